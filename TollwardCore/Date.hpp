@@ -1,0 +1,36 @@
+#pragma once
+
+#include <compare>
+
+namespace tollward {
+
+// A point in time as seconds since 2001-01-01 00:00:00 UTC, the form every state file stores.
+class Date {
+public:
+    static constexpr double unixOffset = 978307200.0;
+
+    constexpr Date() noexcept = default;
+    constexpr explicit Date(double secondsSince2001) noexcept : seconds_(secondsSince2001) {}
+
+    [[nodiscard]] static constexpr Date fromUnixTime(double unixSeconds) noexcept {
+        return Date(unixSeconds - unixOffset);
+    }
+
+    [[nodiscard]] constexpr double secondsSince2001() const noexcept { return seconds_; }
+    [[nodiscard]] constexpr double unixTime() const noexcept { return seconds_ + unixOffset; }
+
+    // Seconds from `earlier` to this date; negative when `earlier` lies after it.
+    [[nodiscard]] constexpr double secondsSince(Date earlier) const noexcept {
+        return seconds_ - earlier.seconds_;
+    }
+    [[nodiscard]] constexpr Date adding(double seconds) const noexcept {
+        return Date(seconds_ + seconds);
+    }
+
+    constexpr auto operator<=>(const Date&) const noexcept = default;
+
+private:
+    double seconds_ = 0.0;
+};
+
+}  // namespace tollward

@@ -1,0 +1,7 @@
+#pragma once
+
+namespace tollward {
+
+enum class LogLevel { debug, info, error };
+
+}  // namespace tollward
