@@ -1,7 +1,5 @@
 #include "TollwardCore/InterfaceCounter.hpp"
 
-#include <charconv>
-
 #include "TollwardCore/SystemToolPaths.hpp"
 #include "TollwardCore/ToolText.hpp"
 
@@ -10,15 +8,6 @@ namespace tollward {
 namespace {
 
 constexpr double toolTimeout = 4.0;
-
-std::optional<std::uint64_t> decimal(std::string_view text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
 
 }  // namespace
 
@@ -37,8 +26,8 @@ std::optional<InterfaceCounter> InterfaceCounter::current(CommandRunner& runner,
 
 std::optional<InterfaceCounter> InterfaceCounter::parse(std::string_view netstatOutput,
                                                         std::string_view interface) {
-    for (const std::string_view line : ToolText::lines(netstatOutput)) {
-        const auto columns = ToolText::columns(line);
+    for (const std::string_view line : ToolText::splitDroppingEmpty(netstatOutput, '\n')) {
+        const auto columns = ToolText::splitDroppingEmpty(line, ' ');
         const std::size_t n = columns.size();
         if (n < 10) {
             continue;
@@ -52,8 +41,8 @@ std::optional<InterfaceCounter> InterfaceCounter::parse(std::string_view netstat
             continue;
         }
         // Counted from the end, so rows with and without an address column both fit.
-        const auto inBytes = decimal(columns[n - 5]);
-        const auto outBytes = decimal(columns[n - 2]);
+        const auto inBytes = ToolText::parseUInt64(columns[n - 5]);
+        const auto outBytes = ToolText::parseUInt64(columns[n - 2]);
         if (inBytes && outBytes) {
             return InterfaceCounter{*inBytes, *outBytes};
         }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include <optional>
+
 #include "TollwardCore/SystemToolPaths.hpp"
 #include "TollwardCore/ToolText.hpp"
 
@@ -10,6 +12,16 @@ namespace tollward::MeteredNetwork {
 namespace {
 
 constexpr double toolTimeout = 4.0;
+
+// The rest of the line after `key`, trimmed, when the trimmed line begins with `key`.
+std::optional<std::string_view> valueAfter(std::string_view line, std::string_view key) {
+    const std::string_view text = ToolText::trimSpacesAndTabs(line);
+    if (!text.starts_with(key)) {
+        return std::nullopt;
+    }
+    return ToolText::trimSpacesAndTabs(text.substr(key.size()));
+}
+
 constexpr std::array<std::string_view, 3> flagWords = {"constrained", "expensive", "cellular"};
 
 struct Route {
@@ -19,10 +31,10 @@ struct Route {
 
 Route parseRoute(std::string_view routeOutput) {
     Route route;
-    for (const std::string_view line : ToolText::lines(routeOutput)) {
-        if (const auto interface = ToolText::valueAfter(line, "interface:")) {
+    for (const std::string_view line : ToolText::splitDroppingEmpty(routeOutput, '\n')) {
+        if (const auto interface = valueAfter(line, "interface:")) {
             route.interface = *interface;
-        } else if (const auto gateway = ToolText::valueAfter(line, "gateway:")) {
+        } else if (const auto gateway = valueAfter(line, "gateway:")) {
             route.gateway = *gateway;
         }
     }
