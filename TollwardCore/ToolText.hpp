@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// Small readers for the text the system tools print.
+namespace tollward::ToolText {
+
+// The text without spaces and tabs at either end; line breaks stay.
+[[nodiscard]] std::string_view trimSpacesAndTabs(std::string_view text) noexcept;
+
+// Splits at `separator`, dropping empty pieces, with at most `maxSplits` splits: once that many
+// pieces are taken, everything after the separator that ended the last one is the final piece.
+[[nodiscard]] std::vector<std::string_view> splitDroppingEmpty(
+    std::string_view text, char separator,
+    std::size_t maxSplits = std::numeric_limits<std::size_t>::max());
+
+// Strict decimal integers: an optional "+" or "-", then one or more digits and nothing else,
+// within the type's range ("-0" is a valid unsigned zero).
+[[nodiscard]] std::optional<std::int32_t> parseInt32(std::string_view text) noexcept;
+[[nodiscard]] std::optional<std::uint32_t> parseUInt32(std::string_view text) noexcept;
+[[nodiscard]] std::optional<std::int64_t> parseInt64(std::string_view text) noexcept;
+[[nodiscard]] std::optional<std::uint64_t> parseUInt64(std::string_view text) noexcept;
+
+[[nodiscard]] bool isDecimalDigits(std::string_view text) noexcept;
+
+}  // namespace tollward::ToolText

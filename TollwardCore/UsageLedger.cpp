@@ -1,0 +1,167 @@
+#include "TollwardCore/UsageLedger.hpp"
+
+#include <algorithm>
+#include <utility>
+
+#include "TollwardCore/Numeric.hpp"
+#include "TollwardCore/ProcessTable.hpp"
+
+namespace tollward {
+
+namespace {
+
+std::uint64_t grown(std::uint64_t now, std::uint64_t before) noexcept {
+    return now >= before ? now - before : 0;
+}
+
+// `seconds` × `factor` when that is at least `floor`, else `floor` (also for NaN).
+double atLeast(double factor, double seconds, double floor) noexcept {
+    const double scaled = factor * seconds;
+    return scaled >= floor ? scaled : floor;
+}
+
+}  // namespace
+
+UsageLedger::UsageLedger(double retentionSeconds, double sampleInterval, CountDirection direction)
+    : retentionSeconds_(retentionSeconds), direction_(direction), sampleInterval_(sampleInterval) {}
+
+double UsageLedger::gapLimit() const noexcept {
+    return atLeast(4.0, sampleInterval_, 30.0);
+}
+
+double UsageLedger::keepLimit() const noexcept {
+    return atLeast(24.0, sampleInterval_, 120.0);
+}
+
+std::optional<std::uint64_t> UsageLedger::growth(const ConnectionSample& sample,
+                                                 const std::string& key) const {
+    std::uint64_t in = sample.bytesIn;
+    std::uint64_t out = sample.bytesOut;
+    if (const auto stored = previous_.find(key); stored != previous_.end()) {
+        in = grown(sample.bytesIn, stored->second.bytesIn);
+        out = grown(sample.bytesOut, stored->second.bytesOut);
+    } else if (!hasTrustedBaseline_) {
+        return std::nullopt;
+    }
+    switch (direction_) {
+        case CountDirection::incoming:
+            return in;
+        case CountDirection::outgoing:
+            return out;
+        case CountDirection::both:
+            break;
+    }
+    return Numeric::saturatingAdd(in, out);
+}
+
+std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& samples, Date now,
+                                          const Resolve& resolve) {
+    if (lastIngestAt_ && now.secondsSince(*lastIngestAt_) > gapLimit()) {
+        previous_.clear();
+        hasTrustedBaseline_ = false;
+    }
+    lastIngestAt_ = now;
+
+    std::unordered_map<std::string, Counters> next;
+    next.reserve(samples.size() + previous_.size());
+    Bucket bucket{now, {}, {}};
+    for (const auto& sample : samples) {
+        auto key = sample.key();
+        const auto bytes = growth(sample, key);
+        next.insert_or_assign(std::move(key), Counters{sample.bytesIn, sample.bytesOut, now});
+        if (!bytes || *bytes == 0) {
+            continue;
+        }
+        const ProcessEntry* entry = resolve ? resolve(sample.pid) : nullptr;
+        if (entry == nullptr) {
+            continue;
+        }
+        auto label = ProcessTable::appLabel(entry->command);
+        auto& used = bucket.usage[label];
+        used = Numeric::saturatingAdd(used, *bytes);
+        bucket.pids[std::move(label)].insert(sample.pid);
+    }
+
+    // A connection missing from these samples keeps its counters for a while, so the bytes it
+    // moved meanwhile count when it comes back.
+    const double keep = keepLimit();
+    for (auto stored = previous_.begin(); stored != previous_.end();) {
+        const auto current = stored++;
+        if (!next.contains(current->first) && now.secondsSince(current->second.seenAt) < keep) {
+            next.insert(previous_.extract(current));
+        }
+    }
+    previous_ = std::move(next);
+    hasTrustedBaseline_ = true;
+
+    buckets_.push_back(std::move(bucket));
+    prune(now);
+    return totals(retentionSeconds_, now);
+}
+
+std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
+    const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
+    const Date cut = now.adding(-span);
+    std::map<std::string_view, AppUsage> running;
+    for (const auto& bucket : buckets_) {
+        if (!(bucket.at >= cut)) {
+            continue;
+        }
+        for (const auto& [app, bytes] : bucket.usage) {
+            auto [sum, inserted] = running.try_emplace(app);
+            if (inserted) {
+                sum->second.app = app;
+            }
+            sum->second.bytes = Numeric::saturatingAdd(sum->second.bytes, bytes);
+            if (const auto pids = bucket.pids.find(app); pids != bucket.pids.end()) {
+                sum->second.pids.insert(pids->second.begin(), pids->second.end());
+            }
+        }
+    }
+    std::vector<AppUsage> list;
+    list.reserve(running.size());
+    for (auto& entry : running) {
+        list.push_back(std::move(entry.second));
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const AppUsage& a, const AppUsage& b) { return a.bytes > b.bytes; });
+    return list;
+}
+
+std::uint64_t UsageLedger::total(std::string_view app, double window, Date now) const {
+    const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
+    const Date cut = now.adding(-span);
+    std::uint64_t sum = 0;
+    for (const auto& bucket : buckets_) {
+        if (!(bucket.at >= cut)) {
+            continue;
+        }
+        if (const auto used = bucket.usage.find(app); used != bucket.usage.end()) {
+            sum = Numeric::saturatingAdd(sum, used->second);
+        }
+    }
+    return sum;
+}
+
+void UsageLedger::clear(std::string_view app) {
+    for (auto& bucket : buckets_) {
+        if (const auto used = bucket.usage.find(app); used != bucket.usage.end()) {
+            bucket.usage.erase(used);
+        }
+        if (const auto pids = bucket.pids.find(app); pids != bucket.pids.end()) {
+            bucket.pids.erase(pids);
+        }
+    }
+}
+
+void UsageLedger::setRetention(double seconds, Date now) {
+    retentionSeconds_ = seconds;
+    prune(now);
+}
+
+void UsageLedger::prune(Date now) {
+    const Date oldest = now.adding(-retentionSeconds_);
+    std::erase_if(buckets_, [&](const Bucket& bucket) { return bucket.at < oldest; });
+}
+
+}  // namespace tollward
