@@ -102,26 +102,38 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
 std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
     const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
     const Date cut = now.adding(-span);
-    std::map<std::string_view, AppUsage> running;
+    // Sums in the order the apps first appear; pids are gathered loosely and sorted once.
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    std::vector<AppUsage> list;
+    std::vector<std::vector<std::int32_t>> pidLists;
     for (const auto& bucket : buckets_) {
         if (!(bucket.at >= cut)) {
             continue;
         }
+        // Both maps are sorted by app, so one pass pairs each usage entry with its pids.
+        auto pids = bucket.pids.begin();
         for (const auto& [app, bytes] : bucket.usage) {
-            auto [sum, inserted] = running.try_emplace(app);
+            const auto [slot, inserted] = indexOf.try_emplace(app, list.size());
             if (inserted) {
-                sum->second.app = app;
+                list.push_back({app, 0, {}});
+                pidLists.emplace_back();
             }
-            sum->second.bytes = Numeric::saturatingAdd(sum->second.bytes, bytes);
-            if (const auto pids = bucket.pids.find(app); pids != bucket.pids.end()) {
-                sum->second.pids.insert(pids->second.begin(), pids->second.end());
+            auto& sum = list[slot->second];
+            sum.bytes = Numeric::saturatingAdd(sum.bytes, bytes);
+            while (pids != bucket.pids.end() && pids->first < app) {
+                ++pids;
+            }
+            if (pids != bucket.pids.end() && pids->first == app) {
+                auto& gathered = pidLists[slot->second];
+                gathered.insert(gathered.end(), pids->second.begin(), pids->second.end());
             }
         }
     }
-    std::vector<AppUsage> list;
-    list.reserve(running.size());
-    for (auto& entry : running) {
-        list.push_back(std::move(entry.second));
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        auto& gathered = pidLists[index];
+        std::sort(gathered.begin(), gathered.end());
+        gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+        list[index].pids = std::set<std::int32_t>(gathered.begin(), gathered.end());
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const AppUsage& a, const AppUsage& b) { return a.bytes > b.bytes; });
