@@ -1,0 +1,55 @@
+#include "TollwardCore/InterfaceNames.hpp"
+
+#include <optional>
+
+#include "TollwardCore/SystemToolPaths.hpp"
+#include "TollwardCore/ToolText.hpp"
+
+namespace tollward::InterfaceNames {
+
+namespace {
+
+constexpr double toolTimeout = 4.0;
+
+// The rest of the line after `key`, trimmed, when the trimmed line begins with `key`.
+std::optional<std::string_view> valueAfter(std::string_view line, std::string_view key) {
+    const std::string_view text = ToolText::trimSpacesAndTabs(line);
+    if (!text.starts_with(key)) {
+        return std::nullopt;
+    }
+    return ToolText::trimSpacesAndTabs(text.substr(key.size()));
+}
+
+}  // namespace
+
+Table current(CommandRunner& runner) {
+    const auto output =
+        runner.run(SystemToolPaths::current().networksetup, {"-listallhardwareports"}, toolTimeout);
+    if (!output) {
+        return {};
+    }
+    return parse(*output);
+}
+
+Table parse(std::string_view networksetupOutput) {
+    Table table;
+    // Not cleared after use: a second device under one port line maps to the same port.
+    std::string_view port;
+    for (const std::string_view line : ToolText::splitDroppingEmpty(networksetupOutput, '\n')) {
+        if (const auto name = valueAfter(line, "Hardware Port:")) {
+            port = *name;
+        } else if (const auto device = valueAfter(line, "Device:")) {
+            if (!device->empty() && !port.empty()) {
+                table.emplace(std::string(*device), std::string(port));
+            }
+        }
+    }
+    return table;
+}
+
+std::string display(const std::string& interface, const Table& table) {
+    const auto found = table.find(interface);
+    return found == table.end() ? interface : found->second;
+}
+
+}  // namespace tollward::InterfaceNames

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tollward {
+
+// The program's only ways of touching other processes: signals, the liveness test and the
+// detached resume shell. Tests pass a fake that records instead.
+class ProcessSignals {
+public:
+    virtual ~ProcessSignals() = default;
+
+    // True when the signal was accepted. A pid below 1 names a group or every process of the
+    // user to kill(2), so it is always refused.
+    [[nodiscard]] virtual bool send(std::int32_t pid, int signo) = 0;
+    // True when the process exists, also when it belongs to another user; false below 1.
+    [[nodiscard]] virtual bool isAlive(std::int32_t pid) = 0;
+    // Starts the program at the absolute `path` in a session of its own, with stdio on the null
+    // device, and leaves it running on its own (also after this program quits). True when it
+    // was started.
+    [[nodiscard]] virtual bool launchDetached(const std::string& path,
+                                              const std::vector<std::string>& arguments) = 0;
+};
+
+}  // namespace tollward
