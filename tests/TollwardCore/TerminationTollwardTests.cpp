@@ -107,6 +107,13 @@ TEST(TerminationTollwardTests, HangupIsNotCaught) {
     EXPECT_FALSE(std::filesystem::exists(directory.path() / "cleanup.txt"));
 }
 
+TEST(TerminationTollwardTests, ReleasedHandlingLetsTheSignalEndTheProgram) {
+    const TemporaryDirectory directory;
+    const int status = statusAfterSignal(directory.path(), SIGTERM, "released");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
 TEST(TerminationTollwardTests, ChildrenStartWithNoSignalBlocked) {
     const TemporaryDirectory directory;
     const int status = statusAfterSignal(directory.path(), SIGTERM, "children");

@@ -1,6 +1,7 @@
 // Waits on its main loop until SIGTERM or SIGINT, then records where its clean-up ran. With
+// "released", it drops its handling again before waiting. With
 // "children", it first records the blocked-signal mask of a tool run and of a detached shell.
-// Usage: TerminationProbe <directory> [children]
+// Usage: TerminationProbe <directory> [children | released]
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -45,6 +46,17 @@ int main(int argc, char** argv) {
         if (!signals.launchDetached(
                 "/bin/sh", {"-c", grep + " > '" + directory.string() + "/detached.txt'"})) {
             return 4;
+        }
+    }
+    if (argc == 3 && std::string(argv[2]) == "released") {
+        {
+            TerminationTollward released([] {});
+            released.install();
+        }
+        std::puts("ready");
+        std::fflush(stdout);
+        for (;;) {
+            pause();
         }
     }
     std::puts("ready");
