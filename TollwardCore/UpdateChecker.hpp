@@ -36,8 +36,6 @@ public:
                                           const std::string& currentVersion,
                                           const std::string& systemVersion, Date now) const;
 
-    [[nodiscard]] const std::string& url() const noexcept { return manifestURL_; }
-
 private:
     std::shared_ptr<const UpdateManifestFetching> fetcher_;
     std::string manifestURL_;
