@@ -2,7 +2,9 @@
 
 #include <systemd/sd-bus.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 
 namespace tollward::tools::MeteredState {
 
@@ -38,14 +40,55 @@ std::optional<std::uint32_t> metered(sd_bus* bus, const std::string& interface) 
     return result;
 }
 
+// Waits for the bus to finish its greeting, at most `timeout`: the library would otherwise wait
+// for a bus that does not answer for its default of 25 s.
+bool becomesReady(sd_bus* bus, std::chrono::microseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const int ready = sd_bus_is_ready(bus);
+        if (ready != 0) {
+            return ready > 0;
+        }
+        const int processed = sd_bus_process(bus, nullptr);
+        if (processed < 0) {
+            return false;
+        }
+        if (processed > 0) {
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || sd_bus_wait(bus, static_cast<std::uint64_t>(left.count())) < 0) {
+            return false;
+        }
+    }
+}
+
+sd_bus* openSystemBus() {
+    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    sd_bus* bus = nullptr;
+    if (sd_bus_new(&bus) < 0) {
+        return nullptr;
+    }
+    if (sd_bus_set_address(bus, address != nullptr && *address != '\0'
+                                    ? address
+                                    : "unix:path=/run/dbus/system_bus_socket") < 0 ||
+        sd_bus_set_bus_client(bus, 1) < 0 ||
+        sd_bus_set_method_call_timeout(bus, callTimeoutMicroseconds) < 0 || sd_bus_start(bus) < 0 ||
+        !becomesReady(bus, std::chrono::microseconds(callTimeoutMicroseconds))) {
+        sd_bus_unref(bus);
+        return nullptr;
+    }
+    return bus;
+}
+
 }  // namespace
 
 std::optional<bool> ofInterface(const std::string& interface) {
-    sd_bus* bus = nullptr;
-    if (sd_bus_open_system(&bus) < 0) {
+    sd_bus* bus = openSystemBus();
+    if (bus == nullptr) {
         return std::nullopt;
     }
-    sd_bus_set_method_call_timeout(bus, callTimeoutMicroseconds);
     const auto value = metered(bus, interface);
     sd_bus_flush_close_unref(bus);
     if (!value) {
