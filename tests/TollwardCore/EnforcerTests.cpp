@@ -261,6 +261,11 @@ TEST_F(EnforcerTests, AutoResumeStartsTheShellWithAScriptOfFormattedPids) {
 TEST_F(EnforcerTests, SelfChainFollowsParentsUpToTwelveAndNeverTakesOneOrZero) {
     const std::int32_t self = static_cast<std::int32_t>(::getpid());
     const std::string selfText = std::to_string(self);
+    // Made-up ancestors are numbered past our own pid so that none of them can be us.
+    const std::int32_t parent = self + 500;
+    const std::int32_t grandparent = self + 400;
+    const std::string parentText = std::to_string(parent);
+    const std::string grandparentText = std::to_string(grandparent);
     struct Case {
         const char* name;
         std::map<std::string, std::string> ppid;
@@ -268,11 +273,15 @@ TEST_F(EnforcerTests, SelfChainFollowsParentsUpToTwelveAndNeverTakesOneOrZero) {
     };
     const Case cases[] = {
         {"started by init", {{selfText, "    1\n"}}, {self}},
-        {"ancestors", {{selfText, " 500\n"}, {"500", "400"}, {"400", "1"}}, {self, 500, 400}},
+        {"ancestors",
+         {{selfText, " " + parentText + "\n"},
+          {parentText, grandparentText},
+          {grandparentText, "1"}},
+         {self, parent, grandparent}},
         {"ps fails", {}, {self}},
-        {"not a number", {{selfText, "500x"}, {"500", "400"}}, {self}},
+        {"not a number", {{selfText, parentText + "x"}, {parentText, grandparentText}}, {self}},
         {"out of range", {{selfText, "4294967296"}}, {self}},
-        {"signed", {{selfText, "+500"}, {"500", "-7"}}, {self, 500}},
+        {"signed", {{selfText, "+" + parentText}, {parentText, "-7"}}, {self, parent}},
     };
     for (const Case& c : cases) {
         ps.ppid = c.ppid;
@@ -280,15 +289,16 @@ TEST_F(EnforcerTests, SelfChainFollowsParentsUpToTwelveAndNeverTakesOneOrZero) {
     }
 
     // A chain that never ends stops after twelve pids.
-    ps.ppid = {{selfText, "1000"}};
-    for (int pid = 1000; pid < 1100; ++pid) {
+    const std::int32_t first = self + 1000;
+    ps.ppid = {{selfText, std::to_string(first)}};
+    for (std::int32_t pid = first; pid < first + 100; ++pid) {
         ps.ppid[std::to_string(pid)] = std::to_string(pid + 1);
     }
     const auto chain = enforcer.selfPIDChain();
     EXPECT_EQ(chain.size(), 12u);
     EXPECT_TRUE(chain.contains(self));
-    EXPECT_TRUE(chain.contains(1010));
-    EXPECT_FALSE(chain.contains(1011));
+    EXPECT_TRUE(chain.contains(first + 10));
+    EXPECT_FALSE(chain.contains(first + 11));
 }
 
 // The same operations on real processes the test starts.
