@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "TollwardCore/Calendar.hpp"
 #include "TollwardCore/Date.hpp"
+#include "TollwardCore/UsageLedger.hpp"
 
 // When an app set to always block is caught reaching for the hotspot.
 namespace tollward::BlockedAppTrigger {
@@ -12,6 +14,9 @@ namespace tollward::BlockedAppTrigger {
 inline constexpr double windowSeconds = 60.0;
 inline constexpr std::uint64_t floorBytes = 256 * 1024;
 inline constexpr std::string_view floorDescription = "256 KB";
+
+// What the app moved in the `windowSeconds` up to `at`.
+[[nodiscard]] std::uint64_t usage(const std::string& app, const UsageLedger& ledger, Date at);
 
 // True from `floorBytes` on.
 [[nodiscard]] constexpr bool isTriggered(std::uint64_t bytes) noexcept {

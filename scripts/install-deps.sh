@@ -7,6 +7,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
     nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libssl-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
+    libsystemd-dev dbus-daemon
 )
 if [ "${TOLLWARD_SKIP_APT_UPDATE:-0}" != 1 ]; then $sudo apt-get update; fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${packages[@]}"

@@ -54,25 +54,25 @@ TEST_F(ShellTests, ToolThatCannotStartGivesAbsentAndIsNotATimeout) {
     const std::string notExecutable = (directory_.path() / "plain").string();
     std::ofstream(notExecutable) << "echo hi\n";
     const std::string missing = (directory_.path() / "missing").string();
+    std::vector<std::string> expected;
     for (const std::string& path : {missing, notExecutable, std::string("bin/sh")}) {
-        SCOPED_TRACE(path);
-        EXPECT_EQ(Shell::run(path, {}, 4.0), std::nullopt);
-        EXPECT_EQ(capture_.sink().lines().back(),
-                  (testing::LogLine{LogLevel::error, "shell", "spawn failed: " + path}));
+        EXPECT_EQ(Shell::run(path, {}, 4.0), std::nullopt) << path;
+        expected.push_back("spawn failed: " + path);
     }
+    EXPECT_EQ(capture_.sink().messages("shell"), expected);
     EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
 }
 
 TEST_F(ShellTests, HangingToolIsKilledAtItsTimeoutAndListedOnce) {
     const std::string sleeper = script("sleeper", "echo $$ > " + pidFile() + "\nexec sleep 30");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Shell::run(sleeper, {}, 0.5), std::nullopt);
+    EXPECT_EQ(Shell::run(sleeper, {}, 1.5), std::nullopt);
     const Seconds took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took.count(), 0.5);
+    EXPECT_GE(took.count(), 1.5);
     EXPECT_LT(took.count(), 10.0);
     EXPECT_TRUE(scriptProcessGone());
     EXPECT_THAT(capture_.sink().messages("shell"),
-                ElementsAre("TIMEOUT " + sleeper + " killed after 0.500000s"));
+                ElementsAre("TIMEOUT " + sleeper + " killed after 1.500000s"));
     EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(sleeper));
     EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
 }
@@ -90,7 +90,7 @@ TEST_F(ShellTests, ToolThatClosesItsOutputAndKeepsRunningIsKilledAtItsTimeout) {
     const std::string lingerer =
         script("lingerer", "echo early\nexec >&-\necho $$ > " + pidFile() + "\nexec sleep 30");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Shell::run(lingerer, {}, 0.5), std::nullopt);
+    EXPECT_EQ(Shell::run(lingerer, {}, 1.0), std::nullopt);
     const Seconds took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), 10.0);
     EXPECT_TRUE(scriptProcessGone());

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tollward::tools {
+
+// What /proc tells about one process.
+struct ProcessInfo {
+    std::int32_t pid = 0;
+    std::int32_t ppid = 0;
+    std::int32_t pgid = 0;
+    std::uint32_t uid = 0;         // effective user
+    std::uint64_t startTicks = 0;  // clock ticks after boot
+    std::string name;              // the kernel's short name (at most 15 bytes)
+
+    // The process as /proc/<pid>/stat and /proc/<pid>/status describe it, or nothing when
+    // either text is not readable (the process ended, or the text has another shape).
+    [[nodiscard]] static std::optional<ProcessInfo> parse(std::int32_t pid, std::string_view stat,
+                                                          std::string_view status);
+    [[nodiscard]] static std::optional<ProcessInfo> read(std::int32_t pid);
+
+    // Every process id in /proc, ascending.
+    [[nodiscard]] static std::vector<std::int32_t> allPids();
+
+    // The full path of the process's executable. Where /proc/<pid>/exe cannot be read (a
+    // kernel thread, a zombie, a process that forbids inspection) it falls back to its first
+    // argument when that is an absolute path naming the same program, else to its short name.
+    [[nodiscard]] std::string executablePath() const;
+
+    // When the process started, in seconds since the epoch, or nothing when the boot time is
+    // unreadable.
+    [[nodiscard]] std::optional<std::time_t> startTime() const;
+};
+
+// A positive process id written in plain decimal, as a command line gives it.
+[[nodiscard]] std::optional<std::int32_t> parsePid(std::string_view text);
+
+}  // namespace tollward::tools

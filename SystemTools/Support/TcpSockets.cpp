@@ -1,0 +1,163 @@
+#include "SystemTools/Support/TcpSockets.hpp"
+
+#include <linux/inet_diag.h>
+#include <linux/netlink.h>
+#include <linux/sock_diag.h>
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+namespace tollward::tools::TcpSockets {
+
+namespace {
+
+// The kernel's TCP states (include/net/tcp_states.h).
+constexpr unsigned tcpListen = 10;
+constexpr unsigned tcpTimeWait = 6;
+constexpr unsigned tcpSynReceived = 3;
+constexpr unsigned tcpMaxStates = 12;
+
+constexpr std::size_t align4(std::size_t length) {
+    return (length + 3) & ~std::size_t{3};
+}
+
+template <typename T>
+T readAt(const std::uint8_t* data) {
+    T value;
+    std::memcpy(&value, data, sizeof value);
+    return value;
+}
+
+bool request(int fd, std::uint8_t family) {
+    struct {
+        nlmsghdr header;
+        inet_diag_req_v2 body;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.body.sdiag_family = family;
+    message.body.sdiag_protocol = IPPROTO_TCP;
+    std::uint32_t states = 0;
+    for (unsigned state = 1; state < tcpMaxStates; ++state) {
+        if (state != tcpListen && state != tcpTimeWait && state != tcpSynReceived) {
+            states |= 1u << state;
+        }
+    }
+    message.body.idiag_states = states;
+    message.body.idiag_ext = 1u << (INET_DIAG_INFO - 1);
+    sockaddr_nl kernel{};
+    kernel.nl_family = AF_NETLINK;
+    return sendto(fd, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
+                  sizeof kernel) == static_cast<ssize_t>(sizeof message);
+}
+
+void readCounters(const std::uint8_t* info, std::size_t length, TcpSocket& socket) {
+    constexpr std::size_t receivedEnd =
+        offsetof(tcp_info, tcpi_bytes_received) + sizeof(tcp_info::tcpi_bytes_received);
+    constexpr std::size_t ackedEnd =
+        offsetof(tcp_info, tcpi_bytes_acked) + sizeof(tcp_info::tcpi_bytes_acked);
+    if (length >= receivedEnd) {
+        socket.bytesIn = readAt<std::uint64_t>(info + offsetof(tcp_info, tcpi_bytes_received));
+    }
+    if (length >= ackedEnd) {
+        socket.bytesOut = readAt<std::uint64_t>(info + offsetof(tcp_info, tcpi_bytes_acked));
+    }
+}
+
+// One answer message: the socket and its attributes, of which only the TCP info is read.
+std::optional<TcpSocket> decode(const std::uint8_t* data, std::size_t length) {
+    if (length < sizeof(inet_diag_msg)) {
+        return std::nullopt;
+    }
+    const auto message = readAt<inet_diag_msg>(data);
+    if (message.idiag_inode == 0) {
+        return std::nullopt;
+    }
+    TcpSocket socket;
+    socket.family = message.idiag_family;
+    std::memcpy(socket.local.data(), message.id.idiag_src, sizeof message.id.idiag_src);
+    std::memcpy(socket.remote.data(), message.id.idiag_dst, sizeof message.id.idiag_dst);
+    socket.localPort = ntohs(message.id.idiag_sport);
+    socket.remotePort = ntohs(message.id.idiag_dport);
+    socket.interfaceIndex = message.id.idiag_if;
+    socket.inode = message.idiag_inode;
+    std::size_t at = align4(sizeof(inet_diag_msg));
+    while (at + sizeof(nlattr) <= length) {
+        const auto attribute = readAt<nlattr>(data + at);
+        if (attribute.nla_len < sizeof(nlattr) || at + attribute.nla_len > length) {
+            break;
+        }
+        if ((attribute.nla_type & NLA_TYPE_MASK) == INET_DIAG_INFO) {
+            readCounters(data + at + sizeof(nlattr), attribute.nla_len - sizeof(nlattr), socket);
+        }
+        at += align4(attribute.nla_len);
+    }
+    return socket;
+}
+
+// Reads the answers to one dump into `sockets`; false when the dump failed.
+bool collect(int fd, std::vector<TcpSocket>& sockets) {
+    std::vector<std::uint8_t> buffer(64 * 1024);
+    for (;;) {
+        const ssize_t received = recv(fd, buffer.data(), buffer.size(), 0);
+        if (received < 0 && errno == EINTR) {
+            continue;
+        }
+        if (received <= 0) {
+            return false;
+        }
+        const auto total = static_cast<std::size_t>(received);
+        std::size_t at = 0;
+        while (at + sizeof(nlmsghdr) <= total) {
+            const auto header = readAt<nlmsghdr>(buffer.data() + at);
+            if (header.nlmsg_len < sizeof(nlmsghdr) || at + header.nlmsg_len > total) {
+                return false;
+            }
+            if (header.nlmsg_type == NLMSG_DONE) {
+                return true;
+            }
+            if (header.nlmsg_type == NLMSG_ERROR) {
+                return false;
+            }
+            if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+                const std::size_t headerLength = align4(sizeof(nlmsghdr));
+                if (auto socket = decode(buffer.data() + at + headerLength,
+                                         header.nlmsg_len - headerLength)) {
+                    sockets.push_back(*socket);
+                }
+            }
+            at += align4(header.nlmsg_len);
+        }
+    }
+}
+
+}  // namespace
+
+std::optional<std::vector<TcpSocket>> all() {
+    const int fd = socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_SOCK_DIAG);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::vector<TcpSocket> sockets;
+    bool ok = true;
+    for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
+        // A kernel without IPv6 answers that dump with an error; the IPv4 sockets still count.
+        if (!request(fd, family) || !collect(fd, sockets)) {
+            ok = family != AF_INET;
+            break;
+        }
+    }
+    close(fd);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return sockets;
+}
+
+}  // namespace tollward::tools::TcpSockets

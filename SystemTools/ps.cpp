@@ -1,0 +1,76 @@
+// ps in the three forms the program uses:
+//   ps -axo pid=,uid=,pgid=,comm=   every process, with the full path of its executable
+//   ps -o lstart= -p <pid>          when the process started
+//   ps -o ppid= -p <pid>            its parent
+
+#include "SystemTools/Support/Arguments.hpp"
+#include "SystemTools/Support/ProcessInfo.hpp"
+#include "SystemTools/Support/ToolText.hpp"
+
+#include <cinttypes>
+#include <cstdio>
+#include <ctime>
+
+using namespace tollward::tools;
+
+namespace {
+
+int processTable() {
+    std::string output;
+    char numbers[64];
+    for (const std::int32_t pid : ProcessInfo::allPids()) {
+        const auto process = ProcessInfo::read(pid);
+        if (!process) {
+            continue;  // ended while the table was read
+        }
+        std::snprintf(numbers, sizeof numbers, "%5" PRId32 " %5" PRIu32 " %5" PRId32 " ",
+                      process->pid, process->uid, process->pgid);
+        output += numbers;
+        output += ToolText::printable(process->executablePath());
+        output += '\n';
+    }
+    return Arguments::print(output);
+}
+
+int startTime(std::int32_t pid) {
+    const auto process = ProcessInfo::read(pid);
+    const auto started = process ? process->startTime() : std::nullopt;
+    std::tm local{};
+    char text[64];
+    if (!started || localtime_r(&*started, &local) == nullptr ||
+        std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local) == 0) {
+        return 1;
+    }
+    return Arguments::print(std::string(text) + "\n");
+}
+
+int parent(std::int32_t pid) {
+    const auto process = ProcessInfo::read(pid);
+    if (!process) {
+        return 1;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%5" PRId32 "\n", process->ppid);
+    return Arguments::print(text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const auto arguments = Arguments::of(argc, argv);
+    if (Arguments::are(arguments, {"-axo", "pid=,uid=,pgid=,comm="})) {
+        return processTable();
+    }
+    if (arguments.size() == 4 && arguments[0] == "-o" && arguments[2] == "-p") {
+        if (const auto pid = parsePid(arguments[3])) {
+            if (arguments[1] == "lstart=") {
+                return startTime(*pid);
+            }
+            if (arguments[1] == "ppid=") {
+                return parent(*pid);
+            }
+        }
+    }
+    return Arguments::usage(
+        "ps -axo pid=,uid=,pgid=,comm= | ps -o lstart= -p <pid> | ps -o ppid= -p <pid>");
+}
