@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -142,21 +143,31 @@ void foldSuccessiveSnapshots(benchmark::State& state) {
 }
 BENCHMARK(foldSuccessiveSnapshots)->Unit(benchmark::kMillisecond);
 
-// Sums one hour of buckets (one every 5 s, each with every app) afresh, as every query does.
+constexpr int ticksPerHour = static_cast<int>(oneHour / sampleInterval) + 1;
+
+// An hour of buckets, one every 5 s, each with every app. Built once: it takes seconds.
+const UsageLedger& hourLedger() {
+    static const auto ledger = [] {
+        const auto table = ProcessTable::parse(psOutput());
+        const auto resolve = resolverFor(table);
+        // Two snapshots alternate; the counters of the older one are lower, so each call counts
+        // only the connections that grew, enough to fill every bucket with every app.
+        const std::vector<std::vector<ConnectionSample>> snapshots{
+            NettopParser::parse(snapshot(0), "en0"), NettopParser::parse(snapshot(1), "en0")};
+        auto filled = std::make_unique<UsageLedger>(oneHour, sampleInterval, CountDirection::both);
+        for (int tick = 0; tick < ticksPerHour; ++tick) {
+            filled->ingest(snapshots[static_cast<std::size_t>(tick % 2)],
+                           Date(tick * sampleInterval), resolve);
+        }
+        return filled;
+    }();
+    return *ledger;
+}
+
+// Sums the hour of buckets afresh, as every query does.
 void totalsOverOneHour(benchmark::State& state) {
-    const auto table = ProcessTable::parse(psOutput());
-    const auto resolve = resolverFor(table);
-    // Two snapshots alternate; the counters of the older one are lower, so each call counts
-    // only the connections that grew, enough to fill every bucket with every app.
-    const std::vector<std::vector<ConnectionSample>> snapshots{
-        NettopParser::parse(snapshot(0), "en0"), NettopParser::parse(snapshot(1), "en0")};
-    const int ticks = static_cast<int>(oneHour / sampleInterval) + 1;
-    UsageLedger ledger(oneHour, sampleInterval, CountDirection::both);
-    for (int tick = 0; tick < ticks; ++tick) {
-        ledger.ingest(snapshots[static_cast<std::size_t>(tick % 2)], Date(tick * sampleInterval),
-                      resolve);
-    }
-    const Date now((ticks - 1) * sampleInterval);
+    const auto& ledger = hourLedger();
+    const Date now((ticksPerHour - 1) * sampleInterval);
     std::size_t apps = 0;
     for (auto _ : state) {
         const auto totals = ledger.totals(oneHour, now);
@@ -164,9 +175,9 @@ void totalsOverOneHour(benchmark::State& state) {
         benchmark::DoNotOptimize(totals.data());
     }
     state.counters["apps"] = static_cast<double>(apps);
-    state.counters["buckets"] = ticks;
+    state.counters["buckets"] = ticksPerHour;
     state.counters["per_bucket"] = benchmark::Counter(
-        ticks, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        ticksPerHour, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(totalsOverOneHour)->Unit(benchmark::kMicrosecond);
 

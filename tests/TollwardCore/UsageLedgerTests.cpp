@@ -309,6 +309,7 @@ TEST(UsageLedgerSnapshotTests, DecodingIsStrict) {
         {"usage missing", R"({"buckets":[{"at":1,"pids":{}}]})", false},
         {"at missing", R"({"buckets":[{"usage":{},"pids":{}}]})", false},
         {"at as text", R"({"buckets":[{"at":"1","usage":{},"pids":{}}]})", false},
+        {"at beyond a double", R"({"buckets":[{"at":1e400,"usage":{},"pids":{}}]})", false},
         {"negative bytes", R"({"buckets":[{"at":1,"usage":{"a":-1},"pids":{}}]})", false},
         {"fractional bytes", R"({"buckets":[{"at":1,"usage":{"a":1.5},"pids":{}}]})", false},
         {"bytes beyond UInt64",
