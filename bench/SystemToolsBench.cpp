@@ -12,7 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,20 +44,24 @@ public:
             bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
             listen(listener, connectionCount) != 0 ||
             getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-            std::abort();
+            return;
         }
         for (int i = 0; i < connectionCount; ++i) {
             const int client = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (client >= 0) {
+                fds_.push_back(client);
+            }
             if (client < 0 ||
                 connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-                std::abort();
+                break;
             }
             const int server = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (server < 0 || write(client, "x", 1) != 1) {
-                std::abort();
+            if (server >= 0) {
+                fds_.push_back(server);
             }
-            fds_.push_back(client);
-            fds_.push_back(server);
+            if (server < 0 || write(client, "x", 1) != 1) {
+                break;
+            }
         }
         close(listener);
     }
@@ -69,18 +73,25 @@ public:
     ThousandSockets(const ThousandSockets&) = delete;
     ThousandSockets& operator=(const ThousandSockets&) = delete;
 
+    [[nodiscard]] bool open() const { return fds_.size() == 2 * connectionCount; }
+
 private:
     std::vector<int> fds_;
 };
 
-void holdSockets() {
+bool holdSockets() {
     static const ThousandSockets sockets;
+    return sockets.open();
 }
 
 void runTool(benchmark::State& state, const std::string& path,
              const std::vector<std::string>& arguments, double timeout) {
-    holdSockets();
+    if (!holdSockets()) {
+        state.SkipWithError("could not open a thousand sockets");
+        return;
+    }
     std::size_t bytes = 0;
+    std::size_t rows = 0;
     for (auto _ : state) {
         const auto output = run(path, arguments, timeout);
         if (!output) {
@@ -88,9 +99,11 @@ void runTool(benchmark::State& state, const std::string& path,
             return;
         }
         bytes = output->size();
+        rows = static_cast<std::size_t>(std::count(output->begin(), output->end(), '\n'));
         benchmark::DoNotOptimize(bytes);
     }
     state.counters["output_bytes"] = static_cast<double>(bytes);
+    state.counters["lines"] = static_cast<double>(rows);
     state.counters["timeout_s"] = timeout;
 }
 
