@@ -1,7 +1,6 @@
 #include "TollwardCore/ProcessTable.hpp"
 
-#include <vector>
-
+#include "TollwardCore/Shell.hpp"
 #include "TollwardCore/ToolText.hpp"
 
 namespace tollward::ProcessTable {
@@ -23,8 +22,7 @@ std::string_view lastPathComponent(std::string_view path) {
 }  // namespace
 
 std::string capture(CommandRunner& runner, const SystemToolPaths& tools) {
-    const std::vector<std::string> arguments(psArguments.begin(), psArguments.end());
-    return runner.run(tools.ps, arguments, psTimeout).value_or(std::string());
+    return runner.run(tools.ps, psArguments, Shell::defaultTimeout).value_or(std::string());
 }
 
 Table parse(std::string_view psOutput) {

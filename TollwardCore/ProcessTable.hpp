@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TollwardCore/CommandRunner.hpp"
 #include "TollwardCore/ProcessEntry.hpp"
@@ -17,11 +17,10 @@ namespace tollward::ProcessTable {
 using Table = std::map<std::int32_t, ProcessEntry>;
 
 // Every process of every user: pid, uid, pgid and command, without a header line.
-inline const std::array<std::string, 2> psArguments{"-axo", "pid=,uid=,pgid=,comm="};
-inline constexpr double psTimeout = 4.0;
+inline const std::vector<std::string> psArguments{"-axo", "pid=,uid=,pgid=,comm="};
 
-// The text `ps` printed for `psArguments`, or the empty text when it failed or timed out (which
-// parses to an empty table).
+// The text `ps` printed for `psArguments` within the default time-out, or the empty text when it
+// failed or timed out (which parses to an empty table).
 [[nodiscard]] std::string capture(CommandRunner& runner,
                                   const SystemToolPaths& tools = SystemToolPaths::current());
 

@@ -32,6 +32,10 @@ TerminationTollward::TerminationTollward(Cleanup cleanup) : cleanup_(std::move(c
 TerminationTollward::~TerminationTollward() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);
+        // With nobody left to read them, the signals take their default effect again rather
+        // than wait unseen.
+        const sigset_t signals = terminationSignals();
+        pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     }
 }
 

@@ -18,6 +18,7 @@ public:
     static bool blockSignals() noexcept;
 
     explicit TerminationTollward(Cleanup cleanup);
+    // Keep it for the life of the program; once it is gone the signals end the program at once.
     ~TerminationTollward();
     TerminationTollward(const TerminationTollward&) = delete;
     TerminationTollward& operator=(const TerminationTollward&) = delete;

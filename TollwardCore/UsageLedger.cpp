@@ -1,7 +1,6 @@
 #include "TollwardCore/UsageLedger.hpp"
 
 #include <algorithm>
-#include <utility>
 
 #include "TollwardCore/Numeric.hpp"
 #include "TollwardCore/ProcessTable.hpp"
@@ -18,6 +17,20 @@ std::uint64_t grown(std::uint64_t now, std::uint64_t before) noexcept {
 double atLeast(double factor, double seconds, double floor) noexcept {
     const double scaled = factor * seconds;
     return scaled >= floor ? scaled : floor;
+}
+
+// The entry for `app` in a vector of (app, value) pairs sorted by app, or end.
+template <typename Pairs>
+auto findApp(Pairs& pairs, std::string_view app) {
+    const auto found =
+        std::lower_bound(pairs.begin(), pairs.end(), app,
+                         [](const auto& entry, std::string_view key) { return entry.first < key; });
+    return found != pairs.end() && found->first == app ? found : pairs.end();
+}
+
+void sortUnique(std::vector<std::int32_t>& pids) {
+    std::sort(pids.begin(), pids.end());
+    pids.erase(std::unique(pids.begin(), pids.end()), pids.end());
 }
 
 }  // namespace
@@ -62,9 +75,13 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     }
     lastIngestAt_ = now;
 
+    struct Counted {
+        std::uint64_t bytes = 0;
+        std::vector<std::int32_t> pids;
+    };
+    std::map<std::string, Counted, std::less<>> counted;
     std::unordered_map<std::string, Counters> next;
     next.reserve(samples.size() + previous_.size());
-    Bucket bucket{now, {}, {}};
     for (const auto& sample : samples) {
         auto key = sample.key();
         const auto bytes = growth(sample, key);
@@ -76,10 +93,9 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
         if (entry == nullptr) {
             continue;
         }
-        auto label = ProcessTable::appLabel(entry->command);
-        auto& used = bucket.usage[label];
-        used = Numeric::saturatingAdd(used, *bytes);
-        bucket.pids[std::move(label)].insert(sample.pid);
+        auto& app = counted[ProcessTable::appLabel(entry->command)];
+        app.bytes = Numeric::saturatingAdd(app.bytes, *bytes);
+        app.pids.push_back(sample.pid);
     }
 
     // A connection missing from these samples keeps its counters for a while, so the bytes it
@@ -94,6 +110,14 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     previous_ = std::move(next);
     hasTrustedBaseline_ = true;
 
+    StoredBucket bucket{now, {}, {}};
+    bucket.usage.reserve(counted.size());
+    bucket.pids.reserve(counted.size());
+    for (auto& [app, sum] : counted) {
+        sortUnique(sum.pids);
+        bucket.usage.emplace_back(app, sum.bytes);
+        bucket.pids.emplace_back(app, std::move(sum.pids));
+    }
     buckets_.push_back(std::move(bucket));
     prune(now);
     return totals(retentionSeconds_, now);
@@ -102,26 +126,37 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
 std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
     const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
     const Date cut = now.adding(-span);
-    std::map<std::string_view, AppUsage> running;
+    // Sums in the order the apps first appear; pids are gathered loosely and sorted once.
+    std::unordered_map<std::string_view, std::size_t> indexOf;
+    std::vector<AppUsage> list;
+    std::vector<std::vector<std::int32_t>> pidLists;
     for (const auto& bucket : buckets_) {
         if (!(bucket.at >= cut)) {
             continue;
         }
+        // Both vectors are sorted by app, so one pass pairs each usage entry with its pids.
+        auto pids = bucket.pids.begin();
         for (const auto& [app, bytes] : bucket.usage) {
-            auto [sum, inserted] = running.try_emplace(app);
+            const auto [slot, inserted] = indexOf.try_emplace(app, list.size());
             if (inserted) {
-                sum->second.app = app;
+                list.push_back({app, 0, {}});
+                pidLists.emplace_back();
             }
-            sum->second.bytes = Numeric::saturatingAdd(sum->second.bytes, bytes);
-            if (const auto pids = bucket.pids.find(app); pids != bucket.pids.end()) {
-                sum->second.pids.insert(pids->second.begin(), pids->second.end());
+            auto& sum = list[slot->second];
+            sum.bytes = Numeric::saturatingAdd(sum.bytes, bytes);
+            while (pids != bucket.pids.end() && pids->first < app) {
+                ++pids;
+            }
+            if (pids != bucket.pids.end() && pids->first == app) {
+                auto& gathered = pidLists[slot->second];
+                gathered.insert(gathered.end(), pids->second.begin(), pids->second.end());
             }
         }
     }
-    std::vector<AppUsage> list;
-    list.reserve(running.size());
-    for (auto& entry : running) {
-        list.push_back(std::move(entry.second));
+    for (std::size_t index = 0; index < list.size(); ++index) {
+        auto& gathered = pidLists[index];
+        sortUnique(gathered);
+        list[index].pids = std::set<std::int32_t>(gathered.begin(), gathered.end());
     }
     std::stable_sort(list.begin(), list.end(),
                      [](const AppUsage& a, const AppUsage& b) { return a.bytes > b.bytes; });
@@ -136,7 +171,7 @@ std::uint64_t UsageLedger::total(std::string_view app, double window, Date now) 
         if (!(bucket.at >= cut)) {
             continue;
         }
-        if (const auto used = bucket.usage.find(app); used != bucket.usage.end()) {
+        if (const auto used = findApp(bucket.usage, app); used != bucket.usage.end()) {
             sum = Numeric::saturatingAdd(sum, used->second);
         }
     }
@@ -145,10 +180,10 @@ std::uint64_t UsageLedger::total(std::string_view app, double window, Date now) 
 
 void UsageLedger::clear(std::string_view app) {
     for (auto& bucket : buckets_) {
-        if (const auto used = bucket.usage.find(app); used != bucket.usage.end()) {
+        if (const auto used = findApp(bucket.usage, app); used != bucket.usage.end()) {
             bucket.usage.erase(used);
         }
-        if (const auto pids = bucket.pids.find(app); pids != bucket.pids.end()) {
+        if (const auto pids = findApp(bucket.pids, app); pids != bucket.pids.end()) {
             bucket.pids.erase(pids);
         }
     }
@@ -161,7 +196,7 @@ void UsageLedger::setRetention(double seconds, Date now) {
 
 void UsageLedger::prune(Date now) {
     const Date oldest = now.adding(-retentionSeconds_);
-    std::erase_if(buckets_, [&](const Bucket& bucket) { return bucket.at < oldest; });
+    std::erase_if(buckets_, [&](const StoredBucket& bucket) { return bucket.at < oldest; });
 }
 
 }  // namespace tollward

@@ -9,12 +9,14 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "TollwardCore/AppUsage.hpp"
 #include "TollwardCore/ConnectionSample.hpp"
 #include "TollwardCore/CountDirection.hpp"
 #include "TollwardCore/Date.hpp"
+#include "TollwardCore/Json.hpp"
 #include "TollwardCore/ProcessEntry.hpp"
 
 namespace tollward {
@@ -31,6 +33,20 @@ public:
         std::map<std::string, std::set<std::int32_t>, std::less<>> pids;
 
         bool operator==(const Bucket&) const = default;
+    };
+
+    // The buckets alone, oldest first: what "ledger.json" holds. Counters are never stored, so
+    // a restored ledger lays a fresh baseline before it counts again.
+    struct Snapshot {
+        std::vector<Bucket> buckets;
+
+        [[nodiscard]] Json::Ordered toJson() const;
+        // Every key is required; a missing key or a value of the wrong type or range anywhere
+        // rejects the whole snapshot.
+        [[nodiscard]] static std::optional<Snapshot> fromJson(const Json::Value& value);
+        [[nodiscard]] static std::optional<Snapshot> decode(std::string_view text);
+
+        bool operator==(const Snapshot&) const = default;
     };
 
     // The process of a pid in this tick's table, or null; the pointer is read only during the call.
@@ -60,12 +76,32 @@ public:
     // Takes effect at the next `ingest`.
     void setDirection(CountDirection direction) noexcept { direction_ = direction; }
 
+    [[nodiscard]] Snapshot snapshot() const;
+    // Takes the snapshot's buckets, drops those outside the retention at `now` and forgets the
+    // counters, so the next `ingest` only lays a baseline.
+    void restore(const Snapshot& snapshot, Date now);
+    // Forgets counters and buckets: another network.
+    void resetAll();
+    // Forgets the counters but keeps what was counted: a pause in sampling.
+    void resetBaseline();
+
 private:
     struct Counters {
         std::uint64_t bytesIn = 0;
         std::uint64_t bytesOut = 0;
         Date seenAt;
     };
+
+    // A bucket as kept: both maps as vectors sorted by app, pids sorted without repeats, so the
+    // hour of buckets every query walks stays compact.
+    struct StoredBucket {
+        Date at;
+        std::vector<std::pair<std::string, std::uint64_t>> usage;
+        std::vector<std::pair<std::string, std::vector<std::int32_t>>> pids;
+    };
+
+    [[nodiscard]] static StoredBucket stored(const Bucket& bucket);
+    [[nodiscard]] static Bucket published(const StoredBucket& bucket);
 
     // Calls further apart than this lay a new baseline instead of counting across the pause.
     [[nodiscard]] double gapLimit() const noexcept;
@@ -79,7 +115,7 @@ private:
     double retentionSeconds_;
     CountDirection direction_;
     std::unordered_map<std::string, Counters> previous_;
-    std::deque<Bucket> buckets_;
+    std::deque<StoredBucket> buckets_;
     std::optional<Date> lastIngestAt_;
     double sampleInterval_;
     bool hasTrustedBaseline_ = false;

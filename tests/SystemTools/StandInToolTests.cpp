@@ -1,13 +1,11 @@
 #include "TollwardCore/SystemToolPaths.hpp"
 #include "tests/SystemTools/ToolRun.hpp"
+#include "tests/support/LoopbackTransfer.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 #include "tests/support/WaitFor.hpp"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,67 +212,13 @@ std::vector<std::string> fields(const std::string& row) {
     return result;
 }
 
-// Sends `size` bytes to 127.0.0.1:`port` from a new process that then waits to be killed.
-pid_t startSender(std::uint16_t port, std::size_t size) {
-    const pid_t pid = fork();
-    if (pid != 0) {
-        return pid;
-    }
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-        _exit(1);
-    }
-    std::vector<char> data(size, 'x');
-    for (std::size_t sent = 0; sent < size;) {
-        const ssize_t count = write(fd, data.data() + sent, size - sent);
-        if (count <= 0) {
-            _exit(1);
-        }
-        sent += static_cast<std::size_t>(count);
-    }
-    for (;;) {
-        pause();
-    }
-}
-
-// Accepts one connection on `listener` in a new process and reads everything sent on it.
-pid_t startReceiver(int listener) {
-    const pid_t pid = fork();
-    if (pid != 0) {
-        return pid;
-    }
-    const int fd = accept(listener, nullptr, nullptr);
-    char buffer[65536];
-    while (fd >= 0 && read(fd, buffer, sizeof buffer) > 0) {
-    }
-    for (;;) {
-        pause();
-    }
-}
-
 TEST(StandInToolTests, NettopShowsATransferUnderTheSendingProcess) {
     constexpr std::size_t size = 1 << 20;
-    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_GE(listener, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(listener, 1), 0);
-    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
-    const std::uint16_t port = ntohs(address.sin_port);
-    Child receiver(startReceiver(listener));
-    close(listener);
-    Child sender(startSender(port, size));
-    ASSERT_GT(receiver.pid(), 0);
-    ASSERT_GT(sender.pid(), 0);
+    LoopbackTransfer transfer(size);
+    ASSERT_TRUE(transfer.started());
+    const std::uint16_t port = transfer.port();
 
-    const std::string processSuffix = "." + std::to_string(sender.pid());
+    const std::string processSuffix = std::string(".").append(std::to_string(transfer.senderPid()));
     const std::string remote = "<->127.0.0.1:" + std::to_string(port);
     std::string last;
     const bool seen = waitFor([&] {

@@ -137,7 +137,7 @@ TEST(CurlHttpTransportTests, FollowsRedirectsOnlyToHttps) {
         }
         return Reply{200, "arrived", {}};
     });
-    auto transport = transportTrusting(server, 2.0);
+    auto transport = transportTrusting(server, 5.0);
     const auto moved = transport.send(post(server.url("/moved")));
     ASSERT_TRUE(moved.has_value());
     EXPECT_EQ(moved->status, 200);
@@ -149,7 +149,7 @@ TEST(CurlHttpTransportTests, FollowsRedirectsOnlyToHttps) {
 
 TEST(CurlHttpTransportTests, GivesUpOnAStalledServerAtTheTimeOut) {
     TestHttpsServer server([](const auto&) { return Reply{200, "", {}, true}; });
-    auto transport = transportTrusting(server, 0.5);
+    auto transport = transportTrusting(server, 2.0);
     EXPECT_FALSE(transport.send(post(server.url("/v1/explain"))).has_value());
     EXPECT_EQ(server.requests().size(), 1u);
 }

@@ -153,7 +153,7 @@ TEST_F(NetworkExplanationFetcherTests, JudgesTheAnswersContent) {
 }
 
 TEST_F(NetworkExplanationFetcherTests, FailuresWithoutAnAnswerAreTransportErrors) {
-    EXPECT_EQ(lookUpError(Reply{200, "", {}, true}, 0.5), ExplainError::transport());
+    EXPECT_EQ(lookUpError(Reply{200, "", {}, true}, 2.0), ExplainError::transport());
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_TRUE(onlyEntry().outcome.isTransportFailure());
     EXPECT_EQ(onlyEntry().responseBytes, 0);

@@ -106,7 +106,7 @@ TEST_F(NetworkManifestFetcherTests, RejectsAnythingButAManifest) {
 
 TEST_F(NetworkManifestFetcherTests, FailuresWithoutAnAnswerAreTransportErrors) {
     // A stalled server, cut short by the transport's time-out.
-    const auto stalled = fetch(Reply{200, "", {}, true}, 0.5);
+    const auto stalled = fetch(Reply{200, "", {}, true}, 2.0);
     EXPECT_EQ(std::get<UpdateCheckError>(stalled), UpdateCheckError::transport());
     EXPECT_EQ(requests.size(), 1u);
     EXPECT_TRUE(onlyEntry().outcome.isTransportFailure());

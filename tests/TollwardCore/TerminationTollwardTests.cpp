@@ -23,7 +23,8 @@ using testing::TemporaryDirectory;
 using testing::waitFor;
 
 // Starts the probe, waits until it is ready, sends it one signal and returns its wait status.
-int statusAfterSignal(const std::filesystem::path& directory, int signal) {
+int statusAfterSignal(const std::filesystem::path& directory, int signal,
+                      const char* mode = nullptr) {
     int output[2];
     if (pipe2(output, O_CLOEXEC) != 0) {
         ADD_FAILURE() << "pipe";
@@ -41,7 +42,8 @@ int statusAfterSignal(const std::filesystem::path& directory, int signal) {
 
     const std::string program = std::string(TOLLWARD_TEST_HELPERS) + "/TerminationProbe";
     std::string argument = directory.string();
-    char* argv[] = {const_cast<char*>(program.c_str()), argument.data(), nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), argument.data(), const_cast<char*>(mode),
+                    nullptr};
     pid_t child = -1;
     const int spawned = posix_spawn(&child, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -103,6 +105,24 @@ TEST(TerminationTollwardTests, HangupIsNotCaught) {
     ASSERT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), SIGHUP);
     EXPECT_FALSE(std::filesystem::exists(directory.path() / "cleanup.txt"));
+}
+
+TEST(TerminationTollwardTests, ReleasedHandlingLetsTheSignalEndTheProgram) {
+    const TemporaryDirectory directory;
+    const int status = statusAfterSignal(directory.path(), SIGTERM, "released");
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+}
+
+TEST(TerminationTollwardTests, ChildrenStartWithNoSignalBlocked) {
+    const TemporaryDirectory directory;
+    const int status = statusAfterSignal(directory.path(), SIGTERM, "children");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const std::string none = "SigBlk:\t0000000000000000\n";
+    EXPECT_EQ(fileText(directory.path() / "tool.txt"), none);
+    const auto detached = directory.path() / "detached.txt";
+    EXPECT_TRUE(waitFor([&] { return fileText(detached) == none; })) << fileText(detached);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "TollwardCore/Persistence.hpp"
 #include "TollwardCore/ProcessTable.hpp"
+#include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
 namespace {
@@ -225,6 +227,116 @@ TEST_F(UsageLedgerTests, AnEmptyLedgerHasNoUsage) {
     const UsageLedger ledger(3600, 5, CountDirection::both);
     EXPECT_THAT(ledger.totals(3600, Date(0)), IsEmpty());
     EXPECT_EQ(ledger.total("curl", 3600, Date(0)), 0u);
+}
+
+TEST_F(UsageLedgerTests, SnapshotSurvivesTheStateFileAndRestoresWithoutCounting) {
+    testing::TemporaryDirectory directory;
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {});
+    ingest(ledger, 5, {sample(200, "b", 60, 40)});
+    ingest(ledger, 10, {sample(100, "a", 7, 0), sample(101, "c", 3, 0), sample(200, "b", 60, 40)});
+    const auto snapshot = ledger.snapshot();
+    ASSERT_EQ(snapshot.buckets.size(), 3u);
+    EXPECT_EQ(Json::dump(UsageLedger::Snapshot{{snapshot.buckets[2]}}.toJson()),
+              R"({"buckets":[{"at":10.0,"usage":{"Safari":10},"pids":{"Safari":[100,101]}}]})");
+
+    Persistence::save(snapshot.toJson(), Persistence::ledgerFile, directory.path());
+    const auto loaded =
+        Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode, directory.path());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, snapshot);
+
+    UsageLedger restored(3600, 5, CountDirection::both);
+    restored.restore(*loaded, Date(12));
+    EXPECT_EQ(restored.snapshot(), snapshot);
+    ingest(restored, 15, {sample(200, "b", 160, 40), sample(200, "new", 5, 5)});
+    EXPECT_EQ(restored.snapshot().buckets.size(), 4u);
+    EXPECT_THAT(restored.totals(3600, Date(15)),
+                ElementsAre(AppUsage{"curl", 100, {200}}, AppUsage{"Safari", 10, {100, 101}}));
+}
+
+TEST_F(UsageLedgerTests, RestorePrunesToTheLedgersOwnRetention) {
+    UsageLedger longer(7200, 5, CountDirection::both);
+    for (int at = 0; at <= 7000; at += 1000) {
+        ingest(longer, at, {});
+    }
+    UsageLedger shorter(3600, 5, CountDirection::both);
+    shorter.restore(longer.snapshot(), Date(6600));
+    std::vector<double> kept;
+    for (const auto& bucket : shorter.snapshot().buckets) {
+        kept.push_back(bucket.at.secondsSince2001());
+    }
+    EXPECT_THAT(kept, ElementsAre(3000, 4000, 5000, 6000, 7000));
+}
+
+TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(200, "b", 0, 0)});
+    ingest(ledger, 5, {sample(200, "b", 100, 0)});
+
+    ledger.resetBaseline();
+    EXPECT_THAT(ledger.totals(60, Date(5)), ElementsAre(AppUsage{"curl", 100, {200}}));
+    ingest(ledger, 1000, {sample(200, "b", 500, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1000)), 100u) << "no gap test, no counting";
+    ingest(ledger, 1005, {sample(200, "b", 600, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1005)), 200u);
+
+    ledger.resetAll();
+    EXPECT_THAT(ledger.totals(3600, Date(1005)), IsEmpty());
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1005)), 0u);
+    EXPECT_THAT(ledger.snapshot().buckets, IsEmpty());
+    ingest(ledger, 1010, {sample(200, "b", 700, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1010)), 0u);
+}
+
+TEST(UsageLedgerSnapshotTests, DecodingIsStrict) {
+    struct Case {
+        const char* name;
+        const char* json;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"no buckets", R"({"buckets":[]})", true},
+        {"unknown keys", R"({"v":1,"buckets":[{"at":1,"usage":{},"pids":{},"x":0}]})", true},
+        {"largest values",
+         R"({"buckets":[{"at":-5.5,"usage":{"a":18446744073709551615},"pids":{"a":[-2147483648,2147483647]}}]})",
+         true},
+        {"buckets missing", R"({})", false},
+        {"buckets null", R"({"buckets":null})", false},
+        {"buckets not a list", R"({"buckets":{}})", false},
+        {"bucket not an object", R"({"buckets":[1]})", false},
+        {"pids missing", R"({"buckets":[{"at":1,"usage":{}}]})", false},
+        {"usage missing", R"({"buckets":[{"at":1,"pids":{}}]})", false},
+        {"at missing", R"({"buckets":[{"usage":{},"pids":{}}]})", false},
+        {"at as text", R"({"buckets":[{"at":"1","usage":{},"pids":{}}]})", false},
+        {"negative bytes", R"({"buckets":[{"at":1,"usage":{"a":-1},"pids":{}}]})", false},
+        {"fractional bytes", R"({"buckets":[{"at":1,"usage":{"a":1.5},"pids":{}}]})", false},
+        {"bytes beyond UInt64",
+         R"({"buckets":[{"at":1,"usage":{"a":18446744073709551616},"pids":{}}]})", false},
+        {"bytes null", R"({"buckets":[{"at":1,"usage":{"a":null},"pids":{}}]})", false},
+        {"pid beyond Int32", R"({"buckets":[{"at":1,"usage":{},"pids":{"a":[2147483648]}}]})",
+         false},
+        {"pids not a list", R"({"buckets":[{"at":1,"usage":{},"pids":{"a":5}}]})", false},
+        {"one bad bucket rejects all",
+         R"({"buckets":[{"at":1,"usage":{},"pids":{}},{"at":2,"usage":{}}]})", false},
+        {"top level not an object", R"([])", false},
+        {"not JSON", "{", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UsageLedger::Snapshot::decode(c.json).has_value(), c.accepted) << c.name;
+    }
+}
+
+TEST(UsageLedgerSnapshotTests, ContentIsTakenAsStored) {
+    const auto snapshot = UsageLedger::Snapshot::decode(
+        R"({"buckets":[{"at":20,"usage":{"a":5},"pids":{"a":[3,1,3],"ghost":[9]}},)"
+        R"({"at":10,"usage":{"b":7},"pids":{}}]})");
+    ASSERT_TRUE(snapshot);
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ledger.restore(*snapshot, Date(30));
+    EXPECT_EQ(ledger.snapshot(), *snapshot) << "order and the pids-only entry stay";
+    EXPECT_THAT(ledger.totals(3600, Date(30)),
+                ElementsAre(AppUsage{"b", 7, {}}, AppUsage{"a", 5, {1, 3}}));
 }
 
 TEST(CountDirectionTests, RawValuesConvertBothWaysExactly) {

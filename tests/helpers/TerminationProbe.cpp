@@ -1,5 +1,7 @@
-// Waits on its main loop until SIGTERM or SIGINT, then records where its clean-up ran.
-// Usage: TerminationProbe <directory>
+// Waits on its main loop until SIGTERM or SIGINT, then records where its clean-up ran. With
+// "released", it drops its handling again before waiting. With
+// "children", it first records the blocked-signal mask of a tool run and of a detached shell.
+// Usage: TerminationProbe <directory> [children | released]
 
 #include <poll.h>
 #include <sys/syscall.h>
@@ -7,14 +9,17 @@
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 #include "TollwardCore/Persistence.hpp"
+#include "TollwardCore/Shell.hpp"
+#include "TollwardCore/SystemProcessSignals.hpp"
 #include "TollwardCore/TerminationTollward.hpp"
 
 int main(int argc, char** argv) {
     using tollward::TerminationTollward;
-    if (argc != 2) {
+    if (argc != 2 && argc != 3) {
         return 2;
     }
     TerminationTollward::blockSignals();
@@ -32,6 +37,27 @@ int main(int argc, char** argv) {
     });
     if (!termination.install()) {
         return 3;
+    }
+    if (argc == 3 && std::string(argv[2]) == "children") {
+        const std::string grep = "grep SigBlk /proc/self/status";
+        const auto tool = tollward::Shell::run("/bin/sh", {"-c", grep}, 10.0);
+        tollward::Persistence::saveBytes(tool.value_or("failed"), "tool.txt", directory);
+        tollward::SystemProcessSignals signals;
+        if (!signals.launchDetached(
+                "/bin/sh", {"-c", grep + " > '" + directory.string() + "/detached.txt'"})) {
+            return 4;
+        }
+    }
+    if (argc == 3 && std::string(argv[2]) == "released") {
+        {
+            TerminationTollward released([] {});
+            released.install();
+        }
+        std::puts("ready");
+        std::fflush(stdout);
+        for (;;) {
+            pause();
+        }
     }
     std::puts("ready");
     std::fflush(stdout);

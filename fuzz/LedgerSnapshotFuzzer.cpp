@@ -1,0 +1,28 @@
+// Arbitrary bytes as "ledger.json": decoding must never crash, and whatever it accepts must
+// restore into a ledger and be written back to the same snapshot.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "TollwardCore/UsageLedger.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace tollward;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    const auto snapshot = UsageLedger::Snapshot::decode(text);
+    if (!snapshot) {
+        return 0;
+    }
+    // An endless retention keeps every bucket, whatever its time.
+    constexpr double forever = std::numeric_limits<double>::infinity();
+    UsageLedger ledger(forever, 5, CountDirection::both);
+    ledger.restore(*snapshot, Date(0));
+    (void)ledger.totals(forever, Date(0));
+    const auto written = UsageLedger::Snapshot::decode(Json::dump(ledger.snapshot().toJson()));
+    if (!written || written->buckets.size() != snapshot->buckets.size()) {
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,236 @@
+// The core's own readers of the system tools, run on this machine against our stand-ins,
+// must get what the kernel says.
+
+#include "TollwardCore/Enforcer.hpp"
+#include "TollwardCore/InterfaceCounter.hpp"
+#include "TollwardCore/InterfaceNames.hpp"
+#include "TollwardCore/MeteredNetwork.hpp"
+#include "TollwardCore/NettopParser.hpp"
+#include "TollwardCore/ProcessTable.hpp"
+#include "TollwardCore/Shell.hpp"
+#include "TollwardCore/ShellCommandRunner.hpp"
+#include "TollwardCore/SystemProcessSignals.hpp"
+#include "TollwardCore/SystemToolPaths.hpp"
+#include "tests/support/LoopbackTransfer.hpp"
+#include "tests/support/ManualExecutor.hpp"
+#include "tests/support/WaitFor.hpp"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace tollward {
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> result;
+    std::istringstream stream(line);
+    for (std::string word; stream >> word;) {
+        result.push_back(word);
+    }
+    return result;
+}
+
+struct Route {
+    std::string interface;
+    std::string gateway;
+};
+
+// The default route straight from the kernel's tables: the IPv4 one of lowest metric, else
+// the IPv6 one; nothing when there is none (a machine without a network).
+std::optional<Route> kernelDefaultRoute() {
+    constexpr unsigned up = 0x1, gateway = 0x2, reject = 0x200;
+    std::optional<Route> best;
+    unsigned long bestMetric = 0;
+    std::ifstream ipv4("/proc/net/route");
+    std::string line;
+    std::getline(ipv4, line);
+    while (std::getline(ipv4, line)) {
+        const auto f = words(line);
+        if (f.size() < 8 || f[1] != "00000000" || f[7] != "00000000") {
+            continue;
+        }
+        const auto flags = std::stoul(f[3], nullptr, 16);
+        const auto metric = std::stoul(f[6]);
+        if ((flags & up) == 0 || (flags & reject) != 0 || (best && metric >= bestMetric)) {
+            continue;
+        }
+        const auto address = static_cast<std::uint32_t>(std::stoul(f[2], nullptr, 16));
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &address, text, sizeof text);  // the word is in network order in memory
+        best = Route{f[0], (flags & gateway) != 0 ? text : ""};
+        bestMetric = metric;
+    }
+    if (best) {
+        return best;
+    }
+    std::ifstream ipv6("/proc/net/ipv6_route");
+    while (std::getline(ipv6, line)) {
+        const auto f = words(line);
+        if (f.size() < 10 || f[0] != std::string(32, '0') || f[1] != "00") {
+            continue;
+        }
+        const auto flags = std::stoul(f[8], nullptr, 16);
+        const auto metric = std::stoul(f[5], nullptr, 16);
+        if ((flags & up) == 0 || (flags & reject) != 0 || (best && metric >= bestMetric)) {
+            continue;
+        }
+        unsigned char bytes[16];
+        for (int i = 0; i < 16; ++i) {
+            bytes[i] = static_cast<unsigned char>(std::stoul(f[4].substr(2 * i, 2), nullptr, 16));
+        }
+        char text[INET6_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET6, bytes, text, sizeof text);
+        best = Route{f[9], (flags & gateway) != 0 ? text : ""};
+        bestMetric = metric;
+    }
+    return best;
+}
+
+std::uint64_t sysfsCounter(const std::string& interface, const char* counter) {
+    std::ifstream file("/sys/class/net/" + interface + "/statistics/" + counter);
+    std::uint64_t value = 0;
+    file >> value;
+    return value;
+}
+
+TEST(StandInToolParsingTests, TheRouteReaderFindsTheKernelsDefaultRoute) {
+    ShellCommandRunner runner;
+    const auto truth = kernelDefaultRoute();
+    const auto status = MeteredNetwork::current(runner, MeteredNetwork::defaultHotspotGateways());
+    if (!truth) {
+        EXPECT_EQ(status, (MeteredStatus{false, "", "No default route — offline"}));
+        return;
+    }
+    EXPECT_EQ(status.interface, truth->interface);
+    // The gateway as the reader takes it: with the true gateway as the only hotspot prefix
+    // the verdict names it, without asking for the interface's flags.
+    const auto route = runner.run(SystemToolPaths::current().route, {"-n", "get", "default"},
+                                  Shell::defaultTimeout);
+    ASSERT_TRUE(route.has_value());
+    bool askedForFlags = false;
+    const auto named =
+        MeteredNetwork::evaluate(*route,
+                                 [&] {
+                                     askedForFlags = true;
+                                     return std::string();
+                                 },
+                                 {truth->gateway.empty() ? "no gateway" : truth->gateway});
+    if (truth->gateway.empty()) {
+        EXPECT_TRUE(askedForFlags);
+        EXPECT_EQ(named.detail, truth->interface + " · gateway ? · not metered");
+    } else {
+        EXPECT_FALSE(askedForFlags);
+        EXPECT_EQ(named.detail,
+                  truth->interface + " · gateway " + truth->gateway + " (hotspot range)");
+    }
+}
+
+TEST(StandInToolParsingTests, TheCounterReaderGetsTheInterfacesCounters) {
+    ShellCommandRunner runner;
+    std::vector<std::string> interfaces{"lo"};
+    if (const auto route = kernelDefaultRoute()) {
+        interfaces.push_back(route->interface);
+    }
+    for (const auto& interface : interfaces) {
+        const auto inBefore = sysfsCounter(interface, "rx_bytes");
+        const auto outBefore = sysfsCounter(interface, "tx_bytes");
+        const auto counter = InterfaceCounter::current(runner, interface);
+        const auto inAfter = sysfsCounter(interface, "rx_bytes");
+        const auto outAfter = sysfsCounter(interface, "tx_bytes");
+        ASSERT_TRUE(counter.has_value()) << interface;
+        EXPECT_GE(counter->inBytes, inBefore) << interface;
+        EXPECT_LE(counter->inBytes, inAfter) << interface;
+        EXPECT_GE(counter->outBytes, outBefore) << interface;
+        EXPECT_LE(counter->outBytes, outAfter) << interface;
+    }
+    EXPECT_FALSE(InterfaceCounter::current(runner, "no-such-if0").has_value());
+}
+
+TEST(StandInToolParsingTests, ThePortReaderListsEveryInterfaceWithADevice) {
+    ShellCommandRunner runner;
+    const auto table = InterfaceNames::current(runner);
+    std::set<std::string> hardware;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net")) {
+        if (std::filesystem::exists(entry.path() / "device")) {
+            hardware.insert(entry.path().filename().string());
+        }
+    }
+    std::set<std::string> listed;
+    for (const auto& [device, port] : table) {
+        listed.insert(device);
+        EXPECT_FALSE(port.empty()) << device;
+    }
+    EXPECT_EQ(listed, hardware);
+    EXPECT_EQ(InterfaceNames::display("lo", table), "lo");
+}
+
+TEST(StandInToolParsingTests, TheProcessTableListsThisProcessUnderItsFullPath) {
+    ShellCommandRunner runner;
+    const auto table = ProcessTable::parse(ProcessTable::capture(runner));
+    const auto self = table.find(getpid());
+    ASSERT_NE(self, table.end());
+    const auto path = std::filesystem::read_symlink("/proc/self/exe").string();
+    EXPECT_EQ(self->second, ProcessEntry(getpid(), geteuid(), path, getpgrp()));
+    EXPECT_EQ(ProcessTable::appLabel(self->second.command), "TollwardCoreTests");
+    const auto parent = table.find(getppid());
+    ASSERT_NE(parent, table.end());
+}
+
+TEST(StandInToolParsingTests, TheEnforcerReadsAncestryAndIdentityFromPs) {
+    ShellCommandRunner runner;
+    SystemProcessSignals signals;
+    testing::ManualExecutor executor;
+    Enforcer enforcer(runner, signals, executor);
+    const auto chain = enforcer.selfPIDChain();
+    EXPECT_TRUE(chain.contains(getpid()));
+    EXPECT_EQ(chain.contains(getppid()), getppid() > 1);
+    const auto identity = enforcer.startTime(getpid());
+    ASSERT_TRUE(identity.has_value());
+    EXPECT_TRUE(enforcer.matchesIdentity(getpid(), identity));
+}
+
+TEST(StandInToolParsingTests, ALoopbackTransferShowsUnderItsSenderAndIsNotCounted) {
+    constexpr std::uint64_t size = 1 << 20;
+    testing::LoopbackTransfer transfer(size);
+    ASSERT_TRUE(transfer.started());
+    const std::string remote = "<->127.0.0.1:" + std::to_string(transfer.port());
+    std::string snapshot;
+    const bool seen = testing::waitFor([&] {
+        snapshot = Shell::nettop().value_or("");
+        // The connection rows under the sender's process row, read as the parser reads them.
+        std::optional<std::int32_t> current;
+        std::istringstream lines(snapshot);
+        for (std::string line; std::getline(lines, line);) {
+            std::vector<std::string> fields;
+            std::istringstream columns(line);
+            for (std::string field; std::getline(columns, field, ',');) {
+                fields.push_back(field);
+            }
+            if (fields.size() < 5) {
+                continue;
+            }
+            if (fields[2].empty()) {
+                current = NettopParser::pid(fields[1]);
+            } else if (current == transfer.senderPid() && fields[1].ends_with(remote) &&
+                       std::stoull(fields[4]) >= size) {
+                return true;
+            }
+        }
+        return false;
+    });
+    ASSERT_TRUE(seen) << snapshot;
+    // Traffic to a loopback peer never counts against the plan.
+    for (const auto& sample : NettopParser::parse(snapshot, std::nullopt)) {
+        EXPECT_NE(sample.pid, transfer.senderPid()) << sample.connection;
+    }
+}
+
+}  // namespace
+}  // namespace tollward
