@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,7 +21,9 @@ constexpr const char* ruleWithoutThreshold =
 
 std::string fileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 void writeFile(const std::filesystem::path& path, const std::string& text) {
@@ -145,9 +146,8 @@ TEST(SettingsFileTests, TheEmptyObjectIsASinglePlanFileWithEveryDefault) {
 }
 
 TEST(SettingsFileTests, ASinglePlanFileMigratesIntoOneProfile) {
-    std::ifstream file(std::string(TOLLWARD_TEST_FIXTURES) + "/settings/single-plan.json");
-    const std::string text(std::istreambuf_iterator<char>(file), {});
-    const auto read = SettingsFile::parse(text);
+    const auto read = SettingsFile::parse(
+        fileText(std::string(TOLLWARD_TEST_FIXTURES) + "/settings/single-plan.json"));
     ASSERT_TRUE(read.has_value());
 
     ASSERT_EQ(read->profiles.size(), 1u);
