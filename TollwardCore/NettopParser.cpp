@@ -1,5 +1,6 @@
 #include "TollwardCore/NettopParser.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
