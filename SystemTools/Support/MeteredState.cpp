@@ -20,7 +20,7 @@ constexpr std::uint32_t meteredGuessYes = 3;
 std::optional<std::uint32_t> metered(sd_bus* bus, const std::string& interface) {
     sd_bus_message* call = nullptr;
     sd_bus_message* reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, without its C compound literal
     std::optional<std::uint32_t> result;
     const char* device = nullptr;
     std::uint32_t value = 0;
