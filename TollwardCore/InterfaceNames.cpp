@@ -1,7 +1,5 @@
 #include "TollwardCore/InterfaceNames.hpp"
 
-#include <optional>
-
 #include "TollwardCore/SystemToolPaths.hpp"
 #include "TollwardCore/ToolText.hpp"
 
@@ -10,15 +8,6 @@ namespace tollward::InterfaceNames {
 namespace {
 
 constexpr double toolTimeout = 4.0;
-
-// The rest of the line after `key`, trimmed, when the trimmed line begins with `key`.
-std::optional<std::string_view> valueAfter(std::string_view line, std::string_view key) {
-    const std::string_view text = ToolText::trimSpacesAndTabs(line);
-    if (!text.starts_with(key)) {
-        return std::nullopt;
-    }
-    return ToolText::trimSpacesAndTabs(text.substr(key.size()));
-}
 
 }  // namespace
 
@@ -36,9 +25,9 @@ Table parse(std::string_view networksetupOutput) {
     // Not cleared after use: a second device under one port line maps to the same port.
     std::string_view port;
     for (const std::string_view line : ToolText::splitDroppingEmpty(networksetupOutput, '\n')) {
-        if (const auto name = valueAfter(line, "Hardware Port:")) {
+        if (const auto name = ToolText::valueAfter(line, "Hardware Port:")) {
             port = *name;
-        } else if (const auto device = valueAfter(line, "Device:")) {
+        } else if (const auto device = ToolText::valueAfter(line, "Device:")) {
             if (!device->empty() && !port.empty()) {
                 table.emplace(std::string(*device), std::string(port));
             }

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include <optional>
-
 #include "TollwardCore/SystemToolPaths.hpp"
 #include "TollwardCore/ToolText.hpp"
 
@@ -12,15 +10,6 @@ namespace tollward::MeteredNetwork {
 namespace {
 
 constexpr double toolTimeout = 4.0;
-
-// The rest of the line after `key`, trimmed, when the trimmed line begins with `key`.
-std::optional<std::string_view> valueAfter(std::string_view line, std::string_view key) {
-    const std::string_view text = ToolText::trimSpacesAndTabs(line);
-    if (!text.starts_with(key)) {
-        return std::nullopt;
-    }
-    return ToolText::trimSpacesAndTabs(text.substr(key.size()));
-}
 
 constexpr std::array<std::string_view, 3> flagWords = {"constrained", "expensive", "cellular"};
 
@@ -32,9 +21,9 @@ struct Route {
 Route parseRoute(std::string_view routeOutput) {
     Route route;
     for (const std::string_view line : ToolText::splitDroppingEmpty(routeOutput, '\n')) {
-        if (const auto interface = valueAfter(line, "interface:")) {
+        if (const auto interface = ToolText::valueAfter(line, "interface:")) {
             route.interface = *interface;
-        } else if (const auto gateway = valueAfter(line, "gateway:")) {
+        } else if (const auto gateway = ToolText::valueAfter(line, "gateway:")) {
             route.gateway = *gateway;
         }
     }

@@ -75,6 +75,14 @@ std::string_view trimSpacesAndTabs(std::string_view text) noexcept {
     return text;
 }
 
+std::optional<std::string_view> valueAfter(std::string_view line, std::string_view key) noexcept {
+    const std::string_view text = trimSpacesAndTabs(line);
+    if (!text.starts_with(key)) {
+        return std::nullopt;
+    }
+    return trimSpacesAndTabs(text.substr(key.size()));
+}
+
 std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator,
                                                  std::size_t maxSplits) {
     std::vector<std::string_view> pieces;

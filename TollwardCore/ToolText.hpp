@@ -13,6 +13,11 @@ namespace tollward::ToolText {
 // The text without spaces and tabs at either end; line breaks stay.
 [[nodiscard]] std::string_view trimSpacesAndTabs(std::string_view text) noexcept;
 
+// For "key: value" lines: the rest of the line after `key`, trimmed as above, when the trimmed
+// line begins with `key`; otherwise absent.
+[[nodiscard]] std::optional<std::string_view> valueAfter(std::string_view line,
+                                                         std::string_view key) noexcept;
+
 // Splits at `separator`, dropping empty pieces, with at most `maxSplits` splits: once that many
 // pieces are taken, everything after the separator that ended the last one is the final piece.
 [[nodiscard]] std::vector<std::string_view> splitDroppingEmpty(
