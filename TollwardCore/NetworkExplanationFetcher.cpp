@@ -45,13 +45,9 @@ ExplanationFetching::Result NetworkExplanationFetcher::fetchExplanation(
     request.timeoutSeconds = timeoutSeconds;
     request.maximumBodyBytes = maximumPayloadBytes;
 
-    const Date startedAt = clock_.now();
-    const auto response = transport_.send(request);
-    const Date endedAt = clock_.now();
-    const std::int64_t bodyBytes = response ? response->bodyBytes : 0;
-    log_.record(NetworkLogEntry::make(NetworkLogEntry::Service::explain,
-                                      NetworkLogEntry::Action::explain, response, bodyBytes,
-                                      startedAt, endedAt));
+    const auto response =
+        log_.sendAndRecord(transport_, clock_, request, NetworkLogEntry::Service::explain,
+                           NetworkLogEntry::Action::explain);
     if (!response) {
         return ExplainError::transport();
     }

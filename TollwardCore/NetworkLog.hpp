@@ -3,8 +3,11 @@
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "TollwardCore/Clock.hpp"
+#include "TollwardCore/HttpTransport.hpp"
 #include "TollwardCore/NetworkLogEntry.hpp"
 
 namespace tollward {
@@ -24,6 +27,11 @@ public:
 
     // Puts the entry first and drops the oldest beyond the capacity.
     void record(NetworkLogEntry entry);
+    // Sends the request and records the exchange, timed by `clock`, before the caller judges
+    // the answer; so every request the clients make is logged alike, failed ones too.
+    [[nodiscard]] std::optional<HttpTransport::Response> sendAndRecord(
+        HttpTransport& transport, const Clock& clock, const HttpTransport::Request& request,
+        NetworkLogEntry::Service service, NetworkLogEntry::Action action);
     // A copy of the entries, newest first.
     [[nodiscard]] std::vector<NetworkLogEntry> snapshot() const;
     void clear();

@@ -16,13 +16,9 @@ UpdateManifestFetching::Result NetworkManifestFetcher::fetchManifest(const std::
     request.timeoutSeconds = timeoutSeconds;
     request.maximumBodyBytes = maximumPayloadBytes;
 
-    const Date startedAt = clock_.now();
-    const auto response = transport_.send(request);
-    const Date endedAt = clock_.now();
-    const std::int64_t bodyBytes = response ? response->bodyBytes : 0;
-    log_.record(NetworkLogEntry::make(NetworkLogEntry::Service::update,
-                                      NetworkLogEntry::Action::manifest, response, bodyBytes,
-                                      startedAt, endedAt));
+    const auto response =
+        log_.sendAndRecord(transport_, clock_, request, NetworkLogEntry::Service::update,
+                           NetworkLogEntry::Action::manifest);
     if (!response) {
         return UpdateCheckError::transport();
     }
