@@ -1,23 +1,27 @@
 #include "TollwardCore/ActionLevel.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
+
+namespace {
+
+constexpr RawValueTable<ActionLevel, 4> actionLevelRawValues{{
+    {ActionLevel::highlight, "highlight"},
+    {ActionLevel::notify, "notify"},
+    {ActionLevel::ask, "ask"},
+    {ActionLevel::enforce, "enforce"},
+}};
+static_assert(isCompleteRawValueTable(actionLevelRawValues, allActionLevels));
+
+}  // namespace
 
 int rank(ActionLevel level) noexcept {
     return static_cast<int>(level);
 }
 
 std::string_view rawValue(ActionLevel level) noexcept {
-    switch (level) {
-        case ActionLevel::highlight:
-            return "highlight";
-        case ActionLevel::notify:
-            return "notify";
-        case ActionLevel::ask:
-            return "ask";
-        case ActionLevel::enforce:
-            return "enforce";
-    }
-    return "notify";
+    return rawValueIn(actionLevelRawValues, level);
 }
 
 std::string_view label(ActionLevel level) noexcept {
@@ -35,12 +39,7 @@ std::string_view label(ActionLevel level) noexcept {
 }
 
 std::optional<ActionLevel> actionLevelFromRawValue(std::string_view raw) noexcept {
-    for (const ActionLevel level : allActionLevels) {
-        if (rawValue(level) == raw) {
-            return level;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(actionLevelRawValues, raw);
 }
 
 }  // namespace tollward

@@ -1,14 +1,11 @@
 #include "TollwardCore/AppExplanation.hpp"
 
-#include <utility>
+#include "TollwardCore/RawValueTable.hpp"
 
 namespace tollward {
 namespace {
 
-template <typename Enum, std::size_t N>
-using RawTable = std::array<std::pair<Enum, std::string_view>, N>;
-
-constexpr RawTable<AppExplanation::Category, 13> categoryRaw{{
+constexpr RawValueTable<AppExplanation::Category, 13> categoryRaw{{
     {AppExplanation::Category::browser, "browser"},
     {AppExplanation::Category::messaging, "messaging"},
     {AppExplanation::Category::media, "media"},
@@ -23,79 +20,63 @@ constexpr RawTable<AppExplanation::Category, 13> categoryRaw{{
     {AppExplanation::Category::ai, "ai"},
     {AppExplanation::Category::other, "other"},
 }};
+static_assert(isCompleteRawValueTable(categoryRaw, AppExplanation::allCategories));
 
-constexpr RawTable<AppExplanation::LimitAdvice, 3> limitAdviceRaw{{
+constexpr RawValueTable<AppExplanation::LimitAdvice, 3> limitAdviceRaw{{
     {AppExplanation::LimitAdvice::safe, "safe"},
     {AppExplanation::LimitAdvice::caution, "caution"},
     {AppExplanation::LimitAdvice::avoid, "avoid"},
 }};
+static_assert(isCompleteRawValueTable(limitAdviceRaw, AppExplanation::allLimitAdvice));
 
-constexpr RawTable<AppExplanation::Confidence, 2> confidenceRaw{{
+constexpr RawValueTable<AppExplanation::Confidence, 2> confidenceRaw{{
     {AppExplanation::Confidence::reviewed, "reviewed"},
     {AppExplanation::Confidence::generated, "generated"},
 }};
+static_assert(isCompleteRawValueTable(confidenceRaw, AppExplanation::allConfidences));
 
-constexpr RawTable<AppExplanation::Source, 2> sourceRaw{{
+constexpr RawValueTable<AppExplanation::Source, 2> sourceRaw{{
     {AppExplanation::Source::pack, "pack"},
     {AppExplanation::Source::cloud, "cloud"},
 }};
-
-template <typename Enum, std::size_t N>
-std::string_view rawOf(const RawTable<Enum, N>& table, Enum value) noexcept {
-    for (const auto& [candidate, raw] : table) {
-        if (candidate == value) {
-            return raw;
-        }
-    }
-    return {};
-}
-
-template <typename Enum, std::size_t N>
-std::optional<Enum> fromRaw(const RawTable<Enum, N>& table, std::string_view text) noexcept {
-    for (const auto& [candidate, raw] : table) {
-        if (raw == text) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
+static_assert(isCompleteRawValueTable(sourceRaw, AppExplanation::allSources));
 
 }  // namespace
 
 std::string_view AppExplanation::rawValue(Category value) noexcept {
-    return rawOf(categoryRaw, value);
+    return rawValueIn(categoryRaw, value);
 }
 
 std::string_view AppExplanation::rawValue(LimitAdvice value) noexcept {
-    return rawOf(limitAdviceRaw, value);
+    return rawValueIn(limitAdviceRaw, value);
 }
 
 std::string_view AppExplanation::rawValue(Confidence value) noexcept {
-    return rawOf(confidenceRaw, value);
+    return rawValueIn(confidenceRaw, value);
 }
 
 std::string_view AppExplanation::rawValue(Source value) noexcept {
-    return rawOf(sourceRaw, value);
+    return rawValueIn(sourceRaw, value);
 }
 
 std::optional<AppExplanation::Category> AppExplanation::categoryFromRawValue(
     std::string_view raw) noexcept {
-    return fromRaw(categoryRaw, raw);
+    return valueForRawIn(categoryRaw, raw);
 }
 
 std::optional<AppExplanation::LimitAdvice> AppExplanation::limitAdviceFromRawValue(
     std::string_view raw) noexcept {
-    return fromRaw(limitAdviceRaw, raw);
+    return valueForRawIn(limitAdviceRaw, raw);
 }
 
 std::optional<AppExplanation::Confidence> AppExplanation::confidenceFromRawValue(
     std::string_view raw) noexcept {
-    return fromRaw(confidenceRaw, raw);
+    return valueForRawIn(confidenceRaw, raw);
 }
 
 std::optional<AppExplanation::Source> AppExplanation::sourceFromRawValue(
     std::string_view raw) noexcept {
-    return fromRaw(sourceRaw, raw);
+    return valueForRawIn(sourceRaw, raw);
 }
 
 AppExplanation::Category AppExplanation::decodeCategory(std::string_view text) noexcept {

@@ -1,17 +1,22 @@
 #include "TollwardCore/AppPolicy.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
+namespace {
+
+constexpr RawValueTable<AppPolicy, 3> appPolicyRawValues{{
+    {AppPolicy::never, "never"},
+    {AppPolicy::global, "global"},
+    {AppPolicy::always, "always"},
+}};
+static_assert(isCompleteRawValueTable(appPolicyRawValues, allAppPolicies));
+
+}  // namespace
+
 std::string_view rawValue(AppPolicy policy) noexcept {
-    switch (policy) {
-        case AppPolicy::never:
-            return "never";
-        case AppPolicy::global:
-            return "global";
-        case AppPolicy::always:
-            return "always";
-    }
-    return "global";
+    return rawValueIn(appPolicyRawValues, policy);
 }
 
 std::string_view label(AppPolicy policy) noexcept {
@@ -39,12 +44,7 @@ std::string_view shortLabel(AppPolicy policy) noexcept {
 }
 
 std::optional<AppPolicy> appPolicyFromRawValue(std::string_view raw) noexcept {
-    for (const AppPolicy policy : allAppPolicies) {
-        if (rawValue(policy) == raw) {
-            return policy;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(appPolicyRawValues, raw);
 }
 
 }  // namespace tollward

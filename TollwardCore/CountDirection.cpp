@@ -1,26 +1,26 @@
 #include "TollwardCore/CountDirection.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
+namespace {
+
+constexpr RawValueTable<CountDirection, 3> countDirectionRawValues{{
+    {CountDirection::both, "both"},
+    {CountDirection::incoming, "incoming"},
+    {CountDirection::outgoing, "outgoing"},
+}};
+static_assert(isCompleteRawValueTable(countDirectionRawValues, allCountDirections));
+
+}  // namespace
+
 std::string_view rawValue(CountDirection direction) noexcept {
-    switch (direction) {
-        case CountDirection::both:
-            return "both";
-        case CountDirection::incoming:
-            return "incoming";
-        case CountDirection::outgoing:
-            return "outgoing";
-    }
-    return "both";
+    return rawValueIn(countDirectionRawValues, direction);
 }
 
 std::optional<CountDirection> countDirectionFromRawValue(std::string_view raw) noexcept {
-    for (const auto direction : allCountDirections) {
-        if (rawValue(direction) == raw) {
-            return direction;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(countDirectionRawValues, raw);
 }
 
 }  // namespace tollward

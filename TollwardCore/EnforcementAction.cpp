@@ -2,20 +2,24 @@
 
 #include <csignal>
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
+namespace {
+
+constexpr RawValueTable<EnforcementAction, 4> enforcementActionRawValues{{
+    {EnforcementAction::warn, "warn"},
+    {EnforcementAction::suspend, "suspend"},
+    {EnforcementAction::terminate, "terminate"},
+    {EnforcementAction::kill, "kill"},
+}};
+static_assert(isCompleteRawValueTable(enforcementActionRawValues, allEnforcementActions));
+
+}  // namespace
+
 std::string_view rawValue(EnforcementAction action) noexcept {
-    switch (action) {
-        case EnforcementAction::warn:
-            return "warn";
-        case EnforcementAction::suspend:
-            return "suspend";
-        case EnforcementAction::terminate:
-            return "terminate";
-        case EnforcementAction::kill:
-            return "kill";
-    }
-    return "warn";
+    return rawValueIn(enforcementActionRawValues, action);
 }
 
 std::string_view label(EnforcementAction action) noexcept {
@@ -47,12 +51,7 @@ std::optional<int> signalNumber(EnforcementAction action) noexcept {
 }
 
 std::optional<EnforcementAction> enforcementActionFromRawValue(std::string_view raw) noexcept {
-    for (const EnforcementAction action : allEnforcementActions) {
-        if (rawValue(action) == raw) {
-            return action;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(enforcementActionRawValues, raw);
 }
 
 }  // namespace tollward

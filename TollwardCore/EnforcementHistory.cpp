@@ -4,10 +4,17 @@
 #include <utility>
 
 #include "TollwardCore/Numeric.hpp"
+#include "TollwardCore/RawValueTable.hpp"
 
 namespace tollward {
 
 namespace {
+
+constexpr RawValueTable<EnforcementHistory::Kind, 2> kindRawValues{{
+    {EnforcementHistory::Kind::enforced, "enforced"},
+    {EnforcementHistory::Kind::asked, "asked"},
+}};
+static_assert(isCompleteRawValueTable(kindRawValues, EnforcementHistory::allKinds));
 
 std::uint64_t sumOfBytes(const std::vector<const EnforcementHistory::Record*>& records) {
     std::uint64_t sum = 0;
@@ -46,23 +53,12 @@ std::optional<EnforcementHistory::Record> decodeRecord(const Json::Value& value)
 }  // namespace
 
 std::string_view EnforcementHistory::rawValue(Kind kind) noexcept {
-    switch (kind) {
-        case Kind::enforced:
-            return "enforced";
-        case Kind::asked:
-            return "asked";
-    }
-    return "enforced";
+    return rawValueIn(kindRawValues, kind);
 }
 
 std::optional<EnforcementHistory::Kind> EnforcementHistory::kindFromRawValue(
     std::string_view raw) noexcept {
-    for (const Kind kind : allKinds) {
-        if (rawValue(kind) == raw) {
-            return kind;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(kindRawValues, raw);
 }
 
 void EnforcementHistory::record(const std::string& app, std::uint64_t bytes, Date at,

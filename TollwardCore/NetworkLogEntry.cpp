@@ -1,8 +1,25 @@
 #include "TollwardCore/NetworkLogEntry.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
 #include "TollwardCore/Uuid.hpp"
 
 namespace tollward {
+
+namespace {
+
+constexpr RawValueTable<NetworkLogEntry::Service, 2> serviceRawValues{{
+    {NetworkLogEntry::Service::update, "update"},
+    {NetworkLogEntry::Service::explain, "explain"},
+}};
+static_assert(isCompleteRawValueTable(serviceRawValues, NetworkLogEntry::allServices));
+
+constexpr RawValueTable<NetworkLogEntry::Action, 2> actionRawValues{{
+    {NetworkLogEntry::Action::manifest, "manifest"},
+    {NetworkLogEntry::Action::explain, "explain"},
+}};
+static_assert(isCompleteRawValueTable(actionRawValues, NetworkLogEntry::allActions));
+
+}  // namespace
 
 NetworkLogEntry::NetworkLogEntry(Date at_, Service service_, Action action_, Outcome outcome_,
                                  std::int64_t responseBytes_, double durationSeconds_)
@@ -24,31 +41,21 @@ NetworkLogEntry NetworkLogEntry::make(Service service, Action action,
 }
 
 std::string_view NetworkLogEntry::rawValue(Service service) noexcept {
-    return service == Service::update ? "update" : "explain";
+    return rawValueIn(serviceRawValues, service);
 }
 
 std::string_view NetworkLogEntry::rawValue(Action action) noexcept {
-    return action == Action::manifest ? "manifest" : "explain";
+    return rawValueIn(actionRawValues, action);
 }
 
 std::optional<NetworkLogEntry::Service> NetworkLogEntry::serviceFromRawValue(
     std::string_view raw) noexcept {
-    for (const Service service : allServices) {
-        if (rawValue(service) == raw) {
-            return service;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(serviceRawValues, raw);
 }
 
 std::optional<NetworkLogEntry::Action> NetworkLogEntry::actionFromRawValue(
     std::string_view raw) noexcept {
-    for (const Action action : allActions) {
-        if (rawValue(action) == raw) {
-            return action;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(actionRawValues, raw);
 }
 
 bool operator==(const NetworkLogEntry& left, const NetworkLogEntry& right) noexcept {

@@ -1,48 +1,55 @@
 #include "TollwardCore/NotificationAction.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
 namespace {
 
-struct ActionText {
-    std::string_view raw;
-    std::string_view title;
-};
-
-ActionText text(NotificationAction action) noexcept {
-    switch (action) {
-        case NotificationAction::snooze:
-            return {"snooze", "Snooze 15 min"};
-        case NotificationAction::suspend:
-            return {"suspend", "Pause"};
-        case NotificationAction::allowlist:
-            return {"allowlist", "Never limit"};
-        case NotificationAction::view:
-            return {"view", "Show details"};
-        case NotificationAction::terminate:
-            return {"terminate", "Stop it"};
-        case NotificationAction::allowOnce:
-            return {"allowOnce", "Allow until done"};
-        case NotificationAction::muteToday:
-            return {"muteToday", "Stop asking today"};
-        case NotificationAction::resume:
-            return {"resume", "Resume"};
-        case NotificationAction::resumeAndSnooze:
-            return {"resumeAndSnooze", "Resume + snooze"};
-        case NotificationAction::snoozeAll:
-            return {"snoozeAll", "Snooze all"};
-    }
-    return {"view", "Show details"};
-}
+constexpr RawValueTable<NotificationAction, 10> actionRawValues{{
+    {NotificationAction::snooze, "snooze"},
+    {NotificationAction::suspend, "suspend"},
+    {NotificationAction::allowlist, "allowlist"},
+    {NotificationAction::view, "view"},
+    {NotificationAction::terminate, "terminate"},
+    {NotificationAction::allowOnce, "allowOnce"},
+    {NotificationAction::muteToday, "muteToday"},
+    {NotificationAction::resume, "resume"},
+    {NotificationAction::resumeAndSnooze, "resumeAndSnooze"},
+    {NotificationAction::snoozeAll, "snoozeAll"},
+}};
+static_assert(isCompleteRawValueTable(actionRawValues, allNotificationActions));
 
 }  // namespace
 
 std::string_view rawValue(NotificationAction action) noexcept {
-    return text(action).raw;
+    return rawValueIn(actionRawValues, action);
 }
 
 std::string_view title(NotificationAction action) noexcept {
-    return text(action).title;
+    switch (action) {
+        case NotificationAction::snooze:
+            return "Snooze 15 min";
+        case NotificationAction::suspend:
+            return "Pause";
+        case NotificationAction::allowlist:
+            return "Never limit";
+        case NotificationAction::view:
+            return "Show details";
+        case NotificationAction::terminate:
+            return "Stop it";
+        case NotificationAction::allowOnce:
+            return "Allow until done";
+        case NotificationAction::muteToday:
+            return "Stop asking today";
+        case NotificationAction::resume:
+            return "Resume";
+        case NotificationAction::resumeAndSnooze:
+            return "Resume + snooze";
+        case NotificationAction::snoozeAll:
+            return "Snooze all";
+    }
+    return "Show details";
 }
 
 bool isDestructive(NotificationAction action) noexcept {
@@ -50,12 +57,7 @@ bool isDestructive(NotificationAction action) noexcept {
 }
 
 std::optional<NotificationAction> notificationActionFromRawValue(std::string_view raw) noexcept {
-    for (const NotificationAction action : allNotificationActions) {
-        if (rawValue(action) == raw) {
-            return action;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(actionRawValues, raw);
 }
 
 }  // namespace tollward

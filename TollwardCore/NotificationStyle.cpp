@@ -1,24 +1,25 @@
 #include "TollwardCore/NotificationStyle.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
+namespace {
+
+constexpr RawValueTable<NotificationStyle, 2> notificationStyleRawValues{{
+    {NotificationStyle::transient, "transient"},
+    {NotificationStyle::persistent, "persistent"},
+}};
+static_assert(isCompleteRawValueTable(notificationStyleRawValues, allNotificationStyles));
+
+}  // namespace
+
 std::string_view rawValue(NotificationStyle style) noexcept {
-    switch (style) {
-        case NotificationStyle::transient:
-            return "transient";
-        case NotificationStyle::persistent:
-            return "persistent";
-    }
-    return "transient";
+    return rawValueIn(notificationStyleRawValues, style);
 }
 
 std::optional<NotificationStyle> notificationStyleFromRawValue(std::string_view raw) noexcept {
-    for (const NotificationStyle style : allNotificationStyles) {
-        if (rawValue(style) == raw) {
-            return style;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(notificationStyleRawValues, raw);
 }
 
 }  // namespace tollward

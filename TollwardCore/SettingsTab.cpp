@@ -1,30 +1,28 @@
 #include "TollwardCore/SettingsTab.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
+namespace {
+
+constexpr RawValueTable<SettingsTab, 5> settingsTabRawValues{{
+    {SettingsTab::plan, "plan"},
+    {SettingsTab::rules, "rules"},
+    {SettingsTab::apps, "apps"},
+    {SettingsTab::log, "log"},
+    {SettingsTab::about, "about"},
+}};
+static_assert(isCompleteRawValueTable(settingsTabRawValues, allSettingsTabs));
+
+}  // namespace
+
 std::string_view rawValue(SettingsTab tab) noexcept {
-    switch (tab) {
-        case SettingsTab::plan:
-            return "plan";
-        case SettingsTab::rules:
-            return "rules";
-        case SettingsTab::apps:
-            return "apps";
-        case SettingsTab::log:
-            return "log";
-        case SettingsTab::about:
-            return "about";
-    }
-    return "plan";
+    return rawValueIn(settingsTabRawValues, tab);
 }
 
 std::optional<SettingsTab> settingsTabFromRawValue(std::string_view raw) noexcept {
-    for (const SettingsTab tab : allSettingsTabs) {
-        if (rawValue(tab) == raw) {
-            return tab;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(settingsTabRawValues, raw);
 }
 
 }  // namespace tollward

@@ -20,6 +20,7 @@
 
 #include "TollwardCore/SystemToolPaths.hpp"
 #include "TollwardCore/TollwardLog.hpp"
+#include "TollwardCore/Utf8.hpp"
 
 namespace tollward {
 
@@ -56,43 +57,6 @@ std::string fixed(double value, int decimals) {
         return "?";
     }
     return std::string(buffer.data(), end);
-}
-
-bool isValidUtf8(std::string_view text) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = byte(i);
-        std::size_t length = 0;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;   // no overlong forms
-            high = lead == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        if (text.size() - i < length || byte(i + 1) < low || byte(i + 1) > high) {
-            return false;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (byte(i + k) < 0x80 || byte(i + k) > 0xBF) {
-                return false;
-            }
-        }
-        i += length;
-    }
-    return true;
 }
 
 class Descriptor {
@@ -266,7 +230,7 @@ std::optional<std::string> Shell::run(const std::string& path,
         TollwardLog::shell.error("slow " + path + " took " + fixed(elapsed, 2) + "s of " +
                                  fixed(timeout, 0) + "s budget");
     }
-    if (!isValidUtf8(output)) {
+    if (!Utf8::isValid(output)) {
         return std::nullopt;
     }
     return output;

@@ -1,26 +1,26 @@
 #include "TollwardCore/UpdateCheckConsent.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
+namespace {
+
+constexpr RawValueTable<UpdateCheckConsent, 3> updateCheckConsentRawValues{{
+    {UpdateCheckConsent::unasked, "unasked"},
+    {UpdateCheckConsent::granted, "granted"},
+    {UpdateCheckConsent::denied, "denied"},
+}};
+static_assert(isCompleteRawValueTable(updateCheckConsentRawValues, allUpdateCheckConsents));
+
+}  // namespace
+
 std::string_view rawValue(UpdateCheckConsent consent) noexcept {
-    switch (consent) {
-        case UpdateCheckConsent::unasked:
-            return "unasked";
-        case UpdateCheckConsent::granted:
-            return "granted";
-        case UpdateCheckConsent::denied:
-            return "denied";
-    }
-    return "unasked";
+    return rawValueIn(updateCheckConsentRawValues, consent);
 }
 
 std::optional<UpdateCheckConsent> updateCheckConsentFromRawValue(std::string_view raw) noexcept {
-    for (const UpdateCheckConsent consent : allUpdateCheckConsents) {
-        if (rawValue(consent) == raw) {
-            return consent;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(updateCheckConsentRawValues, raw);
 }
 
 }  // namespace tollward

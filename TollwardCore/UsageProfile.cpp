@@ -1,17 +1,22 @@
 #include "TollwardCore/UsageProfile.hpp"
 
+#include "TollwardCore/RawValueTable.hpp"
+
 namespace tollward {
 
+namespace {
+
+constexpr RawValueTable<UsageProfile, 3> usageProfileRawValues{{
+    {UsageProfile::light, "light"},
+    {UsageProfile::developer, "developer"},
+    {UsageProfile::heavy, "heavy"},
+}};
+static_assert(isCompleteRawValueTable(usageProfileRawValues, allUsageProfiles));
+
+}  // namespace
+
 std::string_view rawValue(UsageProfile profile) noexcept {
-    switch (profile) {
-        case UsageProfile::light:
-            return "light";
-        case UsageProfile::developer:
-            return "developer";
-        case UsageProfile::heavy:
-            return "heavy";
-    }
-    return "developer";
+    return rawValueIn(usageProfileRawValues, profile);
 }
 
 std::string_view label(UsageProfile profile) noexcept {
@@ -27,12 +32,7 @@ std::string_view label(UsageProfile profile) noexcept {
 }
 
 std::optional<UsageProfile> usageProfileFromRawValue(std::string_view raw) noexcept {
-    for (const UsageProfile profile : allUsageProfiles) {
-        if (rawValue(profile) == raw) {
-            return profile;
-        }
-    }
-    return std::nullopt;
+    return valueForRawIn(usageProfileRawValues, raw);
 }
 
 }  // namespace tollward

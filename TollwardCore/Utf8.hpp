@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Checks on text that comes from outside (tool output, interface and host names) before the
+// program keeps or shows it. Well-formed means no overlong forms, no surrogates and nothing
+// above U+10FFFF.
+namespace tollward::Utf8 {
+
+// The length of the well-formed sequence at the start of `text`, or 0 when there is none
+// (also for empty text).
+[[nodiscard]] std::size_t sequenceLength(std::string_view text) noexcept;
+
+[[nodiscard]] bool isValid(std::string_view text) noexcept;
+
+// The text with each byte that starts no well-formed sequence replaced by U+FFFD.
+[[nodiscard]] std::string repaired(std::string_view text);
+
+}  // namespace tollward::Utf8
