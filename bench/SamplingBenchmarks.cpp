@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "TollwardCore/NettopParser.hpp"
-#include "TollwardCore/ProcessTable.hpp"
-#include "TollwardCore/UsageLedger.hpp"
+#include "TollwardCore/Sampling/NettopParser.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
+#include "TollwardCore/Sampling/UsageLedger.hpp"
 
 namespace tollward {
 namespace {

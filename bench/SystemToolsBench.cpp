@@ -2,8 +2,8 @@
 // runner while this process holds a thousand TCP sockets (500 loopback connections), against
 // the runner's time-outs of 20 s (nettop) and 4 s (everything else).
 
-#include "TollwardCore/Shell.hpp"
-#include "TollwardCore/SystemToolPaths.hpp"
+#include "TollwardCore/Platform/Shell.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "TollwardCore/BudgetStore.hpp"
-#include "TollwardCore/PlanProfile.hpp"
+#include "TollwardCore/Storage/BudgetStore.hpp"
+#include "TollwardCore/Storage/PlanProfile.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "TollwardCore/ExplanationStore.hpp"
-#include "TollwardCore/KnowledgePack.hpp"
+#include "TollwardCore/Catalog/ExplanationStore.hpp"
+#include "TollwardCore/Catalog/KnowledgePack.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tollward;

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "TollwardCore/UsageLedger.hpp"
+#include "TollwardCore/Sampling/UsageLedger.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tollward;

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string_view>
 
-#include "TollwardCore/LANClassifier.hpp"
-#include "TollwardCore/NettopParser.hpp"
+#include "TollwardCore/Sampling/LANClassifier.hpp"
+#include "TollwardCore/Sampling/NettopParser.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tollward;

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "TollwardCore/InterfaceCounter.hpp"
-#include "TollwardCore/InterfaceNames.hpp"
-#include "TollwardCore/MeteredNetwork.hpp"
+#include "TollwardCore/Sampling/InterfaceNames.hpp"
+#include "TollwardCore/Sampling/MeteredNetwork.hpp"
+#include "TollwardCore/Storage/InterfaceCounter.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

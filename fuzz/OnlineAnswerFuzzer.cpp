@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "TollwardCore/AppVersion.hpp"
-#include "TollwardCore/ExplanationCache.hpp"
-#include "TollwardCore/NetworkExplanationFetcher.hpp"
-#include "TollwardCore/NetworkManifestFetcher.hpp"
-#include "TollwardCore/UpdateCheckPolicy.hpp"
-#include "TollwardCore/WebAddress.hpp"
+#include "TollwardCore/Foundation/WebAddress.hpp"
+#include "TollwardCore/Online/AppVersion.hpp"
+#include "TollwardCore/Online/ExplanationCache.hpp"
+#include "TollwardCore/Online/NetworkExplanationFetcher.hpp"
+#include "TollwardCore/Online/NetworkManifestFetcher.hpp"
+#include "TollwardCore/Online/UpdateCheckPolicy.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "TollwardCore/SettingsFile.hpp"
+#include "TollwardCore/Storage/SettingsFile.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace tollward;

@@ -2,9 +2,9 @@
 // stands in for the system bus and this test serves NetworkManager's two calls on it.
 
 #include "SystemTools/Support/MeteredState.hpp"
-#include "TollwardCore/MeteredNetwork.hpp"
-#include "TollwardCore/Shell.hpp"
-#include "TollwardCore/SystemToolPaths.hpp"
+#include "TollwardCore/Platform/Shell.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Sampling/MeteredNetwork.hpp"
 #include "tests/SystemTools/ToolRun.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 #include "tests/support/WaitFor.hpp"

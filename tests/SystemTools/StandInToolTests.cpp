@@ -1,4 +1,4 @@
-#include "TollwardCore/SystemToolPaths.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "tests/SystemTools/ToolRun.hpp"
 #include "tests/support/LoopbackTransfer.hpp"
 #include "tests/support/TemporaryDirectory.hpp"

@@ -12,10 +12,10 @@
 #include <string>
 #include <thread>
 
-#include "TollwardCore/Persistence.hpp"
-#include "TollwardCore/Shell.hpp"
-#include "TollwardCore/SystemProcessSignals.hpp"
-#include "TollwardCore/TerminationTollward.hpp"
+#include "TollwardCore/Platform/Shell.hpp"
+#include "TollwardCore/Platform/SystemProcessSignals.hpp"
+#include "TollwardCore/Platform/TerminationTollward.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
 
 int main(int argc, char** argv) {
     using tollward::TerminationTollward;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "TollwardCore/LogSink.hpp"
-#include "TollwardCore/TollwardLog.hpp"
+#include "TollwardCore/Foundation/LogSink.hpp"
+#include "TollwardCore/Platform/TollwardLog.hpp"
 
 namespace tollward::testing {
 

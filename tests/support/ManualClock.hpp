@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TollwardCore/Clock.hpp"
+#include "TollwardCore/Foundation/Clock.hpp"
 
 namespace tollward::testing {
 

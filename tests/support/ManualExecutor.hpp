@@ -5,7 +5,7 @@
 #include <map>
 #include <utility>
 
-#include "TollwardCore/Executor.hpp"
+#include "TollwardCore/Foundation/Executor.hpp"
 
 namespace tollward::testing {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "TollwardCore/CommandRunner.hpp"
+#include "TollwardCore/Platform/CommandRunner.hpp"
 
 namespace tollward::testing {
 

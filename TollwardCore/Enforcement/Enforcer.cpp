@@ -1,0 +1,208 @@
+#include "TollwardCore/Enforcement/Enforcer.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <string_view>
+
+namespace tollward {
+
+namespace {
+
+constexpr std::string_view whiteSpace = " \t\n\r\v\f";
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(whiteSpace);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    const auto last = text.find_last_not_of(whiteSpace);
+    return text.substr(first, last - first + 1);
+}
+
+// An optional sign, then decimal digits only, within the signed 32-bit range.
+std::optional<std::int32_t> parseInt32(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') {
+            return std::nullopt;
+        }
+    }
+    std::int32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace
+
+Enforcer::Enforcer(CommandRunner& runner, ProcessSignals& signals, Executor& executor,
+                   const SystemToolPaths& tools)
+    : runner_(&runner),
+      signals_(&signals),
+      executor_(&executor),
+      psPath_(tools.ps),
+      shellPath_(tools.shell) {}
+
+std::vector<std::int32_t> Enforcer::apply(EnforcementAction action,
+                                          const std::vector<std::int32_t>& pids) {
+    const auto signal = signalNumber(action);
+    std::vector<std::int32_t> accepted;
+    if (!signal) {
+        return accepted;
+    }
+    for (const std::int32_t pid : pids) {
+        if (pid >= 1 && signals_->send(pid, *signal)) {
+            accepted.push_back(pid);
+        }
+    }
+    return accepted;
+}
+
+Enforcer::Signalled Enforcer::applyRecordingIdentities(EnforcementAction action,
+                                                       const std::vector<std::int32_t>& pids) {
+    const auto signal = signalNumber(action);
+    Signalled result;
+    if (!signal) {
+        return result;
+    }
+    for (const std::int32_t pid : pids) {
+        if (pid < 1) {
+            continue;
+        }
+        std::string identity = startTime(pid).value_or("");
+        if (signals_->send(pid, *signal)) {
+            result.pids.push_back(pid);
+            result.identities.push_back(std::move(identity));
+        }
+    }
+    return result;
+}
+
+std::vector<std::int32_t> Enforcer::resume(const std::vector<std::int32_t>& pids) {
+    std::vector<std::int32_t> accepted;
+    for (const std::int32_t pid : pids) {
+        if (pid >= 1 && signals_->send(pid, SIGCONT)) {
+            accepted.push_back(pid);
+        }
+    }
+    return accepted;
+}
+
+bool Enforcer::isAlive(std::int32_t pid) {
+    return pid >= 1 && signals_->isAlive(pid);
+}
+
+std::optional<std::string> Enforcer::readPs(const char* column, std::int32_t pid) {
+    const auto output = runner_->run(psPath_, {"-o", column, "-p", std::to_string(pid)}, psTimeout);
+    if (!output) {
+        return std::nullopt;
+    }
+    const std::string_view text = trimmed(*output);
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
+std::optional<std::string> Enforcer::startTime(std::int32_t pid) {
+    if (pid < 1) {
+        return std::nullopt;
+    }
+    return readPs("lstart=", pid);
+}
+
+std::vector<std::string> Enforcer::identities(const std::vector<std::int32_t>& pids) {
+    std::vector<std::string> result;
+    result.reserve(pids.size());
+    for (const std::int32_t pid : pids) {
+        result.push_back(startTime(pid).value_or(""));
+    }
+    return result;
+}
+
+bool Enforcer::matchesIdentity(std::int32_t pid, const std::optional<std::string>& expected) {
+    if (!expected || expected->empty()) {
+        return true;
+    }
+    const auto current = startTime(pid);
+    return current && *current == *expected;
+}
+
+std::vector<std::int32_t> Enforcer::escalationTargets(const std::vector<std::int32_t>& pids,
+                                                      const std::vector<std::string>& identities) {
+    std::vector<std::int32_t> targets;
+    const std::size_t count = std::min(pids.size(), identities.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t pid = pids[i];
+        if (!isAlive(pid)) {
+            continue;
+        }
+        if (identities[i].empty() || startTime(pid) == identities[i]) {
+            targets.push_back(pid);
+        }
+    }
+    return targets;
+}
+
+void Enforcer::scheduleTerminateEscalation(const std::vector<std::int32_t>& pids,
+                                           const std::vector<std::string>& identities,
+                                           double delaySeconds) {
+    if (pids.empty()) {
+        return;
+    }
+    executor_->runInBackgroundAfter(delaySeconds, [self = *this, pids, identities]() mutable {
+        const auto targets = self.escalationTargets(pids, identities);
+        if (!targets.empty()) {
+            self.apply(EnforcementAction::kill, targets);
+        }
+    });
+}
+
+std::optional<std::string> Enforcer::resumeScript(const std::vector<std::int32_t>& pids,
+                                                  std::int64_t delaySeconds) {
+    std::string commands;
+    for (const std::int32_t pid : pids) {
+        if (pid < 1) {
+            continue;
+        }
+        if (!commands.empty()) {
+            commands += "; ";
+        }
+        commands += "kill -CONT " + std::to_string(pid) + " 2>/dev/null";
+    }
+    if (commands.empty()) {
+        return std::nullopt;
+    }
+    return "sleep " + std::to_string(std::max<std::int64_t>(delaySeconds, 0)) + "; " + commands;
+}
+
+bool Enforcer::scheduleAutoResume(const std::vector<std::int32_t>& pids,
+                                  std::int64_t delaySeconds) {
+    const auto script = resumeScript(pids, delaySeconds);
+    if (!script) {
+        return false;
+    }
+    return signals_->launchDetached(shellPath_, {"-c", *script});
+}
+
+std::set<std::int32_t> Enforcer::selfPIDChain() {
+    std::set<std::int32_t> chain;
+    std::int32_t current = static_cast<std::int32_t>(::getpid());
+    for (int step = 0; step < 12 && current >= 2; ++step) {
+        chain.insert(current);
+        const auto output = readPs("ppid=", current);
+        const auto parent = output ? parseInt32(*output) : std::nullopt;
+        if (!parent) {
+            break;
+        }
+        current = *parent;
+    }
+    return chain;
+}
+
+}  // namespace tollward

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Foundation/Executor.hpp"
+#include "TollwardCore/Platform/CommandRunner.hpp"
+#include "TollwardCore/Platform/ProcessSignals.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Storage/EnforcementAction.hpp"
+
+namespace tollward {
+
+// Acts on exactly the pids it is given; whom to touch is decided elsewhere. A pid below 1 is
+// never signalled, tested or written into a script: kill(2) would read it as a whole group or
+// as every process of the user.
+//
+// An identity is a process's start time as `ps -o lstart=` prints it, trimmed; "" stands for
+// one that could not be read. Lists of identities run parallel to lists of pids.
+//
+// The runner and the signals must outlive every escalation scheduled through this object.
+class Enforcer {
+public:
+    static constexpr std::int64_t autoResumeSeconds = 1800;
+    static constexpr double terminateGraceSeconds = 5.0;
+    static constexpr double psTimeout = 4.0;
+
+    // The pids whose signal was accepted, each with the identity read just before signalling.
+    struct Signalled {
+        std::vector<std::int32_t> pids;
+        std::vector<std::string> identities;
+        bool operator==(const Signalled&) const = default;
+    };
+
+    Enforcer(CommandRunner& runner, ProcessSignals& signals, Executor& executor,
+             const SystemToolPaths& tools = SystemToolPaths::current());
+
+    // Sends the action's signal to each pid in order; the pids it was accepted for, in order.
+    // `warn` sends nothing.
+    std::vector<std::int32_t> apply(EnforcementAction action,
+                                    const std::vector<std::int32_t>& pids);
+    // Like `apply`, but reads each pid's identity before signalling it, so a pid reused after
+    // the signal cannot lend its start time to the process that was signalled.
+    Signalled applyRecordingIdentities(EnforcementAction action,
+                                       const std::vector<std::int32_t>& pids);
+    // SIGCONT to each pid; the pids it was accepted for.
+    std::vector<std::int32_t> resume(const std::vector<std::int32_t>& pids);
+
+    [[nodiscard]] bool isAlive(std::int32_t pid);
+    [[nodiscard]] std::optional<std::string> startTime(std::int32_t pid);
+    [[nodiscard]] std::vector<std::string> identities(const std::vector<std::int32_t>& pids);
+    // True when `expected` is absent or empty, else when the current start time equals it.
+    [[nodiscard]] bool matchesIdentity(std::int32_t pid,
+                                       const std::optional<std::string>& expected);
+    // The pids still alive and still the same process (an empty identity matches any).
+    [[nodiscard]] std::vector<std::int32_t> escalationTargets(
+        const std::vector<std::int32_t>& pids, const std::vector<std::string>& identities);
+
+    // After `delaySeconds` on a background thread, force-quits those of the pids that are still
+    // the processes that were asked to quit.
+    void scheduleTerminateEscalation(const std::vector<std::int32_t>& pids,
+                                     const std::vector<std::string>& identities,
+                                     double delaySeconds);
+    // Starts a detached shell that resumes the pids after `delaySeconds`, even if the program
+    // has quit by then. False when no shell was started (also when no pid is valid).
+    bool scheduleAutoResume(const std::vector<std::int32_t>& pids, std::int64_t delaySeconds);
+    // The resume shell's script, built only from pids formatted here; absent without a valid pid.
+    [[nodiscard]] static std::optional<std::string> resumeScript(
+        const std::vector<std::int32_t>& pids, std::int64_t delaySeconds);
+
+    // This program's pid and up to 11 ancestors, never pid 0 or 1.
+    [[nodiscard]] std::set<std::int32_t> selfPIDChain();
+
+private:
+    std::optional<std::string> readPs(const char* column, std::int32_t pid);
+
+    CommandRunner* runner_;
+    ProcessSignals* signals_;
+    Executor* executor_;
+    std::string psPath_;
+    std::string shellPath_;
+};
+
+}  // namespace tollward

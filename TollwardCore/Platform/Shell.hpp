@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Foundation/Executor.hpp"
+
+namespace tollward {
+
+// The one place where a system tool is started.
+namespace Shell {
+
+// Every caller passes this, except for the traffic snapshot.
+inline constexpr double defaultTimeout = 4.0;
+inline constexpr double nettopTimeout = 20.0;
+
+// One sample of every external connection, unresolved, with full numbers, as comma-separated text.
+inline const std::vector<std::string> nettopArguments{
+    "-n", "-x", "-t", "external", "-J", "interface,bytes_in,bytes_out", "-L", "1"};
+
+// Runs the tool at the absolute `path` (never searched for in PATH) and returns its standard
+// output, or nothing when it could not be started, did not finish within `timeout` seconds
+// (it is then killed and listed for drainTimeouts) or printed something that is not UTF-8.
+// Standard input and error are the null device; the exit status is not read. Blocks the caller
+// for at most `timeout` plus about one second.
+[[nodiscard]] std::optional<std::string> run(const std::string& path,
+                                             const std::vector<std::string>& arguments,
+                                             double timeout);
+
+// One traffic snapshot from this machine's nettop.
+[[nodiscard]] std::optional<std::string> nettop();
+
+// The paths of the tools killed on their time-out since the last drain, in the order of the
+// kills, once per kill; empties the list.
+[[nodiscard]] std::vector<std::string> drainTimeouts();
+
+// Runs `work` once on a background thread and hands its result to `completion` on the main
+// thread. Both must be copyable; the result need not be.
+template <typename Work, typename Completion>
+void offMain(Executor& executor, Work work, Completion completion) {
+    using Result = std::invoke_result_t<Work&>;
+    executor.runInBackground(
+        [&executor, work = std::move(work), completion = std::move(completion)]() mutable {
+            auto result = std::make_shared<Result>(work());
+            executor.postToMain([completion = std::move(completion), result]() mutable {
+                completion(std::move(*result));
+            });
+        });
+}
+
+}  // namespace Shell
+
+}  // namespace tollward

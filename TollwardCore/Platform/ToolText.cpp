@@ -1,0 +1,143 @@
+#include "TollwardCore/Platform/ToolText.hpp"
+
+#include <charconv>
+#include <limits>
+
+namespace tollward::ToolText {
+
+namespace {
+
+bool isSpaceOrTab(char c) noexcept {
+    return c == ' ' || c == '\t';
+}
+
+struct SignedMagnitude {
+    bool negative = false;
+    std::uint64_t magnitude = 0;
+};
+
+std::optional<SignedMagnitude> parseSignedMagnitude(std::string_view text) noexcept {
+    SignedMagnitude result;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        result.negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (!isDecimalDigits(text)) {
+        return std::nullopt;
+    }
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), result.magnitude);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+template <typename Int>
+std::optional<Int> parseInteger(std::string_view text) noexcept {
+    const auto parsed = parseSignedMagnitude(text);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    if (!parsed->negative) {
+        if (parsed->magnitude > static_cast<std::uint64_t>(std::numeric_limits<Int>::max())) {
+            return std::nullopt;
+        }
+        return static_cast<Int>(parsed->magnitude);
+    }
+    if constexpr (std::numeric_limits<Int>::is_signed) {
+        // |min| is max + 1; compare in unsigned arithmetic to stay clear of overflow.
+        const auto limit = static_cast<std::uint64_t>(std::numeric_limits<Int>::max()) + 1;
+        if (parsed->magnitude > limit) {
+            return std::nullopt;
+        }
+        if (parsed->magnitude == limit) {
+            return std::numeric_limits<Int>::min();
+        }
+        return static_cast<Int>(-static_cast<Int>(parsed->magnitude));
+    } else {
+        if (parsed->magnitude != 0) {
+            return std::nullopt;
+        }
+        return Int{0};
+    }
+}
+
+}  // namespace
+
+std::string_view trimSpacesAndTabs(std::string_view text) noexcept {
+    while (!text.empty() && isSpaceOrTab(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && isSpaceOrTab(text.back())) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::optional<std::string_view> valueAfter(std::string_view line, std::string_view key) noexcept {
+    const std::string_view text = trimSpacesAndTabs(line);
+    if (!text.starts_with(key)) {
+        return std::nullopt;
+    }
+    return trimSpacesAndTabs(text.substr(key.size()));
+}
+
+std::vector<std::string_view> splitDroppingEmpty(std::string_view text, char separator,
+                                                 std::size_t maxSplits) {
+    std::vector<std::string_view> pieces;
+    if (maxSplits == 0) {
+        if (!text.empty()) {
+            pieces.push_back(text);
+        }
+        return pieces;
+    }
+    std::size_t start = 0;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        if (text[index] != separator) {
+            continue;
+        }
+        const bool took = index > start;
+        if (took) {
+            pieces.push_back(text.substr(start, index - start));
+        }
+        start = index + 1;
+        if (took && pieces.size() == maxSplits) {
+            break;
+        }
+    }
+    if (start < text.size()) {
+        pieces.push_back(text.substr(start));
+    }
+    return pieces;
+}
+
+std::optional<std::int32_t> parseInt32(std::string_view text) noexcept {
+    return parseInteger<std::int32_t>(text);
+}
+
+std::optional<std::uint32_t> parseUInt32(std::string_view text) noexcept {
+    return parseInteger<std::uint32_t>(text);
+}
+
+std::optional<std::int64_t> parseInt64(std::string_view text) noexcept {
+    return parseInteger<std::int64_t>(text);
+}
+
+std::optional<std::uint64_t> parseUInt64(std::string_view text) noexcept {
+    return parseInteger<std::uint64_t>(text);
+}
+
+bool isDecimalDigits(std::string_view text) noexcept {
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace tollward::ToolText

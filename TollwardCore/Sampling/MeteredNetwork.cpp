@@ -1,0 +1,79 @@
+#include "TollwardCore/Sampling/MeteredNetwork.hpp"
+
+#include <array>
+
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Platform/ToolText.hpp"
+
+namespace tollward::MeteredNetwork {
+
+namespace {
+
+constexpr double toolTimeout = 4.0;
+
+constexpr std::array<std::string_view, 3> flagWords = {"constrained", "expensive", "cellular"};
+
+struct Route {
+    std::string interface;
+    std::string gateway;
+};
+
+Route parseRoute(std::string_view routeOutput) {
+    Route route;
+    for (const std::string_view line : ToolText::splitDroppingEmpty(routeOutput, '\n')) {
+        if (const auto interface = ToolText::valueAfter(line, "interface:")) {
+            route.interface = *interface;
+        } else if (const auto gateway = ToolText::valueAfter(line, "gateway:")) {
+            route.gateway = *gateway;
+        }
+    }
+    return route;
+}
+
+}  // namespace
+
+const std::vector<std::string>& defaultHotspotGateways() {
+    static const std::vector<std::string> gateways = {"172.20.10."};
+    return gateways;
+}
+
+MeteredStatus evaluate(std::string_view routeOutput,
+                       const std::function<std::string()>& ifconfigOutput,
+                       const std::vector<std::string>& hotspotGateways) {
+    const Route route = parseRoute(routeOutput);
+    if (route.interface.empty()) {
+        return {false, "", "No default route — offline"};
+    }
+    for (const auto& prefix : hotspotGateways) {
+        if (route.gateway.starts_with(prefix)) {
+            return {true, route.interface,
+                    route.interface + " · gateway " + route.gateway + " (hotspot range)"};
+        }
+    }
+    const std::string description = ifconfigOutput();
+    for (const std::string_view word : flagWords) {
+        if (description.find(word) != std::string::npos) {
+            return {true, route.interface, route.interface + " · flagged " + std::string(word)};
+        }
+    }
+    const std::string gateway = route.gateway.empty() ? "?" : route.gateway;
+    return {false, route.interface, route.interface + " · gateway " + gateway + " · not metered"};
+}
+
+MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hotspotGateways) {
+    const SystemToolPaths& tools = SystemToolPaths::current();
+    const auto routeOutput = runner.run(tools.route, {"-n", "get", "default"}, toolTimeout);
+    if (!routeOutput) {
+        return {true, "", "Route lookup failed — assuming metered"};
+    }
+    const std::string interface = parseRoute(*routeOutput).interface;
+    const auto describeInterface = [&]() -> std::string {
+        if (interface.empty()) {
+            return "";
+        }
+        return runner.run(tools.ifconfig, {interface}, toolTimeout).value_or("");
+    };
+    return evaluate(*routeOutput, describeInterface, hotspotGateways);
+}
+
+}  // namespace tollward::MeteredNetwork

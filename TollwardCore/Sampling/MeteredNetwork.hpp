@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TollwardCore/Platform/CommandRunner.hpp"
+#include "TollwardCore/Sampling/MeteredStatus.hpp"
+
+// Is the default route a metered network? A gateway in a phone-hotspot range, or an interface
+// the system flags as constrained, expensive or cellular, makes it one.
+namespace tollward::MeteredNetwork {
+
+// The address prefixes of phone-hotspot gateways; also the prefixes of the idle-tether scan.
+[[nodiscard]] const std::vector<std::string>& defaultHotspotGateways();
+
+// The verdict on the text of `route -n get default`. The interface description is asked for
+// at most once, and only when the gateway alone does not decide.
+[[nodiscard]] MeteredStatus evaluate(std::string_view routeOutput,
+                                     const std::function<std::string()>& ifconfigOutput,
+                                     const std::vector<std::string>& hotspotGateways);
+
+// Reads the default route and, when needed, its interface's flags through `runner`. A route
+// lookup that fails counts as metered, so that watching goes on rather than stops.
+[[nodiscard]] MeteredStatus current(CommandRunner& runner,
+                                    const std::vector<std::string>& hotspotGateways);
+
+}  // namespace tollward::MeteredNetwork

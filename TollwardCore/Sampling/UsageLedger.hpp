@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Foundation/Date.hpp"
+#include "TollwardCore/Foundation/Json.hpp"
+#include "TollwardCore/Sampling/AppUsage.hpp"
+#include "TollwardCore/Sampling/ConnectionSample.hpp"
+#include "TollwardCore/Sampling/ProcessEntry.hpp"
+#include "TollwardCore/Storage/CountDirection.hpp"
+
+namespace tollward {
+
+// Turns successive traffic snapshots into per-app byte counts: each call counts what every
+// connection's cumulative counters grew since the previous call and files it as one time-stamped
+// bucket; queries sum the buckets of their window afresh. One owner, one thread.
+class UsageLedger {
+public:
+    // What one `ingest` call counted.
+    struct Bucket {
+        Date at;
+        std::map<std::string, std::uint64_t, std::less<>> usage;
+        std::map<std::string, std::set<std::int32_t>, std::less<>> pids;
+
+        bool operator==(const Bucket&) const = default;
+    };
+
+    // The buckets alone, oldest first: what "ledger.json" holds. Counters are never stored, so
+    // a restored ledger lays a fresh baseline before it counts again.
+    struct Snapshot {
+        std::vector<Bucket> buckets;
+
+        [[nodiscard]] Json::Ordered toJson() const;
+        // Every key is required; a missing key or a value of the wrong type or range anywhere
+        // rejects the whole snapshot.
+        [[nodiscard]] static std::optional<Snapshot> fromJson(const Json::Value& value);
+        [[nodiscard]] static std::optional<Snapshot> decode(std::string_view text);
+
+        bool operator==(const Snapshot&) const = default;
+    };
+
+    // The process of a pid in this tick's table, or null; the pointer is read only during the call.
+    using Resolve = std::function<const ProcessEntry*(std::int32_t pid)>;
+
+    UsageLedger(double retentionSeconds, double sampleInterval, CountDirection direction);
+    UsageLedger(const UsageLedger&) = delete;
+    UsageLedger& operator=(const UsageLedger&) = delete;
+
+    // Counts the growth of every sample since the previous call and appends its bucket; returns
+    // the totals over the whole retention.
+    std::vector<AppUsage> ingest(const std::vector<ConnectionSample>& samples, Date now,
+                                 const Resolve& resolve);
+
+    // Apps of the buckets within `window` seconds before `now` (at most the retention), largest
+    // first.
+    [[nodiscard]] std::vector<AppUsage> totals(double window, Date now) const;
+    [[nodiscard]] std::uint64_t total(std::string_view app, double window, Date now) const;
+
+    // Forgets what was counted for the app; its next growth counts from zero.
+    void clear(std::string_view app);
+
+    [[nodiscard]] double retentionSeconds() const noexcept { return retentionSeconds_; }
+    void setRetention(double seconds, Date now);
+    void setSampleInterval(double seconds) noexcept { sampleInterval_ = seconds; }
+    [[nodiscard]] CountDirection direction() const noexcept { return direction_; }
+    // Takes effect at the next `ingest`.
+    void setDirection(CountDirection direction) noexcept { direction_ = direction; }
+
+    [[nodiscard]] Snapshot snapshot() const;
+    // Takes the snapshot's buckets, drops those outside the retention at `now` and forgets the
+    // counters, so the next `ingest` only lays a baseline.
+    void restore(const Snapshot& snapshot, Date now);
+    // Forgets counters and buckets: another network.
+    void resetAll();
+    // Forgets the counters but keeps what was counted: a pause in sampling.
+    void resetBaseline();
+
+private:
+    struct Counters {
+        std::uint64_t bytesIn = 0;
+        std::uint64_t bytesOut = 0;
+        Date seenAt;
+    };
+
+    // A bucket as kept: both maps as vectors sorted by app, pids sorted without repeats, so the
+    // hour of buckets every query walks stays compact.
+    struct StoredBucket {
+        Date at;
+        std::vector<std::pair<std::string, std::uint64_t>> usage;
+        std::vector<std::pair<std::string, std::vector<std::int32_t>>> pids;
+    };
+
+    [[nodiscard]] static StoredBucket stored(const Bucket& bucket);
+    [[nodiscard]] static Bucket published(const StoredBucket& bucket);
+
+    // Calls further apart than this lay a new baseline instead of counting across the pause.
+    [[nodiscard]] double gapLimit() const noexcept;
+    // How long the counters of a connection missing from the samples are kept.
+    [[nodiscard]] double keepLimit() const noexcept;
+    // The growth of one sample by `direction_`, or absent when it is not counted at all.
+    [[nodiscard]] std::optional<std::uint64_t> growth(const ConnectionSample& sample,
+                                                      const std::string& key) const;
+    void prune(Date now);
+
+    double retentionSeconds_;
+    CountDirection direction_;
+    std::unordered_map<std::string, Counters> previous_;
+    std::deque<StoredBucket> buckets_;
+    std::optional<Date> lastIngestAt_;
+    double sampleInterval_;
+    bool hasTrustedBaseline_ = false;
+};
+
+}  // namespace tollward

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TollwardCore/Foundation/Date.hpp"
+#include "TollwardCore/Foundation/Json.hpp"
+#include "TollwardCore/Storage/EnforcementAction.hpp"
+
+namespace tollward {
+
+// What the program did on its own to each app in the last 6 hours, and when it last told the
+// user that an app keeps coming back. Every query looks only at its own window, so records
+// older than that may linger until the next one is added.
+class EnforcementHistory {
+public:
+    static constexpr double windowSeconds = 21600.0;
+    static constexpr double noticeIntervalSeconds = 3600.0;
+
+    enum class Kind { enforced, asked };
+    static constexpr std::array<Kind, 2> allKinds{Kind::enforced, Kind::asked};
+    [[nodiscard]] static std::string_view rawValue(Kind kind) noexcept;
+    [[nodiscard]] static std::optional<Kind> kindFromRawValue(std::string_view raw) noexcept;
+
+    struct Record {
+        std::string app;
+        Date at;
+        std::uint64_t bytes = 0;
+        std::optional<EnforcementAction> action;
+        std::optional<std::string> ruleLabel;
+        std::optional<bool> loopBreaker;
+        std::optional<Kind> kind;
+
+        // Records from before kinds existed count as enforcements.
+        [[nodiscard]] Kind effectiveKind() const noexcept { return kind.value_or(Kind::enforced); }
+        bool operator==(const Record&) const = default;
+    };
+
+    std::vector<Record> records;
+    std::map<std::string, Date> lastNoticeAt;
+
+    // Drops what has left the windows as of `at`, then appends; `loopBreaker` false is stored
+    // as absent.
+    void record(const std::string& app, std::uint64_t bytes, Date at,
+                std::optional<EnforcementAction> action, std::optional<std::string> ruleLabel,
+                bool loopBreaker, Kind kind);
+
+    [[nodiscard]] std::size_t count(const std::string& app, Date now) const;
+    // Byte sums stop at the largest value rather than wrap.
+    [[nodiscard]] std::uint64_t wastedBytes(const std::string& app, Date now) const;
+    [[nodiscard]] std::size_t askCount(const std::string& app, Date now) const;
+    [[nodiscard]] std::uint64_t askedBytes(const std::string& app, Date now) const;
+    // Asks within the last `within` seconds, never beyond the 6-hour window.
+    [[nodiscard]] std::size_t askCount(const std::string& app, Date now, double within) const;
+    [[nodiscard]] std::optional<Record> lastRecord(const std::string& app, Date now) const;
+    [[nodiscard]] bool isRepeatOffender(const std::string& app, Date now) const;
+    [[nodiscard]] bool shouldSendNotice(const std::string& app, Date now) const;
+    void markNoticed(const std::string& app, Date at);
+
+    // The "enforcement-history.json" document, and back; absent when any part is malformed.
+    [[nodiscard]] Json::Ordered toJson() const;
+    [[nodiscard]] static std::optional<EnforcementHistory> fromJson(std::string_view text);
+
+    bool operator==(const EnforcementHistory&) const = default;
+
+private:
+    void prune(Date now);
+    [[nodiscard]] std::vector<const Record*> selected(const std::string& app, Date now,
+                                                      Kind kind) const;
+};
+
+}  // namespace tollward

@@ -1,0 +1,261 @@
+#include "TollwardCore/Storage/Persistence.hpp"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <system_error>
+#include <vector>
+
+namespace tollward::Persistence {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::array<const char*, 3> testEnvironmentKeys = {
+    "XCTestConfigurationFilePath", "XCTestBundlePath", "XCTestSessionIdentifier"};
+
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+std::optional<std::string> environmentValue(const char* key) {
+    const char* value = getenv(key);
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+// The base name of the executable; a copy under another name has that other name.
+std::string processName() {
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (!error && !executable.filename().empty()) {
+        return executable.filename().string();
+    }
+    return program_invocation_short_name;
+}
+
+fs::path homeDirectory() {
+    if (auto home = environmentValue("HOME"); home && !home->empty()) {
+        return *home;
+    }
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+        found != nullptr && found->pw_dir != nullptr) {
+        return found->pw_dir;
+    }
+    return {};
+}
+
+fs::path temporaryDirectory() {
+    if (auto value = environmentValue("TMPDIR"); value && !value->empty()) {
+        return *value;
+    }
+    return "/tmp";
+}
+
+// Where per-user data lives; the home directory stands in when none is known.
+fs::path applicationSupportDirectory() {
+    if (auto value = environmentValue("XDG_DATA_HOME"); value && fs::path(*value).is_absolute()) {
+        return *value;
+    }
+    const fs::path home = homeDirectory();
+    if (home.empty()) {
+        return temporaryDirectory();
+    }
+    return home / ".local" / "share";
+}
+
+bool isTransient(const fs::path& directory) {
+    return directory.filename().string().starts_with(transientDirectoryPrefix);
+}
+
+bool isUsablePrivateDirectory(const fs::path& directory) {
+    struct stat status {};
+    return lstat(directory.c_str(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == geteuid();
+}
+
+// A directory that may be used as it is: per-process ones must be our own real directory.
+bool isTrusted(const fs::path& directory) {
+    return !isTransient(directory) || isUsablePrivateDirectory(directory);
+}
+
+bool prepare(const fs::path& directory) {
+    if (isTransient(directory)) {
+        return preparePrivateDirectory(directory);
+    }
+    std::error_code error;
+    fs::create_directories(directory, error);
+    return !error && fs::is_directory(directory, error);
+}
+
+bool writeAll(int descriptor, std::string_view contents) {
+    while (!contents.empty()) {
+        const ssize_t written = ::write(descriptor, contents.data(), contents.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        contents.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool writeFile(const fs::path& path, std::string_view contents) {
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
+        return false;
+    }
+    const bool written = writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
+    return (::close(descriptor) == 0) && written;
+}
+
+// Makes a rename inside the directory survive a power loss.
+void syncDirectory(const fs::path& directory) {
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::fsync(descriptor);
+        ::close(descriptor);
+    }
+}
+
+}  // namespace
+
+fs::path resolveDirectory(const std::optional<std::string>& override, std::string_view processName,
+                          bool isTestHost, const fs::path& applicationSupport,
+                          const fs::path& temporary, std::int32_t pid) {
+    if (override && !override->empty()) {
+        return fs::path(*override);
+    }
+    if (processName == appProcessName && !isTestHost) {
+        return applicationSupport / appProcessName;
+    }
+    return temporary / (std::string(transientDirectoryPrefix) + std::to_string(pid));
+}
+
+bool isTestHost(const std::function<bool(const char* key)>& hasEnvironmentKey,
+                std::string_view processName) {
+    for (const char* key : testEnvironmentKeys) {
+        if (hasEnvironmentKey(key)) {
+            return true;
+        }
+    }
+    return processName == testRunnerProcessName || processName == "xctest" ||
+           endsWith(processName, ".xctest") || endsWith(processName, "PackageTests");
+}
+
+bool isRunningInTestHost() {
+    return isTestHost([](const char* key) { return getenv(key) != nullptr; }, processName());
+}
+
+const fs::path& directory() {
+    static const fs::path resolved =
+        resolveDirectory(environmentValue(std::string(stateDirectoryEnvironmentKey).c_str()),
+                         processName(), isRunningInTestHost(), applicationSupportDirectory(),
+                         temporaryDirectory(), static_cast<std::int32_t>(getpid()));
+    return resolved;
+}
+
+bool isPlainFileName(std::string_view name) noexcept {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
+bool preparePrivateDirectory(const fs::path& directory) {
+    std::error_code error;
+    if (directory.has_parent_path()) {
+        fs::create_directories(directory.parent_path(), error);
+    }
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return isUsablePrivateDirectory(directory);
+}
+
+void save(const Json::Ordered& document, std::string_view name, const fs::path& directory) {
+    saveBytes(Json::dump(document), name, directory);
+}
+
+void saveBytes(std::string_view contents, std::string_view name, const fs::path& directory) {
+    if (!isPlainFileName(name) || !prepare(directory)) {
+        return;
+    }
+    const fs::path target = directory / name;
+    fs::path temporary = target;
+    temporary += ".tmp";
+    if (!writeFile(temporary, contents)) {
+        ::unlink(temporary.c_str());
+        return;
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        return;
+    }
+    syncDirectory(directory);
+}
+
+std::optional<std::string> read(std::string_view name, const fs::path& directory) {
+    if (!isPlainFileName(name) || !isTrusted(directory)) {
+        return std::nullopt;
+    }
+    const fs::path path = directory / name;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno != ENOENT) {
+            keepRejected(name, directory);
+        }
+        return std::nullopt;
+    }
+    std::string contents;
+    std::array<char, 65536> buffer{};
+    bool failed = false;
+    while (true) {
+        const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            failed = count < 0;
+            break;
+        }
+        contents.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    ::close(descriptor);
+    if (failed) {
+        keepRejected(name, directory);
+        return std::nullopt;
+    }
+    return contents;
+}
+
+void keepRejected(std::string_view name, const fs::path& directory) {
+    if (!isPlainFileName(name) || !isTrusted(directory)) {
+        return;
+    }
+    const fs::path path = directory / name;
+    fs::path kept = path;
+    kept += ".rejected";
+    if (::rename(path.c_str(), kept.c_str()) == 0) {
+        syncDirectory(directory);
+    }
+}
+
+void remove(std::string_view name, const fs::path& directory) {
+    if (!isPlainFileName(name) || !isTrusted(directory)) {
+        return;
+    }
+    ::unlink((directory / name).c_str());
+}
+
+}  // namespace tollward::Persistence

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "TollwardCore/Foundation/Json.hpp"
+
+// The state directory and its files. Files are replaced whole or not at all; no operation
+// reports failure: a failed save leaves the previous file, and a file that cannot be read or
+// decoded counts as absent so that its caller starts from defaults.
+namespace tollward::Persistence {
+
+inline constexpr std::string_view stateDirectoryEnvironmentKey = "TOLLWARD_STATE_DIR";
+inline constexpr std::string_view appProcessName = "Tollward";
+// The process in which our GoogleTest suite runs.
+inline constexpr std::string_view testRunnerProcessName = "TollwardCoreTests";
+// Per-process directories are named this followed by the pid.
+inline constexpr std::string_view transientDirectoryPrefix = "TollwardTransient-";
+
+inline constexpr std::string_view settingsFile = "settings.json";
+inline constexpr std::string_view budgetFile = "budget.json";
+inline constexpr std::string_view ledgerFile = "ledger.json";
+inline constexpr std::string_view livenessFile = "liveness.json";
+inline constexpr std::string_view suspendedFile = "suspended.json";
+inline constexpr std::string_view enforcementHistoryFile = "enforcement-history.json";
+inline constexpr std::string_view explanationsFile = "explanations.json";
+
+// The directory decision, with every input passed in. An empty override counts as unset.
+[[nodiscard]] std::filesystem::path resolveDirectory(
+    const std::optional<std::string>& override, std::string_view processName, bool isTestHost,
+    const std::filesystem::path& applicationSupport, const std::filesystem::path& temporary,
+    std::int32_t pid);
+
+// Whether a process with these environment keys and this name runs inside a test harness.
+[[nodiscard]] bool isTestHost(const std::function<bool(const char* key)>& hasEnvironmentKey,
+                              std::string_view processName);
+[[nodiscard]] bool isRunningInTestHost();
+
+// Resolved on first use from the environment, then fixed for the life of the process.
+[[nodiscard]] const std::filesystem::path& directory();
+
+// A plain file name: not empty, not "." or "..", no "/" and no NUL.
+[[nodiscard]] bool isPlainFileName(std::string_view name) noexcept;
+
+// Creates a per-process directory with mode 0700 when it is missing; false when it is not a
+// real directory (a symbolic link, say) or belongs to another user.
+[[nodiscard]] bool preparePrivateDirectory(const std::filesystem::path& directory);
+
+// Writes "<name>.tmp", forces it to disk and renames it over "<name>".
+void save(const Json::Ordered& document, std::string_view name,
+          const std::filesystem::path& directory = Persistence::directory());
+void saveBytes(std::string_view contents, std::string_view name,
+               const std::filesystem::path& directory = Persistence::directory());
+
+// The whole file, or absent when it is missing or cannot be read. A file that exists but
+// cannot be read is kept as "<name>.rejected".
+[[nodiscard]] std::optional<std::string> read(
+    std::string_view name, const std::filesystem::path& directory = Persistence::directory());
+
+// Moves a file that its reader rejected to "<name>.rejected", so that the next save does not
+// destroy it. Readers that decode files themselves call this when they reject one.
+void keepRejected(std::string_view name,
+                  const std::filesystem::path& directory = Persistence::directory());
+
+void remove(std::string_view name,
+            const std::filesystem::path& directory = Persistence::directory());
+
+// Reads the file and decodes it with `decode` (text -> optional value); a file that does not
+// decode is kept as rejected and gives absent.
+template <typename Decode>
+[[nodiscard]] auto load(std::string_view name, Decode&& decode,
+                        const std::filesystem::path& directory = Persistence::directory())
+    -> std::invoke_result_t<Decode&, std::string_view> {
+    const auto contents = read(name, directory);
+    if (!contents) {
+        return std::nullopt;
+    }
+    auto value = std::invoke(decode, std::string_view(*contents));
+    if (!value) {
+        keepRejected(name, directory);
+    }
+    return value;
+}
+
+}  // namespace tollward::Persistence

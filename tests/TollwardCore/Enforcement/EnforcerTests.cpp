@@ -1,0 +1,393 @@
+#include "TollwardCore/Enforcement/Enforcer.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <map>
+#include <mutex>
+
+#include "TollwardCore/Platform/SystemProcessSignals.hpp"
+#include "tests/support/ManualExecutor.hpp"
+#include "tests/support/SleepingChild.hpp"
+#include "tests/support/WaitFor.hpp"
+
+namespace tollward {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::ManualExecutor;
+using testing::SleepingChild;
+using testing::waitFor;
+
+const SystemToolPaths tools = SystemToolPaths::standIns("/opt/tollward-tools");
+
+// Answers `ps -o <column> -p <pid>` from a table, as the macOS tool prints it; a pid without an
+// answer prints nothing. Every call is appended to the shared event list.
+class FakePs final : public CommandRunner {
+public:
+    explicit FakePs(std::vector<std::string>& events) : events_(events) {}
+
+    std::map<std::string, std::string> lstart;  // pid text -> output
+    std::map<std::string, std::string> ppid;
+
+    std::optional<std::string> run(const std::string& path,
+                                   const std::vector<std::string>& arguments,
+                                   double timeout) override {
+        std::lock_guard lock(mutex_);
+        EXPECT_EQ(path, tools.ps);
+        EXPECT_EQ(timeout, 4.0);
+        if (arguments.size() != 4 || arguments[0] != "-o" || arguments[2] != "-p") {
+            ADD_FAILURE() << "unexpected ps arguments";
+            return std::nullopt;
+        }
+        events_.push_back("ps " + arguments[1] + " " + arguments[3]);
+        const auto& table = arguments[1] == "lstart=" ? lstart : ppid;
+        const auto found = table.find(arguments[3]);
+        if (found == table.end()) {
+            return std::nullopt;
+        }
+        return found->second;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string>& events_;
+};
+
+// Records signals; pids in `refusing` refuse them, pids in `alive` pass the liveness test.
+class FakeSignals final : public ProcessSignals {
+public:
+    explicit FakeSignals(std::vector<std::string>& events) : events_(events) {}
+
+    std::set<std::int32_t> alive;
+    std::set<std::int32_t> refusing;
+    std::vector<std::pair<std::int32_t, int>> sent;
+    std::vector<std::pair<std::string, std::vector<std::string>>> launched;
+    std::function<void(std::int32_t)> onSend;
+
+    bool send(std::int32_t pid, int signo) override {
+        EXPECT_GE(pid, 1) << "a pid below 1 reached kill(2)";
+        events_.push_back("signal " + std::to_string(pid) + " " + std::to_string(signo));
+        sent.emplace_back(pid, signo);
+        if (onSend) {
+            onSend(pid);
+        }
+        return !refusing.contains(pid);
+    }
+    bool isAlive(std::int32_t pid) override {
+        EXPECT_GE(pid, 1) << "a pid below 1 reached kill(2)";
+        return alive.contains(pid);
+    }
+    bool launchDetached(const std::string& path,
+                        const std::vector<std::string>& arguments) override {
+        launched.emplace_back(path, arguments);
+        return true;
+    }
+
+private:
+    std::vector<std::string>& events_;
+};
+
+class EnforcerTests : public ::testing::Test {
+protected:
+    std::vector<std::string> events;
+    FakePs ps{events};
+    FakeSignals signals{events};
+    ManualExecutor executor;
+    Enforcer enforcer{ps, signals, executor, tools};
+};
+
+TEST(EnforcementActionTests, RawValuesLabelsAndSignals) {
+    struct Case {
+        EnforcementAction action;
+        const char* raw;
+        const char* label;
+        std::optional<int> signal;
+    };
+    const Case cases[] = {
+        {EnforcementAction::warn, "warn", "仅提醒", std::nullopt},
+        {EnforcementAction::suspend, "suspend", "暂停（可恢复）", SIGSTOP},
+        {EnforcementAction::terminate, "terminate", "退出", SIGTERM},
+        {EnforcementAction::kill, "kill", "强制结束", SIGKILL},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(allEnforcementActions[i], cases[i].action);
+        EXPECT_EQ(rawValue(cases[i].action), cases[i].raw);
+        EXPECT_EQ(label(cases[i].action), cases[i].label);
+        EXPECT_EQ(signalNumber(cases[i].action), cases[i].signal);
+        EXPECT_EQ(enforcementActionFromRawValue(cases[i].raw), cases[i].action);
+    }
+    EXPECT_FALSE(enforcementActionFromRawValue("Kill").has_value());
+}
+
+TEST_F(EnforcerTests, ApplySignalsEachPidInOrderAndReportsTheAcceptedOnes) {
+    EXPECT_THAT(enforcer.apply(EnforcementAction::warn, {100, 101}), IsEmpty());
+    EXPECT_THAT(enforcer.apply(EnforcementAction::suspend, {}), IsEmpty());
+    EXPECT_THAT(signals.sent, IsEmpty());
+
+    signals.refusing = {101};
+    EXPECT_THAT(enforcer.apply(EnforcementAction::suspend, {100, 101, 100}), ElementsAre(100, 100));
+    EXPECT_THAT(enforcer.apply(EnforcementAction::kill, {102}), ElementsAre(102));
+    EXPECT_THAT(enforcer.resume({101, 100}), ElementsAre(100));
+    EXPECT_THAT(signals.sent, ElementsAre(std::pair(100, SIGSTOP), std::pair(101, SIGSTOP),
+                                          std::pair(100, SIGSTOP), std::pair(102, SIGKILL),
+                                          std::pair(101, SIGCONT), std::pair(100, SIGCONT)));
+}
+
+TEST_F(EnforcerTests, PidsBelowOneAreRefusedEverywhere) {
+    const std::vector<std::int32_t> invalid{0, -1, -100};
+    for (const EnforcementAction action : allEnforcementActions) {
+        EXPECT_THAT(enforcer.apply(action, invalid), IsEmpty());
+        EXPECT_EQ(enforcer.applyRecordingIdentities(action, invalid), Enforcer::Signalled{});
+    }
+    EXPECT_THAT(enforcer.resume(invalid), IsEmpty());
+    signals.alive = {0, -1};
+    ps.lstart = {{"0", "Mon Dec 14 10:00:00 2026"}, {"-1", "Mon Dec 14 10:00:00 2026"}};
+    EXPECT_FALSE(enforcer.isAlive(0));
+    EXPECT_FALSE(enforcer.isAlive(-1));
+    EXPECT_FALSE(enforcer.startTime(-1).has_value());
+    EXPECT_THAT(enforcer.identities({0, -1}), ElementsAre("", ""));
+    EXPECT_THAT(enforcer.escalationTargets({0, -1}, {"", ""}), IsEmpty());
+    enforcer.scheduleTerminateEscalation({0, -1}, {"", ""}, 5.0);
+    executor.advance(10);
+    EXPECT_FALSE(Enforcer::resumeScript({0, -1}, 1800).has_value());
+    EXPECT_FALSE(enforcer.scheduleAutoResume({0, -1}, 1800));
+    EXPECT_EQ(Enforcer::resumeScript({-1, 812, 0}, 60), "sleep 60; kill -CONT 812 2>/dev/null");
+
+    EXPECT_THAT(signals.sent, IsEmpty());
+    EXPECT_THAT(signals.launched, IsEmpty());
+    EXPECT_THAT(events, IsEmpty()) << "no ps run for an invalid pid";
+}
+
+TEST_F(EnforcerTests, IdentitiesAreTrimmedStartTimesOrEmpty) {
+    ps.lstart = {{"100", "  Mon Apr  1 09:12:33 2024 \n"}, {"101", " \n"}};
+    EXPECT_THAT(enforcer.identities({100, 101, 102}),
+                ElementsAre("Mon Apr  1 09:12:33 2024", "", ""));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"ps lstart= 100", "ps lstart= 101", "ps lstart= 102"}));
+
+    EXPECT_TRUE(enforcer.matchesIdentity(102, std::nullopt));
+    EXPECT_TRUE(enforcer.matchesIdentity(102, ""));
+    EXPECT_FALSE(enforcer.matchesIdentity(102, "Mon Apr  1 09:12:33 2024"));
+    EXPECT_TRUE(enforcer.matchesIdentity(100, "Mon Apr  1 09:12:33 2024"));
+    EXPECT_FALSE(enforcer.matchesIdentity(100, "Tue Apr  2 09:12:33 2024"));
+}
+
+TEST_F(EnforcerTests, IdentityIsReadBeforeTheSignal) {
+    ps.lstart = {{"100", "Mon Apr  1 09:12:33 2024"}, {"101", "Mon Apr  1 09:12:34 2024"}};
+    signals.refusing = {101};
+    // Once signalled, the pid shows another process's start time, as after a reuse.
+    signals.onSend = [this](std::int32_t pid) {
+        ps.lstart[std::to_string(pid)] = "Sun Dec 13 23:59:59 2026";
+    };
+    const auto signalled =
+        enforcer.applyRecordingIdentities(EnforcementAction::terminate, {100, 101, 102});
+    EXPECT_THAT(signalled.pids, ElementsAre(100, 102));
+    EXPECT_THAT(signalled.identities, ElementsAre("Mon Apr  1 09:12:33 2024", ""));
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "ps lstart= 100", "signal 100 " + std::to_string(SIGTERM),
+                          "ps lstart= 101", "signal 101 " + std::to_string(SIGTERM),
+                          "ps lstart= 102", "signal 102 " + std::to_string(SIGTERM)}));
+
+    events.clear();
+    EXPECT_EQ(enforcer.applyRecordingIdentities(EnforcementAction::warn, {100}),
+              Enforcer::Signalled{});
+    EXPECT_THAT(events, IsEmpty());
+}
+
+TEST_F(EnforcerTests, EscalationTargetsAreTheLiveProcessesThatKeptTheirIdentity) {
+    const std::string x = "Mon Apr  1 09:12:33 2024";
+    const std::string y = "Tue Apr  2 10:00:00 2024";
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> pids;
+        std::vector<std::string> identities;
+        std::vector<std::int32_t> expected;
+    };
+    // 100 shows x, 101 shows y, 102 has no readable start time, 103 has ended.
+    signals.alive = {100, 101, 102};
+    ps.lstart = {{"100", x}, {"101", y}, {"103", x}};
+    const Case cases[] = {
+        {"empty identity matches any live process", {101, 102, 103}, {"", "", ""}, {101, 102}},
+        {"same start time", {100, 101}, {x, y}, {100, 101}},
+        {"start time changed", {100, 101}, {y, x}, {}},
+        {"start time unreadable now", {102}, {x}, {}},
+        {"ended", {103}, {x}, {}},
+        {"only as many pids as identities", {100, 101}, {x}, {100}},
+        {"only as many identities as pids", {100}, {x, y}, {100}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(enforcer.escalationTargets(c.pids, c.identities), c.expected) << c.name;
+    }
+}
+
+TEST_F(EnforcerTests, EscalationRunsOnceAfterTheDelayOnTheExecutor) {
+    signals.alive = {100, 101};
+    ps.lstart = {{"100", "a"}, {"101", "b"}};
+    enforcer.scheduleTerminateEscalation({100, 101}, {"a", "changed"},
+                                         Enforcer::terminateGraceSeconds);
+    executor.advance(4.9);
+    EXPECT_THAT(signals.sent, IsEmpty());
+    executor.advance(0.2);
+    EXPECT_THAT(signals.sent, ElementsAre(std::pair(100, SIGKILL)));
+    executor.advance(60);
+    EXPECT_EQ(signals.sent.size(), 1u);
+
+    enforcer.scheduleTerminateEscalation({}, {}, 5.0);
+    EXPECT_EQ(executor.timerCount(), 0u);
+}
+
+TEST_F(EnforcerTests, AutoResumeStartsTheShellWithAScriptOfFormattedPids) {
+    EXPECT_EQ(Enforcer::resumeScript({812, 813}, 1800),
+              "sleep 1800; kill -CONT 812 2>/dev/null; kill -CONT 813 2>/dev/null");
+    EXPECT_EQ(Enforcer::resumeScript({812}, -5), "sleep 0; kill -CONT 812 2>/dev/null");
+
+    EXPECT_FALSE(enforcer.scheduleAutoResume({}, Enforcer::autoResumeSeconds));
+    EXPECT_THAT(signals.launched, IsEmpty());
+    EXPECT_TRUE(enforcer.scheduleAutoResume({812, 813}, Enforcer::autoResumeSeconds));
+    ASSERT_EQ(signals.launched.size(), 1u);
+    EXPECT_EQ(signals.launched[0].first, "/bin/sh");
+    EXPECT_THAT(signals.launched[0].second,
+                ElementsAre("-c",
+                            "sleep 1800; kill -CONT 812 2>/dev/null; kill -CONT 813 "
+                            "2>/dev/null"));
+    EXPECT_THAT(signals.sent, IsEmpty());
+}
+
+TEST_F(EnforcerTests, SelfChainFollowsParentsUpToTwelveAndNeverTakesOneOrZero) {
+    const std::int32_t self = static_cast<std::int32_t>(::getpid());
+    const std::string selfText = std::to_string(self);
+    // Made-up ancestors are numbered past our own pid so that none of them can be us.
+    const std::int32_t parent = self + 500;
+    const std::int32_t grandparent = self + 400;
+    const std::string parentText = std::to_string(parent);
+    const std::string grandparentText = std::to_string(grandparent);
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> ppid;
+        std::set<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {"started by init", {{selfText, "    1\n"}}, {self}},
+        {"ancestors",
+         {{selfText, " " + parentText + "\n"},
+          {parentText, grandparentText},
+          {grandparentText, "1"}},
+         {self, parent, grandparent}},
+        {"ps fails", {}, {self}},
+        {"not a number", {{selfText, parentText + "x"}, {parentText, grandparentText}}, {self}},
+        {"out of range", {{selfText, "4294967296"}}, {self}},
+        {"signed", {{selfText, "+" + parentText}, {parentText, "-7"}}, {self, parent}},
+    };
+    for (const Case& c : cases) {
+        ps.ppid = c.ppid;
+        EXPECT_EQ(enforcer.selfPIDChain(), c.expected) << c.name;
+    }
+
+    // A chain that never ends stops after twelve pids.
+    const std::int32_t first = self + 1000;
+    ps.ppid = {{selfText, std::to_string(first)}};
+    for (std::int32_t pid = first; pid < first + 100; ++pid) {
+        ps.ppid[std::to_string(pid)] = std::to_string(pid + 1);
+    }
+    const auto chain = enforcer.selfPIDChain();
+    EXPECT_EQ(chain.size(), 12u);
+    EXPECT_TRUE(chain.contains(self));
+    EXPECT_TRUE(chain.contains(first + 10));
+    EXPECT_FALSE(chain.contains(first + 11));
+}
+
+// The same operations on real processes the test starts.
+class EnforcerProcessTests : public ::testing::Test {
+protected:
+    std::vector<std::string> events;
+    FakePs ps{events};
+    SystemProcessSignals signals;
+    ManualExecutor executor;
+    Enforcer enforcer{ps, signals, executor, tools};
+};
+
+TEST_F(EnforcerProcessTests, SuspendStopsAndResumeContinues) {
+    SleepingChild a;
+    SleepingChild ended;
+    ASSERT_TRUE(waitFor([&] { return a.state() == 'S'; }));
+    ::kill(ended.pid(), SIGKILL);
+    ASSERT_TRUE(ended.waitForExit());
+
+    EXPECT_TRUE(enforcer.isAlive(a.pid()));
+    EXPECT_FALSE(enforcer.isAlive(ended.pid()));
+
+    EXPECT_THAT(enforcer.apply(EnforcementAction::suspend, {a.pid(), ended.pid()}),
+                ElementsAre(a.pid()));
+    EXPECT_TRUE(waitFor([&] { return a.state() == 'T'; }));
+    EXPECT_THAT(enforcer.resume({a.pid()}), ElementsAre(a.pid()));
+    EXPECT_TRUE(waitFor([&] { return a.state() == 'S' || a.state() == 'R'; }));
+}
+
+TEST_F(EnforcerProcessTests, ProcessesOfOtherUsersCountAsAlive) {
+    // Signal 0 delivers nothing; pid 1 exists on every system and is not ours to signal.
+    EXPECT_TRUE(enforcer.isAlive(1));
+}
+
+TEST_F(EnforcerProcessTests, TerminateEscalatesToKillOnlyWhileTheStartTimeIsUnchanged) {
+    SleepingChild stubborn(/*ignoreTerminate=*/true);
+    SleepingChild reused(/*ignoreTerminate=*/true);
+    ASSERT_TRUE(waitFor([&] { return stubborn.state() == 'S' && reused.state() == 'S'; }));
+    ps.lstart = {{std::to_string(stubborn.pid()), "Mon Dec 14 10:00:00 2026\n"},
+                 {std::to_string(reused.pid()), "Mon Dec 14 10:00:01 2026\n"}};
+
+    const auto signalled = enforcer.applyRecordingIdentities(EnforcementAction::terminate,
+                                                             {stubborn.pid(), reused.pid()});
+    ASSERT_THAT(signalled.pids, ElementsAre(stubborn.pid(), reused.pid()));
+    enforcer.scheduleTerminateEscalation(signalled.pids, signalled.identities, 0.25);
+
+    // Both ignored SIGTERM; the second pid now shows another start time, as a reused pid would.
+    ps.lstart[std::to_string(reused.pid())] = "Mon Dec 14 10:05:00 2026";
+    executor.advance(0.2);
+    EXPECT_EQ(stubborn.state(), 'S');
+    executor.advance(0.1);
+
+    ASSERT_TRUE(stubborn.waitForExit());
+    EXPECT_TRUE(WIFSIGNALED(stubborn.exitStatus()));
+    EXPECT_EQ(WTERMSIG(stubborn.exitStatus()), SIGKILL);
+    EXPECT_EQ(reused.state(), 'S');
+}
+
+TEST_F(EnforcerProcessTests, DetachedShellResumesAStoppedChild) {
+    SleepingChild paused;
+    ASSERT_THAT(enforcer.apply(EnforcementAction::suspend, {paused.pid()}),
+                ElementsAre(paused.pid()));
+    ASSERT_TRUE(waitFor([&] { return paused.state() == 'T'; }));
+
+    EXPECT_TRUE(enforcer.scheduleAutoResume({paused.pid()}, 1));
+    EXPECT_TRUE(waitFor([&] { return paused.state() == 'S' || paused.state() == 'R'; }));
+}
+
+TEST_F(EnforcerProcessTests, DetachedShellOutlivesTheProcessThatStartedIt) {
+    SleepingChild paused;
+    ASSERT_THAT(enforcer.apply(EnforcementAction::suspend, {paused.pid()}),
+                ElementsAre(paused.pid()));
+    ASSERT_TRUE(waitFor([&] { return paused.state() == 'T'; }));
+
+    // A short-lived stand-in for the program: it starts the shell and quits at once.
+    const pid_t program = ::fork();
+    ASSERT_GE(program, 0);
+    if (program == 0) {
+        SystemProcessSignals childSignals;
+        Enforcer childEnforcer(ps, childSignals, executor, tools);
+        ::_exit(childEnforcer.scheduleAutoResume({paused.pid()}, 1) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(program, &status, 0), program);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_TRUE(waitFor([&] { return paused.state() == 'S' || paused.state() == 'R'; }));
+}
+
+}  // namespace
+}  // namespace tollward

@@ -1,0 +1,36 @@
+#include "TollwardCore/Foundation/Utf8.hpp"
+
+#include <gtest/gtest.h>
+
+namespace tollward {
+namespace {
+
+TEST(Utf8Tests, OnlyWellFormedSequencesSurviveRepair) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        bool valid;
+        std::string repaired;
+    } cases[] = {
+        {"", true, ""},
+        {"en0 \xE2\x82\xAC \xF0\x9F\x98\x80", true, "en0 \xE2\x82\xAC \xF0\x9F\x98\x80"},
+        {"a\xFF"
+         "b",
+         false, "a" + replacement + "b"},
+        // Overlong "/", a surrogate and U+110000: every byte of each is replaced.
+        {"\xC0\xAF", false, replacement + replacement},
+        {"\xED\xA0\x80", false, replacement + replacement + replacement},
+        {"\xF4\x90\x80\x80", false, replacement + replacement + replacement + replacement},
+        // A sequence cut short by the end, and one interrupted by plain text.
+        {"ok\xE2\x82", false, "ok" + replacement + replacement},
+        {"\xE2x\xAC", false, replacement + "x" + replacement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.repaired);
+        EXPECT_EQ(Utf8::isValid(c.text), c.valid);
+        EXPECT_EQ(Utf8::repaired(c.text), c.repaired);
+    }
+}
+
+}  // namespace
+}  // namespace tollward

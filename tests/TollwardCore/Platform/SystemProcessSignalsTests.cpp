@@ -1,0 +1,122 @@
+#include "TollwardCore/Platform/SystemProcessSignals.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "tests/support/TemporaryDirectory.hpp"
+#include "tests/support/WaitFor.hpp"
+
+namespace tollward {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryDirectory;
+using testing::waitFor;
+
+std::string readFile(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream contents;
+    contents << file.rdbuf();
+    return contents.str();
+}
+
+struct StatFields {
+    char state;
+    long ppid;
+    long session;
+};
+
+// Fields 3, 4 and 6 of /proc/<pid>/stat.
+std::optional<StatFields> statOf(const std::string& pid) {
+    const std::string text = readFile(fs::path("/proc") / pid / "stat");
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return std::nullopt;
+    }
+    std::istringstream rest(text.substr(close + 2));
+    StatFields fields{};
+    long group = 0;
+    if (!(rest >> fields.state >> fields.ppid >> group >> fields.session)) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+// The pid of the process whose command line holds `needle`, if one runs.
+std::optional<std::string> findProcess(const std::string& needle) {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        if (readFile(entry.path() / "cmdline").find(needle) != std::string::npos) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+bool hasZombieChild() {
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) {
+            continue;
+        }
+        const auto fields = statOf(name);
+        if (fields && fields->ppid == ::getpid() && fields->state == 'Z') {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(SystemProcessSignalsTests, PidsBelowOneAreRefused) {
+    // Signal 0 only probes, so even a faulty refusal would touch nothing here.
+    SystemProcessSignals signals;
+    for (const std::int32_t pid : {0, -1}) {
+        EXPECT_FALSE(signals.send(pid, 0)) << pid;
+        EXPECT_FALSE(signals.isAlive(pid)) << pid;
+    }
+}
+
+TEST(SystemProcessSignalsTests, DetachedProgramRunsInItsOwnSessionWithNullStdioAndNoZombie) {
+    TemporaryDirectory directory;
+    const fs::path marker = directory.path() / "ran";
+    // The marker's path in a fresh directory makes the script text unique to this test.
+    const std::string script = "sleep 5; echo done > '" + marker.string() + "'";
+
+    SystemProcessSignals signals;
+    ASSERT_TRUE(signals.launchDetached("/bin/sh", {"-c", script}));
+
+    // The exec has happened by the time the launch returns.
+    const auto shell = findProcess(script);
+    ASSERT_TRUE(shell.has_value());
+    const auto fields = statOf(*shell);
+    ASSERT_TRUE(fields.has_value());
+    EXPECT_NE(fields->ppid, ::getpid());
+    EXPECT_NE(fields->session, ::getsid(0));
+    for (const char* fd : {"0", "1", "2"}) {
+        EXPECT_EQ(fs::read_symlink(fs::path("/proc") / *shell / "fd" / fd), "/dev/null") << fd;
+    }
+    EXPECT_FALSE(hasZombieChild());
+    EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }));
+    EXPECT_EQ(readFile(marker), "done\n");
+}
+
+TEST(SystemProcessSignalsTests, LaunchFailuresAreReported) {
+    SystemProcessSignals signals;
+    EXPECT_FALSE(signals.launchDetached("sh", {"-c", "true"}));
+    EXPECT_FALSE(signals.launchDetached("", {}));
+    EXPECT_FALSE(signals.launchDetached("/nonexistent/sh", {"-c", "true"}));
+    EXPECT_FALSE(hasZombieChild());
+}
+
+}  // namespace
+}  // namespace tollward

@@ -1,0 +1,353 @@
+#include "TollwardCore/Sampling/UsageLedger.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Sampling/ProcessTable.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+#include "tests/support/TemporaryDirectory.hpp"
+
+namespace tollward {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+constexpr std::uint64_t u64max = std::numeric_limits<std::uint64_t>::max();
+
+class UsageLedgerTests : public ::testing::Test {
+protected:
+    UsageLedgerTests()
+        : processes(ProcessTable::parse(
+              "100 501 100 /Applications/Safari.app/Contents/MacOS/Safari\n"
+              "101 501 100 /Applications/Safari.app/Contents/XPCServices/N.xpc/Contents/MacOS/N\n"
+              "200 501 200 /usr/bin/curl\n")) {}
+
+    std::vector<AppUsage> ingest(UsageLedger& ledger, double at,
+                                 const std::vector<ConnectionSample>& samples) {
+        return ledger.ingest(samples, Date(at), [this](std::int32_t pid) -> const ProcessEntry* {
+            ++resolveCalls;
+            const auto found = processes.find(pid);
+            return found == processes.end() ? nullptr : &found->second;
+        });
+    }
+
+    static ConnectionSample sample(std::int32_t pid, std::string connection, std::uint64_t in,
+                                   std::uint64_t out) {
+        return {pid, std::move(connection), in, out};
+    }
+
+    ProcessTable::Table processes;
+    int resolveCalls = 0;
+};
+
+TEST_F(UsageLedgerTests, FirstCallLaysTheBaselineAndTheNextCountsGrowth) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    EXPECT_THAT(ingest(ledger, 0, {sample(100, "a", 1000, 500), sample(200, "b", 70, 30)}),
+                IsEmpty());
+    EXPECT_EQ(resolveCalls, 0);
+
+    const auto totals =
+        ingest(ledger, 5,
+               {sample(100, "a", 1600, 700), sample(101, "c", 10, 0), sample(200, "b", 70, 30)});
+    EXPECT_THAT(totals, ElementsAre(AppUsage{"Safari", 810, {100, 101}}));
+    EXPECT_EQ(resolveCalls, 2) << "only samples that moved bytes are resolved";
+    EXPECT_EQ(ledger.total("Safari", 60, Date(5)), 810u);
+}
+
+TEST_F(UsageLedgerTests, AnEmptyCallMakesTheBaselineTrusted) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    EXPECT_THAT(ingest(ledger, 0, {}), IsEmpty());
+    EXPECT_THAT(ingest(ledger, 5, {sample(200, "b", 70, 30)}),
+                ElementsAre(AppUsage{"curl", 100, {200}}));
+}
+
+TEST_F(UsageLedgerTests, GapsOverTheLimitLayANewBaseline) {
+    struct Case {
+        double interval;
+        double gap;
+        std::uint64_t counted;
+    };
+    const std::vector<Case> cases = {
+        {5, 30, 100}, {5, 31, 0}, {10, 40, 100}, {10, 41, 0}, {5, -10, 100}, {1, 30, 100},
+    };
+    for (const auto& c : cases) {
+        UsageLedger ledger(3600, c.interval, CountDirection::both);
+        ingest(ledger, 1000, {sample(200, "b", 0, 0)});
+        ingest(ledger, 1000 + c.gap, {sample(200, "b", 60, 40)});
+        EXPECT_EQ(ledger.total("curl", 3600, Date(1000 + c.gap)), c.counted)
+            << "interval " << c.interval << ", gap " << c.gap;
+    }
+}
+
+TEST_F(UsageLedgerTests, AfterAGapTheNextCallCountsAgain) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(200, "b", 0, 0)});
+    ingest(ledger, 100, {sample(200, "b", 500, 0)});
+    ingest(ledger, 105, {sample(200, "b", 600, 0), sample(200, "new", 7, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(105)), 107u);
+}
+
+TEST_F(UsageLedgerTests, EachDirectionIsJudgedOnItsOwn) {
+    struct Case {
+        CountDirection direction;
+        std::uint64_t in;
+        std::uint64_t out;
+        std::vector<AppUsage> expected;
+    };
+    // Starting from 1000 in and 1000 out.
+    const std::vector<Case> cases = {
+        {CountDirection::both, 1000, 1300, {{"curl", 300, {200}}}},
+        {CountDirection::incoming, 1000, 1300, {}},
+        {CountDirection::outgoing, 1000, 1300, {{"curl", 300, {200}}}},
+        {CountDirection::both, 400, 1300, {{"curl", 300, {200}}}},
+        {CountDirection::incoming, 1200, 0, {{"curl", 200, {200}}}},
+        {CountDirection::both, u64max, u64max, {{"curl", u64max, {200}}}},
+    };
+    for (const auto& c : cases) {
+        UsageLedger ledger(3600, 5, c.direction);
+        ingest(ledger, 0, {sample(200, "b", 1000, 1000)});
+        EXPECT_EQ(ingest(ledger, 5, {sample(200, "b", c.in, c.out)}), c.expected)
+            << rawValue(c.direction) << " " << c.in << "/" << c.out;
+    }
+}
+
+TEST_F(UsageLedgerTests, ACounterThatWentDownBecomesTheNewReference) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(200, "b", 1000, 0)});
+    ingest(ledger, 5, {sample(200, "b", 100, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(5)), 0u);
+    ingest(ledger, 10, {sample(200, "b", 150, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(10)), 50u);
+}
+
+TEST_F(UsageLedgerTests, UnknownPidsAreNotCountedButKeepTheirCounters) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(999, "x", 10, 0)});
+    EXPECT_THAT(ingest(ledger, 5, {sample(999, "x", 50, 0)}), IsEmpty());
+    processes.emplace(999, ProcessEntry(999, 501, "/usr/local/bin/late", 999));
+    EXPECT_THAT(ingest(ledger, 10, {sample(999, "x", 80, 0)}),
+                ElementsAre(AppUsage{"late", 30, {999}}));
+}
+
+TEST_F(UsageLedgerTests, RepeatedKeysInOneCallAreEachMeasuredAgainstThePreviousCall) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(200, "b", 100, 0)});
+    ingest(ledger, 5, {sample(200, "b", 150, 0), sample(200, "b", 130, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(5)), 80u);
+    ingest(ledger, 10, {sample(200, "b", 140, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(10)), 90u) << "the later sample is the reference";
+}
+
+TEST_F(UsageLedgerTests, MissingConnectionsAreKeptForTheKeepLimit) {
+    struct Case {
+        double interval;
+        double lastMissingAt;
+        std::uint64_t counted;
+    };
+    // Seen at 0 with 100 bytes, missing at every call until `lastMissingAt`, back with 300.
+    const std::vector<Case> cases = {
+        {5, 119.5, 200}, {5, 120, 300}, {10, 239.5, 200}, {10, 240, 300}};
+    for (const auto& c : cases) {
+        UsageLedger ledger(3600, c.interval, CountDirection::both);
+        ingest(ledger, 0, {sample(200, "b", 100, 0)});
+        for (double at = 30; at < c.lastMissingAt; at += 30) {
+            ingest(ledger, at, {});
+        }
+        ingest(ledger, c.lastMissingAt, {});
+        ingest(ledger, c.lastMissingAt + 10, {sample(200, "b", 300, 0)});
+        EXPECT_EQ(ledger.total("curl", 3600, Date(c.lastMissingAt + 10)), c.counted)
+            << "interval " << c.interval << ", missing until " << c.lastMissingAt;
+    }
+}
+
+TEST_F(UsageLedgerTests, WindowsRetentionAndPruning) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(200, "b", 0, 0)});
+    for (int step = 1; step <= 10; ++step) {
+        ingest(ledger, step * 10.0, {sample(200, "b", step * 10ull, 0)});
+    }
+    const Date now(100);
+    EXPECT_EQ(ledger.total("curl", 30, now), 40u) << "buckets at 70, 80, 90 and 100";
+    EXPECT_EQ(ledger.total("curl", 0, now), 10u) << "only the bucket stamped now";
+    EXPECT_EQ(ledger.total("curl", 1e9, now), 100u);
+    EXPECT_EQ(ledger.total("curl", 1e9, Date(3700)), 10u) << "window capped by the retention";
+    EXPECT_EQ(ledger.total("Safari", 1e9, now), 0u);
+
+    ledger.setRetention(50, now);
+    EXPECT_EQ(ledger.total("curl", 1e9, Date(-1e9)), 60u) << "buckets before 50 are gone";
+    ledger.setRetention(3600, now);
+    EXPECT_EQ(ledger.total("curl", 1e9, Date(-1e9)), 60u) << "raising brings nothing back";
+    ingest(ledger, 101, {});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(3650)), 60u)
+        << "the bucket at 50 is exactly on the edge";
+    EXPECT_EQ(ledger.total("curl", 3600, Date(3650.5)), 50u);
+}
+
+TEST_F(UsageLedgerTests, ABucketFromTheFutureIsInEveryWindowUntilRetentionPassesIt) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 1000, {sample(200, "b", 0, 0)});
+    ingest(ledger, 1005, {sample(200, "b", 40, 0)});
+    // The clock went back.
+    ingest(ledger, 500, {});
+    EXPECT_EQ(ledger.total("curl", 0, Date(500)), 40u);
+    ingest(ledger, 4604, {});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(4604)), 40u);
+    ingest(ledger, 4605.5, {});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(4605.5)), 0u);
+}
+
+TEST_F(UsageLedgerTests, TotalsAreSortedLargestFirstAndMergePids) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {});
+    ingest(ledger, 5, {sample(100, "a", 10, 0), sample(200, "b", 50, 0)});
+    ingest(ledger, 10, {sample(101, "c", 90, 0)});
+    EXPECT_THAT(ledger.totals(3600, Date(10)),
+                ElementsAre(AppUsage{"Safari", 100, {100, 101}}, AppUsage{"curl", 50, {200}}));
+    EXPECT_THAT(ledger.totals(4, Date(10)), ElementsAre(AppUsage{"Safari", 90, {101}}));
+}
+
+TEST_F(UsageLedgerTests, ClearForgetsOneAppUntilItMovesBytesAgain) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {});
+    ingest(ledger, 5, {sample(100, "a", 10, 0), sample(200, "b", 50, 0)});
+    ledger.clear("Safari");
+    EXPECT_THAT(ledger.totals(3600, Date(5)), ElementsAre(AppUsage{"curl", 50, {200}}));
+    EXPECT_EQ(ledger.total("Safari", 3600, Date(5)), 0u);
+    ingest(ledger, 10, {sample(100, "a", 25, 0), sample(200, "b", 50, 0)});
+    EXPECT_THAT(ledger.totals(3600, Date(10)),
+                ElementsAre(AppUsage{"curl", 50, {200}}, AppUsage{"Safari", 15, {100}}));
+}
+
+TEST_F(UsageLedgerTests, AnEmptyLedgerHasNoUsage) {
+    const UsageLedger ledger(3600, 5, CountDirection::both);
+    EXPECT_THAT(ledger.totals(3600, Date(0)), IsEmpty());
+    EXPECT_EQ(ledger.total("curl", 3600, Date(0)), 0u);
+}
+
+TEST_F(UsageLedgerTests, SnapshotSurvivesTheStateFileAndRestoresWithoutCounting) {
+    testing::TemporaryDirectory directory;
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {});
+    ingest(ledger, 5, {sample(200, "b", 60, 40)});
+    ingest(ledger, 10, {sample(100, "a", 7, 0), sample(101, "c", 3, 0), sample(200, "b", 60, 40)});
+    const auto snapshot = ledger.snapshot();
+    ASSERT_EQ(snapshot.buckets.size(), 3u);
+    EXPECT_EQ(Json::dump(UsageLedger::Snapshot{{snapshot.buckets[2]}}.toJson()),
+              R"({"buckets":[{"at":10.0,"usage":{"Safari":10},"pids":{"Safari":[100,101]}}]})");
+
+    Persistence::save(snapshot.toJson(), Persistence::ledgerFile, directory.path());
+    const auto loaded =
+        Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode, directory.path());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(*loaded, snapshot);
+
+    UsageLedger restored(3600, 5, CountDirection::both);
+    restored.restore(*loaded, Date(12));
+    EXPECT_EQ(restored.snapshot(), snapshot);
+    ingest(restored, 15, {sample(200, "b", 160, 40), sample(200, "new", 5, 5)});
+    EXPECT_EQ(restored.snapshot().buckets.size(), 4u);
+    EXPECT_THAT(restored.totals(3600, Date(15)),
+                ElementsAre(AppUsage{"curl", 100, {200}}, AppUsage{"Safari", 10, {100, 101}}));
+}
+
+TEST_F(UsageLedgerTests, RestorePrunesToTheLedgersOwnRetention) {
+    UsageLedger longer(7200, 5, CountDirection::both);
+    for (int at = 0; at <= 7000; at += 1000) {
+        ingest(longer, at, {});
+    }
+    UsageLedger shorter(3600, 5, CountDirection::both);
+    shorter.restore(longer.snapshot(), Date(6600));
+    std::vector<double> kept;
+    for (const auto& bucket : shorter.snapshot().buckets) {
+        kept.push_back(bucket.at.secondsSince2001());
+    }
+    EXPECT_THAT(kept, ElementsAre(3000, 4000, 5000, 6000, 7000));
+}
+
+TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(200, "b", 0, 0)});
+    ingest(ledger, 5, {sample(200, "b", 100, 0)});
+
+    ledger.resetBaseline();
+    EXPECT_THAT(ledger.totals(60, Date(5)), ElementsAre(AppUsage{"curl", 100, {200}}));
+    ingest(ledger, 1000, {sample(200, "b", 500, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1000)), 100u) << "no gap test, no counting";
+    ingest(ledger, 1005, {sample(200, "b", 600, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1005)), 200u);
+
+    ledger.resetAll();
+    EXPECT_THAT(ledger.totals(3600, Date(1005)), IsEmpty());
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1005)), 0u);
+    EXPECT_THAT(ledger.snapshot().buckets, IsEmpty());
+    ingest(ledger, 1010, {sample(200, "b", 700, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(1010)), 0u);
+}
+
+TEST(UsageLedgerSnapshotTests, DecodingIsStrict) {
+    struct Case {
+        const char* name;
+        const char* json;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"no buckets", R"({"buckets":[]})", true},
+        {"unknown keys", R"({"v":1,"buckets":[{"at":1,"usage":{},"pids":{},"x":0}]})", true},
+        {"largest values",
+         R"({"buckets":[{"at":-5.5,"usage":{"a":18446744073709551615},"pids":{"a":[-2147483648,2147483647]}}]})",
+         true},
+        {"buckets missing", R"({})", false},
+        {"buckets null", R"({"buckets":null})", false},
+        {"buckets not a list", R"({"buckets":{}})", false},
+        {"bucket not an object", R"({"buckets":[1]})", false},
+        {"pids missing", R"({"buckets":[{"at":1,"usage":{}}]})", false},
+        {"usage missing", R"({"buckets":[{"at":1,"pids":{}}]})", false},
+        {"at missing", R"({"buckets":[{"usage":{},"pids":{}}]})", false},
+        {"at as text", R"({"buckets":[{"at":"1","usage":{},"pids":{}}]})", false},
+        {"at beyond a double", R"({"buckets":[{"at":1e400,"usage":{},"pids":{}}]})", false},
+        {"negative bytes", R"({"buckets":[{"at":1,"usage":{"a":-1},"pids":{}}]})", false},
+        {"fractional bytes", R"({"buckets":[{"at":1,"usage":{"a":1.5},"pids":{}}]})", false},
+        {"bytes beyond UInt64",
+         R"({"buckets":[{"at":1,"usage":{"a":18446744073709551616},"pids":{}}]})", false},
+        {"bytes null", R"({"buckets":[{"at":1,"usage":{"a":null},"pids":{}}]})", false},
+        {"pid beyond Int32", R"({"buckets":[{"at":1,"usage":{},"pids":{"a":[2147483648]}}]})",
+         false},
+        {"pids not a list", R"({"buckets":[{"at":1,"usage":{},"pids":{"a":5}}]})", false},
+        {"one bad bucket rejects all",
+         R"({"buckets":[{"at":1,"usage":{},"pids":{}},{"at":2,"usage":{}}]})", false},
+        {"top level not an object", R"([])", false},
+        {"not JSON", "{", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UsageLedger::Snapshot::decode(c.json).has_value(), c.accepted) << c.name;
+    }
+}
+
+TEST(UsageLedgerSnapshotTests, ContentIsTakenAsStored) {
+    const auto snapshot = UsageLedger::Snapshot::decode(
+        R"({"buckets":[{"at":20,"usage":{"a":5},"pids":{"a":[3,1,3],"ghost":[9]}},)"
+        R"({"at":10,"usage":{"b":7},"pids":{}}]})");
+    ASSERT_TRUE(snapshot);
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ledger.restore(*snapshot, Date(30));
+    EXPECT_EQ(ledger.snapshot(), *snapshot) << "order and the pids-only entry stay";
+    EXPECT_THAT(ledger.totals(3600, Date(30)),
+                ElementsAre(AppUsage{"b", 7, {}}, AppUsage{"a", 5, {1, 3}}));
+}
+
+TEST(CountDirectionTests, RawValuesConvertBothWaysExactly) {
+    for (const auto direction : allCountDirections) {
+        EXPECT_EQ(countDirectionFromRawValue(rawValue(direction)), direction);
+    }
+    EXPECT_EQ(rawValue(CountDirection::incoming), "incoming");
+    EXPECT_EQ(countDirectionFromRawValue("Both"), std::nullopt);
+    EXPECT_EQ(countDirectionFromRawValue(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tollward

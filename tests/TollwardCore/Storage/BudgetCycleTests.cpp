@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include "TollwardCore/Storage/BudgetStore.hpp"
+#include "tests/support/ScopedTimeZone.hpp"
+
+namespace tollward {
+namespace {
+
+using testing::ScopedTimeZone;
+
+// 2026-03-08 is the day US clocks spring forward.
+constexpr const char* newYork = "EST5EDT,M3.2.0,M11.1.0";
+constexpr std::uint64_t GB = 1024ull * 1024 * 1024;
+
+class BudgetCycleTests : public ::testing::Test {
+protected:
+    Date local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0) const {
+        return *calendar.date(LocalTime{y, mo, d, h, mi, s, 0});
+    }
+    std::string key(int y, int mo, int d) const {
+        return BudgetStore::dayKey(local(y, mo, d, 12), calendar);
+    }
+
+    ScopedTimeZone zone{newYork};
+    Calendar calendar;
+};
+
+TEST_F(BudgetCycleTests, CyclesRunFromTheCycleDayToTheNextMonthsCycleDay) {
+    struct Case {
+        std::int64_t cycleDay;
+        Date now;
+        Date start;
+        Date end;
+        std::int64_t daysRemaining;
+    };
+    const Case cases[] = {
+        {1, local(2026, 3, 1), local(2026, 3, 1), local(2026, 4, 1), 31},
+        {15, local(2026, 3, 10, 12), local(2026, 2, 15), local(2026, 3, 15), 4},
+        {15, local(2026, 3, 15, 8), local(2026, 3, 15), local(2026, 4, 15), 30},
+        {28, local(2026, 2, 27, 9), local(2026, 1, 28), local(2026, 2, 28), 0},
+        {15, local(2026, 1, 10), local(2025, 12, 15), local(2026, 1, 15), 5},
+        {1, local(2026, 12, 31, 23, 59, 59), local(2026, 12, 1), local(2027, 1, 1), 0},
+        // Cycle days past 28, as copied in from an edited profile, fall on the last day of
+        // shorter months, so no month is skipped and cycles join up.
+        {31, local(2026, 2, 10), local(2026, 1, 31), local(2026, 2, 28), 18},
+        {31, local(2026, 2, 28, 6), local(2026, 2, 28), local(2026, 3, 31), 30},
+        {31, local(2026, 4, 30, 6), local(2026, 4, 30), local(2026, 5, 31), 30},
+        {30, local(2026, 3, 29), local(2026, 2, 28), local(2026, 3, 30), 1},
+        {29, local(2028, 2, 29), local(2028, 2, 29), local(2028, 3, 29), 29},
+        {29, local(2026, 2, 28), local(2026, 2, 28), local(2026, 3, 29), 29},
+        {29, local(2026, 2, 27), local(2026, 1, 29), local(2026, 2, 28), 1},
+        {0, local(2026, 5, 20), local(2026, 5, 1), local(2026, 6, 1), 12},
+        // Daylight saving starts inside this cycle: its end is still local midnight.
+        {8, local(2026, 3, 8), local(2026, 3, 8), local(2026, 4, 8), 31},
+    };
+    for (const auto& c : cases) {
+        BudgetStore store(30, 1);
+        store.billingCycleStartDay = c.cycleDay;
+        const auto label = std::to_string(c.cycleDay) + " @ " + calendar.dayKey(c.now);
+        EXPECT_EQ(store.cycleStart(c.now, calendar), c.start) << label;
+        EXPECT_EQ(store.cycleEnd(c.now, calendar), c.end) << label;
+        EXPECT_EQ(store.status(c.now, calendar).daysRemaining, c.daysRemaining) << label;
+    }
+    EXPECT_EQ(calendar.components(local(2026, 4, 8)).hour, 0);
+}
+
+TEST_F(BudgetCycleTests, AShortDayStillCountsAsAWholeDayLeft) {
+    // From midnight on the day clocks spring forward to the next midnight is 23 hours.
+    BudgetStore store(30, 9);
+    const Date now = local(2026, 3, 8);
+    EXPECT_DOUBLE_EQ(store.cycleEnd(now, calendar).secondsSince(now), 23 * 3600.0);
+    EXPECT_EQ(store.status(now, calendar).daysRemaining, 1);
+    EXPECT_EQ(store.dailyStatus(now, calendar).allowanceBytes, 30 * GB / 2);
+}
+
+TEST_F(BudgetCycleTests, UsedBytesCountTheCycleWithTheCalibration) {
+    BudgetStore store(1, 15);
+    store.days = {{key(2026, 2, 14), 1000},  // the previous cycle
+                  {key(2026, 2, 15), 200},
+                  {key(2026, 3, 10), 30},
+                  {key(2026, 3, 11), 4}};  // after today: left out
+    const Date now = local(2026, 3, 10, 12);
+    BudgetStatus status = store.status(now, calendar);
+    EXPECT_EQ(status.usedBytes, 230u);
+    EXPECT_EQ(status.planBytes, GB);
+    EXPECT_EQ(status.remainingBytes(), GB - 230);
+
+    store.calibrationOffsetBytes = 70;
+    EXPECT_EQ(store.status(now, calendar).usedBytes, 300u);
+    store.calibrationOffsetBytes = -1000;
+    status = store.status(now, calendar);
+    EXPECT_EQ(status.usedBytes, 0u);
+    EXPECT_EQ(status.usedFraction(), 0.0);
+
+    store.calibrationOffsetBytes = static_cast<std::int64_t>(2 * GB);
+    status = store.status(now, calendar);
+    EXPECT_EQ(status.remainingBytes(), 0u);
+    EXPECT_EQ(status.usedFraction(), 1.0);
+}
+
+TEST_F(BudgetCycleTests, ProjectionFollowsTheAverageOfTheRecordedDaysOfTheLastWeek) {
+    const Date now = local(2026, 6, 20, 12);
+    {
+        BudgetStore store(1, 1);  // nothing in the last week
+        store.days = {{key(2026, 6, 12), 500}};
+        const auto status = store.status(now, calendar);
+        EXPECT_EQ(status.projectedExhaustion, std::nullopt);
+        EXPECT_FALSE(status.willOverrun());
+    }
+    {
+        BudgetStore store(1, 1);  // only today, with 100 days' worth left: after the cycle end
+        const std::uint64_t x = GB / 101;
+        store.days = {{key(2026, 6, 20), x}};
+        const auto status = store.status(now, calendar);
+        const double daysLeft = static_cast<double>(GB - x) / static_cast<double>(x);
+        EXPECT_EQ(status.projectedExhaustion, now.adding(std::trunc(daysLeft * 86400.0)));
+        EXPECT_NEAR(status.projectedExhaustion->secondsSince(now) / 86400.0, 100.0, 0.01);
+        EXPECT_FALSE(status.willOverrun());
+    }
+    {
+        // Two recorded days in the week (one a week back, one keyed after today): the average is
+        // over those two, not over seven, and the future day counts toward it. The day before
+        // the week, in the previous cycle, counts for neither.
+        BudgetStore store(1, 13);
+        store.days = {
+            {key(2026, 6, 12), 999999}, {key(2026, 6, 13), GB / 8}, {key(2026, 6, 22), 0}};
+        const auto status = store.status(now, calendar);
+        EXPECT_EQ(status.usedBytes, GB / 8);
+        ASSERT_TRUE(status.projectedExhaustion);
+        EXPECT_DOUBLE_EQ(status.projectedExhaustion->secondsSince(now), 14.0 * 86400.0);
+        EXPECT_TRUE(status.willOverrun());
+    }
+}
+
+TEST_F(BudgetCycleTests, ProjectionHorizonIsOneYear) {
+    const Date now = local(2026, 6, 20, 12);
+    // 1000 bytes a day; the days left come from the offset bringing the use up to plan - left.
+    const auto projectionFor = [&](std::uint64_t left) {
+        BudgetStore store(1, 1);
+        store.days = {{key(2026, 6, 20), 1000}};
+        store.calibrationOffsetBytes = static_cast<std::int64_t>(GB - left) - 1000;
+        return store.status(now, calendar).projectedExhaustion;
+    };
+    ASSERT_TRUE(projectionFor(364900));
+    EXPECT_NEAR(projectionFor(364900)->secondsSince(now), 364.9 * 86400.0, 1.0);
+    EXPECT_EQ(projectionFor(365000), std::nullopt);
+    // A plan already used up runs out now; so does an empty plan.
+    EXPECT_EQ(projectionFor(0), now);
+    const BudgetStatus empty = BudgetStore(0, 1).status(now, calendar);
+    EXPECT_EQ(empty.projectedExhaustion, now);
+    EXPECT_TRUE(empty.willOverrun());
+    EXPECT_EQ(empty.usedFraction(), 0.0);
+    EXPECT_EQ(empty.remainingBytes(), 0u);
+}
+
+TEST_F(BudgetCycleTests, DailyAllowanceSpreadsWhatWasLeftAtTheStartOfToday) {
+    BudgetStore store(1, 1);
+    store.days = {{key(2026, 6, 1), GB / 4}, {key(2026, 6, 20), 5000}};
+    const Date now = local(2026, 6, 20, 18);
+    // 10 whole days to 1 July 00:00, plus today.
+    DailyBudgetStatus today = store.dailyStatus(now, calendar);
+    EXPECT_EQ(today, (DailyBudgetStatus{5000, (GB - GB / 4) / 11}));
+    EXPECT_EQ(today.remainingTodayBytes(), today.allowanceBytes - 5000);
+    EXPECT_FALSE(today.isOverToday());
+
+    // Today's use does not shrink today's allowance.
+    store.days.back().bytes = GB;
+    today = store.dailyStatus(now, calendar);
+    EXPECT_EQ(today.allowanceBytes, (GB - GB / 4) / 11);
+    EXPECT_TRUE(today.isOverToday());
+    EXPECT_EQ(today.usedFraction(), 1.0);
+    EXPECT_EQ(today.remainingTodayBytes(), 0u);
+
+    // On the last day of the cycle the allowance is all that was left.
+    store.days = {{key(2026, 6, 1), GB / 4}};
+    EXPECT_EQ(store.dailyStatus(local(2026, 6, 30, 1), calendar).allowanceBytes, GB - GB / 4);
+
+    // Nothing left: no allowance, and any use shows as full without being "over".
+    store.calibrationOffsetBytes = static_cast<std::int64_t>(GB);
+    store.days.push_back({key(2026, 6, 30), 1});
+    today = store.dailyStatus(local(2026, 6, 30, 1), calendar);
+    EXPECT_EQ(today, (DailyBudgetStatus{1, 0}));
+    EXPECT_EQ(today.usedFraction(), 1.0);
+    EXPECT_FALSE(today.isOverToday());
+    EXPECT_EQ((DailyBudgetStatus{0, 0}.usedFraction()), 0.0);
+}
+
+TEST_F(BudgetCycleTests, CalibrationMatchesTheCarrierAndCarriesIntoLaterCycles) {
+    BudgetStore store(10, 1);
+    store.days = {{key(2026, 5, 31), 999}, {key(2026, 6, 3), 4000}, {key(2026, 6, 9), 1000}};
+    const Date now = local(2026, 6, 9, 15);
+    store.calibrate(7000, now, calendar);
+    EXPECT_EQ(store.calibrationOffsetBytes, 2000);
+    EXPECT_EQ(store.status(now, calendar).usedBytes, 7000u);
+    store.calibrate(3000, now, calendar);
+    EXPECT_EQ(store.calibrationOffsetBytes, -2000);
+    EXPECT_EQ(store.status(now, calendar).usedBytes, 3000u);
+
+    store.calibrate(7000, now, calendar);
+    store.add(500, local(2026, 7, 2), calendar);
+    EXPECT_EQ(store.status(local(2026, 7, 2, 12), calendar).usedBytes, 2500u);
+}
+
+}  // namespace
+}  // namespace tollward

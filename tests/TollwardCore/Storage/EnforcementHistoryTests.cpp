@@ -1,0 +1,133 @@
+#include "TollwardCore/Storage/EnforcementHistory.hpp"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace tollward {
+namespace {
+
+using Kind = EnforcementHistory::Kind;
+using Record = EnforcementHistory::Record;
+
+const Date now(800000000.0);
+
+Record enforced(const std::string& app, Date at, std::uint64_t bytes = 100) {
+    return Record{app, at, bytes, EnforcementAction::terminate, "1h", std::nullopt, Kind::enforced};
+}
+
+Record asked(const std::string& app, Date at, std::uint64_t bytes = 300000) {
+    return Record{app, at, bytes, std::nullopt, std::nullopt, std::nullopt, Kind::asked};
+}
+
+TEST(EnforcementHistoryTests, WindowIncludesItsOldestEdge) {
+    EnforcementHistory history;
+    history.records = {enforced("Mail", now.adding(-21600.001), 1),
+                       enforced("Mail", now.adding(-21600), 10), enforced("Mail", now, 100),
+                       enforced("Safari", now, 1000), asked("Mail", now, 5000)};
+    EXPECT_EQ(history.count("Mail", now), 2u);
+    EXPECT_EQ(history.wastedBytes("Mail", now), 110u);
+    EXPECT_EQ(history.askCount("Mail", now), 1u);
+    EXPECT_EQ(history.askedBytes("Mail", now), 5000u);
+    EXPECT_EQ(history.count("mail", now), 0u);  // labels compare exactly
+    EXPECT_EQ(history.count("Mail", now.adding(0.002)), 1u);
+}
+
+TEST(EnforcementHistoryTests, RepeatOffenderAndLastRecord) {
+    EnforcementHistory history;
+    EXPECT_FALSE(history.lastRecord("Mail", now));
+    history.record("Mail", 10, now.adding(-5 * 3600.0), EnforcementAction::terminate, "1h", false,
+                   Kind::enforced);
+    history.record("Mail", 99, now.adding(-3000), std::nullopt, std::nullopt, false, Kind::asked);
+    EXPECT_FALSE(history.isRepeatOffender("Mail", now));
+    history.record("Mail", 20, now.adding(-3600), EnforcementAction::kill, "15min", false,
+                   Kind::enforced);
+    EXPECT_TRUE(history.isRepeatOffender("Mail", now));
+    EXPECT_EQ(history.count("Mail", now), 2u);
+    EXPECT_EQ(history.lastRecord("Mail", now),
+              (Record{"Mail", now.adding(-3600), 20, EnforcementAction::kill, "15min", std::nullopt,
+                      Kind::enforced}));
+    // Two hours on, the five-hour-old record has left the window.
+    EXPECT_FALSE(history.isRepeatOffender("Mail", now.adding(7200)));
+}
+
+TEST(EnforcementHistoryTests, AsksWithinAnInterval) {
+    EnforcementHistory history;
+    history.records = {asked("Zoom", now.adding(-22000)), asked("Zoom", now.adding(-4000)),
+                       asked("Zoom", now.adding(-3000)), asked("Zoom", now)};
+    EXPECT_EQ(history.askCount("Zoom", now, 3600), 2u);
+    EXPECT_EQ(history.askCount("Zoom", now, 1e9), 3u);  // never beyond six hours
+    EXPECT_EQ(history.askCount("Zoom", now), 3u);
+    EXPECT_EQ(history.count("Zoom", now), 0u);
+}
+
+TEST(EnforcementHistoryTests, NoticeAtMostHourly) {
+    EnforcementHistory history;
+    EXPECT_TRUE(history.shouldSendNotice("Mail", now));
+    history.markNoticed("Mail", now);
+    EXPECT_FALSE(history.shouldSendNotice("Mail", now.adding(3599)));
+    EXPECT_TRUE(history.shouldSendNotice("Mail", now.adding(3600)));
+    EXPECT_TRUE(history.shouldSendNotice("Safari", now));
+}
+
+TEST(EnforcementHistoryTests, RecordingPrunesOldRecordsAndNoticeTimes) {
+    EnforcementHistory history;
+    history.records = {enforced("Mail", now.adding(-21601)), enforced("Mail", now.adding(-21599))};
+    history.lastNoticeAt = {{"Mail", now.adding(-3601)}, {"Safari", now.adding(-3599)}};
+    history.record("Zoom", 7, now, std::nullopt, std::nullopt, false, Kind::asked);
+    ASSERT_EQ(history.records.size(), 2u);
+    EXPECT_EQ(history.records[0].at, now.adding(-21599));
+    EXPECT_EQ(history.records[1],
+              (Record{"Zoom", now, 7, std::nullopt, std::nullopt, std::nullopt, Kind::asked}));
+    EXPECT_EQ(history.lastNoticeAt, (std::map<std::string, Date>{{"Safari", now.adding(-3599)}}));
+}
+
+TEST(EnforcementHistoryTests, ByteSumsSaturate) {
+    constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
+    EnforcementHistory history;
+    history.records = {enforced("Mail", now, largest - 1), enforced("Mail", now, 5),
+                       asked("Mail", now, largest), asked("Mail", now, largest)};
+    EXPECT_EQ(history.wastedBytes("Mail", now), largest);
+    EXPECT_EQ(history.askedBytes("Mail", now), largest);
+}
+
+TEST(EnforcementHistoryTests, FileFormat) {
+    EnforcementHistory history;
+    history.record("Mail", 5, Date(100.5), EnforcementAction::suspend, "1h", true, Kind::enforced);
+    history.record("Zoom", 6, Date(101), std::nullopt, std::nullopt, false, Kind::asked);
+    history.markNoticed("Mail", Date(102));
+    const std::string text = Json::dump(history.toJson());
+    EXPECT_EQ(
+        text,
+        R"({"records":[{"app":"Mail","at":100.5,"bytes":5,"action":"suspend","ruleLabel":"1h",)"
+        R"("loopBreaker":true,"kind":"enforced"},{"app":"Zoom","at":101.0,"bytes":6,"kind":"asked"}],)"
+        R"("lastNoticeAt":{"Mail":102.0}})");
+    EXPECT_EQ(EnforcementHistory::fromJson(text), history);
+}
+
+TEST(EnforcementHistoryTests, ReadingOlderAndDamagedFiles) {
+    const auto old =
+        EnforcementHistory::fromJson(R"({"records":[{"app":"Mail","at":5,"bytes":9}]})");
+    ASSERT_TRUE(old);
+    EXPECT_TRUE(old->lastNoticeAt.empty());
+    EXPECT_EQ(old->records.at(0).effectiveKind(), Kind::enforced);
+    EXPECT_EQ(old->count("Mail", Date(5)), 1u);
+    EXPECT_EQ(EnforcementHistory::fromJson("{}"), EnforcementHistory());
+
+    for (const char* text : {
+             R"([])",
+             R"({"records":[{"app":"Mail","at":5,"bytes":9,"kind":"warned"}]})",
+             R"({"records":[{"app":"Mail","at":5,"bytes":9,"action":"Suspend"}]})",
+             R"({"records":[{"app":"Mail","at":5,"bytes":-1}]})",
+             R"({"records":[{"app":"Mail","at":5}]})",
+             R"({"records":[{"app":"Mail","at":"5","bytes":1}]})",
+             R"({"records":[{"app":"Mail","at":5,"bytes":1,"loopBreaker":1}]})",
+             R"({"records":{}})",
+             R"({"records":[],"lastNoticeAt":{"Mail":"x"}})",
+         }) {
+        EXPECT_FALSE(EnforcementHistory::fromJson(text)) << text;
+    }
+}
+
+}  // namespace
+}  // namespace tollward

@@ -1,0 +1,261 @@
+#include "TollwardCore/Storage/Persistence.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "tests/support/TemporaryDirectory.hpp"
+
+namespace tollward {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TemporaryDirectory;
+
+std::optional<std::string> fileText(const fs::path& path) {
+    std::ifstream stream(path, std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+void writeText(const fs::path& path, std::string_view text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::set<std::string> entries(const fs::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+std::optional<int> decodeNumber(std::string_view text) {
+    const auto value = Json::parse(text);
+    if (!value) {
+        return std::nullopt;
+    }
+    return Json::asInt32(*value);
+}
+
+TEST(PersistenceTests, DirectoryDecision) {
+    const fs::path support = "/home/u/.local/share";
+    const fs::path temporary = "/tmp";
+    const fs::path real = "/home/u/.local/share/Tollward";
+    const fs::path transient = "/tmp/TollwardTransient-4242";
+    struct Case {
+        std::optional<std::string> override;
+        std::string processName;
+        bool testHost;
+        fs::path expected;
+    };
+    const Case cases[] = {
+        {"/srv/state", "Tollward", false, "/srv/state"},
+        {"/srv/state", "Tollward", true, "/srv/state"},
+        {"/srv/state", "other", true, "/srv/state"},
+        {" ", "Tollward", false, " "},
+        {"", "Tollward", false, real},
+        {"", "Tollward", true, transient},
+        {std::nullopt, "Tollward", false, real},
+        {std::nullopt, "Tollward", true, transient},
+        {std::nullopt, "tollward", false, transient},
+        {std::nullopt, "Tollward copy", false, transient},
+        {std::nullopt, "TollwardCoreTests", true, transient},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.override.value_or("<unset>") + " / " + c.processName);
+        EXPECT_EQ(Persistence::resolveDirectory(c.override, c.processName, c.testHost, support,
+                                                temporary, 4242),
+                  c.expected);
+    }
+    // With no application-support directory the home directory stands in.
+    EXPECT_EQ(
+        Persistence::resolveDirectory(std::nullopt, "Tollward", false, "/home/u", temporary, 1),
+        fs::path("/home/u/Tollward"));
+}
+
+TEST(PersistenceTests, TestHostDetection) {
+    const auto none = [](const char*) { return false; };
+    EXPECT_FALSE(Persistence::isTestHost(none, "Tollward"));
+    for (const char* name :
+         {"TollwardCoreTests", "xctest", "Tollward.xctest", "TollwardPackageTests"}) {
+        EXPECT_TRUE(Persistence::isTestHost(none, name)) << name;
+    }
+    for (const std::string key :
+         {"XCTestConfigurationFilePath", "XCTestBundlePath", "XCTestSessionIdentifier"}) {
+        EXPECT_TRUE(Persistence::isTestHost([&](const char* k) { return key == k; }, "Tollward"))
+            << key;
+    }
+    EXPECT_TRUE(Persistence::isRunningInTestHost());
+}
+
+TEST(PersistenceTests, ResolvedDirectoryIsFixedForTheProcess) {
+    const fs::path first = Persistence::directory();
+    if (getenv("TOLLWARD_STATE_DIR") == nullptr) {
+        EXPECT_EQ(first.filename(), "TollwardTransient-" + std::to_string(getpid()));
+    }
+    setenv("TOLLWARD_STATE_DIR", "/nonexistent/elsewhere", 1);
+    EXPECT_EQ(Persistence::directory(), first);
+    unsetenv("TOLLWARD_STATE_DIR");
+}
+
+TEST(PersistenceTests, SaveCreatesFoldersAndReplacesWhole) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "a" / "b";
+    Persistence::save(Json::Ordered(12345), "n.json", directory);
+    EXPECT_EQ(fileText(directory / "n.json"), "12345");
+    Persistence::save(Json::Ordered(7), "n.json", directory);
+    EXPECT_EQ(fileText(directory / "n.json"), "7");
+    EXPECT_EQ(entries(directory), std::set<std::string>{"n.json"});
+    EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), 7);
+
+    Persistence::remove("n.json", directory);
+    EXPECT_TRUE(entries(directory).empty());
+    Persistence::remove("n.json", directory);  // missing: nothing happens
+    EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), std::nullopt);
+    EXPECT_TRUE(entries(directory).empty());
+}
+
+TEST(PersistenceTests, NamesMustBePlainFileNames) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "state";
+    fs::create_directories(directory);
+    writeText(temporary.path() / "outside.json", "1");
+    for (const std::string& name :
+         std::vector<std::string>{"", ".", "..", "../outside.json", "sub/x.json",
+                                  std::string("x\0y", 3), "/tmp/x.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Persistence::isPlainFileName(name));
+        Persistence::save(Json::Ordered(2), name, directory);
+        EXPECT_EQ(Persistence::read(name, directory), std::nullopt);
+        Persistence::remove(name, directory);
+    }
+    EXPECT_TRUE(entries(directory).empty());
+    EXPECT_EQ(fileText(temporary.path() / "outside.json"), "1");
+    EXPECT_TRUE(Persistence::isPlainFileName("budget-1F2E.json"));
+    EXPECT_TRUE(Persistence::isPlainFileName(" "));
+}
+
+TEST(PersistenceTests, RejectedFileIsKeptBeforeTheNextSave) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    writeText(directory / "n.json", "{\"not\": \"a number\"}");
+    EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), std::nullopt);
+    Persistence::save(Json::Ordered(3), "n.json", directory);
+    EXPECT_EQ(fileText(directory / "n.json"), "3");
+    EXPECT_EQ(fileText(directory / "n.json.rejected"), "{\"not\": \"a number\"}");
+
+    // A later rejection replaces the earlier kept copy; a missing file keeps nothing.
+    writeText(directory / "n.json", "broken");
+    EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), std::nullopt);
+    EXPECT_EQ(fileText(directory / "n.json.rejected"), "broken");
+    EXPECT_EQ(Persistence::load("other.json", decodeNumber, directory), std::nullopt);
+    EXPECT_EQ(entries(directory), std::set<std::string>{"n.json.rejected"});
+}
+
+TEST(PersistenceTests, PrivateDirectoryIsCreatedOwnerOnly) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "tmp" / "TollwardTransient-77";
+    Persistence::save(Json::Ordered(1), "n.json", directory);
+    struct stat status {};
+    ASSERT_EQ(stat(directory.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(fileText(directory / "n.json"), "1");
+}
+
+TEST(PersistenceTests, PrivateDirectoryRefusedWhenSymbolicLink) {
+    const TemporaryDirectory temporary;
+    const fs::path target = temporary.path() / "planted";
+    fs::create_directories(target);
+    writeText(target / "n.json", "5");
+    const fs::path link = temporary.path() / "TollwardTransient-78";
+    fs::create_directory_symlink(target, link);
+
+    EXPECT_FALSE(Persistence::preparePrivateDirectory(link));
+    Persistence::save(Json::Ordered(1), "m.json", link);
+    EXPECT_EQ(Persistence::read("n.json", link), std::nullopt);
+    Persistence::remove("n.json", link);
+    EXPECT_EQ(entries(target), std::set<std::string>{"n.json"});
+}
+
+TEST(PersistenceTests, PrivateDirectoryRefusedWhenOwnedByAnotherUser) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a directory to another user";
+    }
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "TollwardTransient-79";
+    ASSERT_TRUE(Persistence::preparePrivateDirectory(directory));
+    writeText(directory / "n.json", "5");
+    ASSERT_EQ(chown(directory.c_str(), 65534, 65534), 0);
+
+    EXPECT_FALSE(Persistence::preparePrivateDirectory(directory));
+    EXPECT_EQ(Persistence::read("n.json", directory), std::nullopt);
+    Persistence::save(Json::Ordered(1), "n.json", directory);
+    EXPECT_EQ(fileText(directory / "n.json"), "5");
+}
+
+// A writer killed at any moment leaves the file with the old or the new contents, whole.
+TEST(PersistenceTests, SaveKilledAtAnyMomentLeavesAWholeFile) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    const std::string first(200000, 'a');
+    const std::string second(150000, 'b');
+    Persistence::saveBytes(first, "n.json", directory);
+
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> delay(0, 8000);
+    std::set<std::string> seen;
+    for (int round = 0; round < 150; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            bool announced = false;
+            for (;;) {
+                Persistence::saveBytes(second, "n.json", directory);
+                Persistence::saveBytes(first, "n.json", directory);
+                if (!announced) {
+                    (void)!write(ready[1], "x", 1);
+                    announced = true;
+                }
+            }
+        }
+        close(ready[1]);
+        if (round % 2 == 1) {
+            // Let it finish a few saves before the kill.
+            char byte = 0;
+            (void)!::read(ready[0], &byte, 1);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(ready[0]);
+
+        const auto text = fileText(directory / "n.json");
+        ASSERT_TRUE(text == first || text == second) << "round " << round;
+        seen.insert(*text);
+    }
+    // Both versions were observed, so kills landed between saves, not only before them.
+    EXPECT_EQ(seen.size(), 2u);
+}
+
+}  // namespace
+}  // namespace tollward
