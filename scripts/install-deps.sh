@@ -7,7 +7,10 @@ packages=(
     build-essential cmake ninja-build pkg-config clang clang-format libclang-rt-14-dev
     nlohmann-json3-dev libcurl4-openssl-dev libicu-dev libssl-dev openssl
     libgtest-dev libgmock-dev libbenchmark-dev
-    libsystemd-dev dbus-daemon
+    libsystemd-dev dbus dbus-daemon
+    qt6-base-dev qt6-svg-dev
+    fonts-noto-cjk fonts-noto-color-emoji
+    xvfb xauth trayer xdotool
 )
 if [ "${TOLLWARD_SKIP_APT_UPDATE:-0}" != 1 ]; then $sudo apt-get update; fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${packages[@]}"

@@ -6,5 +6,6 @@ min_time="${1:-0.05}"
 shopt -s nullglob
 for bench in build/release/bench/*; do
     [ -f "$bench" ] && [ -x "$bench" ] || continue
-    "$bench" --benchmark_min_time="$min_time"
+    # A private session bus for those that talk to a notification server.
+    dbus-run-session -- "$bench" --benchmark_min_time="$min_time"
 done

@@ -173,6 +173,10 @@ bool isPlainFileName(std::string_view name) noexcept {
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
+bool prepareDirectory(const fs::path& directory) {
+    return prepare(directory);
+}
+
 bool preparePrivateDirectory(const fs::path& directory) {
     std::error_code error;
     if (directory.has_parent_path()) {

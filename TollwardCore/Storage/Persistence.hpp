@@ -51,6 +51,10 @@ inline constexpr std::string_view explanationsFile = "explanations.json";
 // real directory (a symbolic link, say) or belongs to another user.
 [[nodiscard]] bool preparePrivateDirectory(const std::filesystem::path& directory);
 
+// Creates the directory with its parents, as a save does, for writers that append to a file
+// of it; false when it cannot be used.
+[[nodiscard]] bool prepareDirectory(const std::filesystem::path& directory);
+
 // Writes "<name>.tmp", forces it to disk and renames it over "<name>".
 void save(const Json::Ordered& document, std::string_view name,
           const std::filesystem::path& directory = Persistence::directory());

@@ -1,0 +1,95 @@
+#include <QStringList>
+#include <QVariantMap>
+
+#include "Tollward/Notifier.hpp"
+#include "TollwardUI/SymbolTable.hpp"
+
+namespace tollward {
+
+namespace {
+
+QString text(std::string_view value) {
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
+// Servers that render markup would otherwise read app names such as "<b>" as tags.
+QString escapedMarkup(const QString& plain) {
+    QString escaped;
+    escaped.reserve(plain.size());
+    for (const QChar c : plain) {
+        if (c == u'&') {
+            escaped += QStringLiteral("&amp;");
+        } else if (c == u'<') {
+            escaped += QStringLiteral("&lt;");
+        } else if (c == u'>') {
+            escaped += QStringLiteral("&gt;");
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// The server shows a summary and a body; the subtitle leads the body.
+QString bodyText(const NotificationPlan& plan) {
+    QStringList parts;
+    for (const std::string* part : {&plan.subtitle, &plan.body}) {
+        if (!part->empty()) {
+            parts << text(*part);
+        }
+    }
+    return parts.join(u'\n');
+}
+
+// Pairs of key and label; "default" is the click on the notification itself.
+QStringList actionList(const std::vector<NotificationAction>& actions) {
+    QStringList list;
+    for (const NotificationAction action : actions) {
+        list << text(rawValue(action)) << text(title(action));
+    }
+    list << text(PostedNotifications::defaultKey) << text(title(NotificationAction::view));
+    return list;
+}
+
+QVariantMap hints(NotificationStyle style) {
+    constexpr unsigned char normalUrgency = 1;
+    constexpr unsigned char criticalUrgency = 2;
+    QVariantMap map;
+    if (style == NotificationStyle::persistent) {
+        map.insert(QStringLiteral("urgency"), QVariant::fromValue(criticalUrgency));
+    } else {
+        map.insert(QStringLiteral("urgency"), QVariant::fromValue(normalUrgency));
+        map.insert(QStringLiteral("suppress-sound"), true);
+    }
+    return map;
+}
+
+}  // namespace
+
+void Notifier::deliver(const NotificationPlan& plan) {
+    if (plan.title.empty()) {
+        return;
+    }
+    const bool persistent = plan.style == NotificationStyle::persistent;
+    const auto icon =
+        SymbolTable::find(persistent ? "exclamationmark.triangle.fill" : "info.circle.fill");
+    constexpr int neverExpires = 0;
+    constexpr int serverDecides = -1;
+
+    QDBusMessage notify = serverCall(QStringLiteral("Notify"));
+    notify << QStringLiteral("Tollward") << 0U << (icon ? text(icon->themeName) : QString())
+           << text(plan.title) << (bodyMarkup_ ? escapedMarkup(bodyText(plan)) : bodyText(plan))
+           << actionList(plan.actions) << hints(plan.style)
+           << (persistent ? neverExpires : serverDecides);
+    whenAnswered(bus_.asyncCall(notify),
+                 [this, offered = plan.actions, apps = plan.apps](const QDBusMessage& reply) {
+                     if (!isFromServer(reply) || reply.type() != QDBusMessage::ReplyMessage ||
+                         reply.arguments().size() != 1 ||
+                         reply.arguments().front().metaType() != QMetaType::fromType<uint>()) {
+                         return;
+                     }
+                     posted_.remember(reply.arguments().front().toUInt(), offered, apps);
+                 });
+}
+
+}  // namespace tollward
