@@ -30,7 +30,8 @@ Notifier::Notifier(QDBusConnection bus, NotificationLog log, QObject* parent)
     whenAnswered(bus_.asyncCall(ownerQuery), [this](const QDBusMessage& reply) {
         // A change seen meanwhile is newer than this answer.
         if (ownerSeenChanging_ || reply.type() != QDBusMessage::ReplyMessage ||
-            reply.arguments().size() != 1) {
+            reply.arguments().size() != 1 ||
+            reply.arguments().front().metaType() != QMetaType::fromType<QString>()) {
             return;
         }
         ownerChanged(reply.arguments().front().toString());

@@ -2,15 +2,12 @@
 #include <QVariantMap>
 
 #include "Tollward/Notifier.hpp"
+#include "TollwardUI/QtText.hpp"
 #include "TollwardUI/SymbolTable.hpp"
 
 namespace tollward {
 
 namespace {
-
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
 
 // Servers that render markup would otherwise read app names such as "<b>" as tags.
 QString escapedMarkup(const QString& plain) {
@@ -35,7 +32,7 @@ QString bodyText(const NotificationPlan& plan) {
     QStringList parts;
     for (const std::string* part : {&plan.subtitle, &plan.body}) {
         if (!part->empty()) {
-            parts << text(*part);
+            parts << qtText(*part);
         }
     }
     return parts.join(u'\n');
@@ -45,9 +42,9 @@ QString bodyText(const NotificationPlan& plan) {
 QStringList actionList(const std::vector<NotificationAction>& actions) {
     QStringList list;
     for (const NotificationAction action : actions) {
-        list << text(rawValue(action)) << text(title(action));
+        list << qtText(rawValue(action)) << qtText(title(action));
     }
-    list << text(PostedNotifications::defaultKey) << text(title(NotificationAction::view));
+    list << qtText(PostedNotifications::defaultKey) << qtText(title(NotificationAction::view));
     return list;
 }
 
@@ -77,8 +74,8 @@ void Notifier::deliver(const NotificationPlan& plan) {
     constexpr int serverDecides = -1;
 
     QDBusMessage notify = serverCall(QStringLiteral("Notify"));
-    notify << QStringLiteral("Tollward") << 0U << (icon ? text(icon->themeName) : QString())
-           << text(plan.title) << (bodyMarkup_ ? escapedMarkup(bodyText(plan)) : bodyText(plan))
+    notify << QStringLiteral("Tollward") << 0U << (icon ? qtText(icon->themeName) : QString())
+           << qtText(plan.title) << (bodyMarkup_ ? escapedMarkup(bodyText(plan)) : bodyText(plan))
            << actionList(plan.actions) << hints(plan.style)
            << (persistent ? neverExpires : serverDecides);
     whenAnswered(bus_.asyncCall(notify),

@@ -66,15 +66,15 @@ void QtExecutor::runInBackgroundAfter(double seconds, Task task) {
 }
 
 Executor::TimerId QtExecutor::scheduleOnMain(double seconds, Task task) {
-    return startTimer(seconds, false, std::move(task));
+    return addTimer(seconds, false, std::move(task));
 }
 
 Executor::TimerId QtExecutor::startRepeating(double interval, Task task) {
     // A zero interval would fire at every turn of the loop.
-    return startTimer(std::max(interval, 1e-3), true, std::move(task));
+    return addTimer(std::max(interval, 1e-3), true, std::move(task));
 }
 
-Executor::TimerId QtExecutor::startTimer(double seconds, bool repeating, Task task) {
+Executor::TimerId QtExecutor::addTimer(double seconds, bool repeating, Task task) {
     const TimerId id = nextTimer_++;
     if (stopped_) {
         return id;

@@ -36,7 +36,7 @@ public:
     [[nodiscard]] static int milliseconds(double seconds) noexcept;
 
 private:
-    TimerId startTimer(double seconds, bool repeating, Task task);
+    TimerId addTimer(double seconds, bool repeating, Task task);
 
     std::atomic<bool> stopped_{false};
     QThreadPool pool_;

@@ -6,12 +6,14 @@
 #include <array>
 #include <cmath>
 
+#include "TollwardUI/QtText.hpp"
+
 namespace tollward::SymbolTable {
 
 namespace {
 
 // Where no freedesktop icon says the same, the nearest one stands in; the bundled image keeps
-// the exact symbol (the menu-bar item uses it).
+// the exact symbol for the places that need it.
 constexpr std::array<Symbol, 29> symbols{{
     {"arrow.down.circle", "software-update-available"},
     {"arrow.triangle.2.circlepath", "view-refresh"},
@@ -44,10 +46,6 @@ constexpr std::array<Symbol, 29> symbols{{
     {"xmark", "window-close"},
 }};
 
-QString text(std::string_view value) {
-    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-}
-
 }  // namespace
 
 std::span<const Symbol> all() noexcept {
@@ -67,7 +65,7 @@ QString resourcePath(std::string_view name) {
     if (!find(name)) {
         return {};
     }
-    return QStringLiteral(":/symbols/") + text(name) + QStringLiteral(".svg");
+    return QStringLiteral(":/symbols/") + qtText(name) + QStringLiteral(".svg");
 }
 
 QIcon icon(std::string_view name) {
@@ -75,7 +73,7 @@ QIcon icon(std::string_view name) {
     if (!symbol) {
         return {};
     }
-    return QIcon::fromTheme(text(symbol->themeName), QIcon(resourcePath(name)));
+    return QIcon::fromTheme(qtText(symbol->themeName), QIcon(resourcePath(name)));
 }
 
 QPixmap tinted(std::string_view name, const QColor& colour, QSize size, qreal devicePixelRatio) {

@@ -1,5 +1,7 @@
 #include "TollwardUI/UrlOpener.hpp"
 
+#include "TollwardUI/QtText.hpp"
+
 namespace tollward {
 
 bool UrlOpener::open(std::string_view address) {
@@ -8,8 +10,7 @@ bool UrlOpener::open(std::string_view address) {
 }
 
 std::optional<QUrl> UrlOpener::openable(std::string_view address) {
-    const QUrl url(QString::fromUtf8(address.data(), static_cast<qsizetype>(address.size())),
-                   QUrl::StrictMode);
+    const QUrl url(qtText(address), QUrl::StrictMode);
     if (!url.isValid()) {
         return std::nullopt;
     }
