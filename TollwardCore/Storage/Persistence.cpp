@@ -168,6 +168,11 @@ const fs::path& directory() {
     return resolved;
 }
 
+fs::path realDirectory() {
+    return resolveDirectory(std::nullopt, appProcessName, false, applicationSupportDirectory(),
+                            temporaryDirectory(), static_cast<std::int32_t>(getpid()));
+}
+
 bool isPlainFileName(std::string_view name) noexcept {
     return !name.empty() && name != "." && name != ".." &&
            name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;

@@ -44,6 +44,9 @@ inline constexpr std::string_view explanationsFile = "explanations.json";
 // Resolved on first use from the environment, then fixed for the life of the process.
 [[nodiscard]] const std::filesystem::path& directory();
 
+// The directory the real application process uses, whichever process asks.
+[[nodiscard]] std::filesystem::path realDirectory();
+
 // A plain file name: not empty, not "." or "..", no "/" and no NUL.
 [[nodiscard]] bool isPlainFileName(std::string_view name) noexcept;
 
