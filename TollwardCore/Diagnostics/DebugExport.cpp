@@ -15,7 +15,6 @@ namespace {
 
 constexpr std::size_t labelWidth = 11;
 constexpr std::size_t fileNameWidth = 30;
-constexpr std::string_view separator = " · ";
 constexpr std::string_view absent = "—";
 
 std::string label(std::string_view name) {
@@ -87,8 +86,8 @@ std::string processRow(const std::optional<ProcessMetrics>& process) {
 
 std::string fileRow(const StateFileEntry& entry) {
     return "  " + Graphemes::fitted(Utf8::singleLine(entry.name), fileNameWidth) +
-           MenuPresentation::format(entry.byteCount) + std::string(separator) +
-           timestamp(entry.modifiedAt) + marker(entry.kind);
+           MenuPresentation::format(entry.byteCount) + " · " + timestamp(entry.modifiedAt) +
+           marker(entry.kind);
 }
 
 std::string joined(const std::vector<std::string>& lines) {
@@ -112,7 +111,7 @@ std::string text(const DebugSnapshot& snapshot, std::string_view home) {
             Utf8::singleLine(snapshot.osVersion),
         label("state dir") + Utf8::singleLine(redactHome(snapshot.stateDirectoryPath, home)) +
             "  [" + describe(snapshot.isolation) + "]",
-        label("tollward") + (snapshot.isRunning ? "running" : "stopped") + std::string(separator) +
+        label("tollward") + (snapshot.isRunning ? "running" : "stopped") + " · " +
             (snapshot.isMetered ? "metered" : "not metered") + " · interval " +
             DecimalText::fixed(snapshot.sampleInterval, 1) + "s",
         "",
