@@ -28,8 +28,9 @@ std::string_view fileName(std::string_view path) {
     return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
+// A short name stands for the executable whose path could not be read.
 std::string executableName(const ProcessEntry& entry) {
-    return lowerCased(fileName(entry.command));
+    return lowerCased(fileName(ProcessTable::shortName(entry.command).value_or(entry.command)));
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ TEST(ProtectionPolicyTests, ProtectedNamesAndGroups) {
         {{15, user, "/usr/bin/ssh", 0}, "ssh"},
         {{16, user, "/usr/local/bin/sshfs", 16}, std::nullopt},
         {{17, user, "/usr/local/bin/tmux/", 17}, "tmux"},
+        {{19, user, "[tmux]", 19}, "tmux"},
     };
     ProcessTable::Table table;
     for (const Case& c : cases) {
@@ -45,7 +46,7 @@ TEST(ProtectionPolicyTests, ProtectedNamesAndGroups) {
     }
     // Group 0 is never protected; the path does not matter here.
     table[18] = ProcessEntry(18, user, "/usr/bin/ssh", 300);
-    EXPECT_EQ(policy.protectedGroups(table), (std::set<std::int32_t>{10, 11, 12, 14, 17, 300}));
+    EXPECT_EQ(policy.protectedGroups(table), (std::set<std::int32_t>{10, 11, 12, 14, 17, 19, 300}));
     EXPECT_TRUE(policy.protectedGroups({}).empty());
 }
 
@@ -105,6 +106,13 @@ TEST(ProtectionPolicyTests, Decisions) {
         {"group 0 is no session", {34, user, "/opt/homebrew/bin/node", 0}, Decision::allowed()},
         {"ordinary app",
          {35, user, "/Applications/Safari.app/Contents/MacOS/Safari", 35},
+         Decision::allowed()},
+        // A short name stands where the executable could not be read; it is never a path.
+        {"short name of a protected tool",
+         {36, user, "[screen]", 36},
+         protectedBy("protected tool (screen)")},
+        {"short name shaped as a system path",
+         {37, user, "[/usr/bin/evil]", 37},
          Decision::allowed()},
     };
     for (const Case& c : cases) {
