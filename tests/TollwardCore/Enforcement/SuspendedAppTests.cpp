@@ -20,6 +20,10 @@ public:
         ADD_FAILURE() << "nothing is signalled while verifying";
         return false;
     }
+    bool sendChecked(std::int32_t, int, const std::function<bool()>&) override {
+        ADD_FAILURE() << "nothing is signalled while verifying";
+        return false;
+    }
     bool isAlive(std::int32_t pid) override { return alive.contains(pid); }
     bool launchDetached(const std::string&, const std::vector<std::string>&) override {
         return false;
