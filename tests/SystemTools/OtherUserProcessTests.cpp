@@ -149,8 +149,8 @@ TEST(OtherUserProcessTests, ProcessTableShowsNoPathAnotherUserChose) {
         EXPECT_EQ(entry->second.command, c.command);
         EXPECT_EQ(ProcessTable::appLabel(entry->second.command), c.label);
         // Not a system component: the process could be touched like any app of its owner.
-        EXPECT_EQ(ProtectionPolicy::standard().decide(entry->second, {}, {}),
-                  ProtectionPolicy::Decision::allowed());
+        const auto decision = ProtectionPolicy::standard().decide(entry->second, {}, {});
+        EXPECT_FALSE(decision.isProtected()) << decision.reason();
     }
 }
 

@@ -121,7 +121,7 @@ TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
             EXPECT_EQ(output->size(), Shell::outputLimit);
             EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
         } else {
-            EXPECT_EQ(output, std::nullopt);
+            EXPECT_FALSE(output.has_value());
             EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(writer));
             logged.push_back(overflow);
         }
