@@ -194,6 +194,13 @@ TEST(ProtectionPolicyTests, DecisionsOnLinux) {
         {{403, user, "/usr/bin/cc1plus", 402}, protectedBy("part of a protected session")},
         // Set to always block: a target even in a system directory.
         {{30, user, "/usr/libexec/fwupd/fwupd", 30}, Decision::allowed()},
+        // Short names, of executables that could not be read (the kernel cuts them at 15 bytes).
+        {{40, user, "[ssh-agent]", 40}, protectedBy("system component")},
+        {{41, user, "[gnome-keyring-d]", 41}, protectedBy("system component")},
+        {{42, user, "[gnome-keyring]", 42}, Decision::allowed()},
+        {{43, user, "[gnome-terminal-]", 43},
+         protectedBy("protected tool (gnome-terminal-server)")},
+        {{44, user, "[/usr/sbin/fake]", 44}, Decision::allowed()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(policy.decide(c.entry, selfPIDs, groups), c.expected) << c.entry.command;
