@@ -28,12 +28,31 @@ std::string_view fileName(std::string_view path) {
     return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
-std::string executableName(const ProcessEntry& entry) {
-    return lowerCased(fileName(entry.command));
-}
+// The kernel keeps a short name of at most this many bytes: longer file names are cut.
+constexpr std::size_t shortNameBytes = 15;
+
+// An entry's executable file name, as written or lower-cased. Where the executable could not
+// be read the process table gives the kernel's short name in its place, which may be the file
+// name cut short.
+struct ExecutableName {
+    std::string text;
+    bool mayBeCut = false;
+
+    ExecutableName(const ProcessEntry& entry, bool lowered) {
+        const auto shortName = ProcessTable::shortName(entry.command);
+        const std::string_view name = fileName(shortName.value_or(entry.command));
+        text = lowered ? lowerCased(name) : std::string(name);
+        mayBeCut = shortName && shortName->size() == shortNameBytes && name == *shortName;
+    }
+
+    // Whether the executable is called `name`, given in the same case as `text`.
+    [[nodiscard]] bool is(std::string_view name) const {
+        return text == name || (mayBeCut && name.starts_with(text));
+    }
+};
 
 // Under one of the platform's system directories (case-sensitive), or one of its session
-// programs by exact executable name.
+// programs by executable name (case-sensitive).
 bool isSystemComponent(const ProcessEntry& entry, const ProtectedPrograms& platform) {
     const auto underPrefix = [&](std::string_view prefix) {
         return entry.command.starts_with(prefix);
@@ -42,8 +61,10 @@ bool isSystemComponent(const ProcessEntry& entry, const ProtectedPrograms& platf
     if (std::any_of(prefixes.begin(), prefixes.end(), underPrefix)) {
         return true;
     }
+    const ExecutableName executable(entry, false);
     const auto& names = platform.systemNames;
-    return std::find(names.begin(), names.end(), fileName(entry.command)) != names.end();
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return executable.is(name); });
 }
 
 }  // namespace
@@ -65,10 +86,10 @@ const ProtectionPolicy& ProtectionPolicy::standard() {
 }
 
 std::optional<std::string> ProtectionPolicy::protectedName(const ProcessEntry& entry) const {
-    const std::string name = executableName(entry);
-    const auto found =
-        std::find_if(protectedNames.begin(), protectedNames.end(),
-                     [&](const std::string& candidate) { return lowerCased(candidate) == name; });
+    const ExecutableName executable(entry, true);
+    const auto found = std::find_if(
+        protectedNames.begin(), protectedNames.end(),
+        [&](const std::string& candidate) { return executable.is(lowerCased(candidate)); });
     if (found == protectedNames.end()) {
         return std::nullopt;
     }
@@ -109,7 +130,7 @@ ProtectionPolicy::Decision ProtectionPolicy::decide(
         case AppPolicy::global:
             break;
     }
-    const std::string name = executableName(entry);
+    const std::string name = ExecutableName(entry, true).text;
     for (const std::string& fragment : forcedTargets) {
         if (name.find(lowerCased(fragment)) != std::string::npos) {
             return Decision::allowed();

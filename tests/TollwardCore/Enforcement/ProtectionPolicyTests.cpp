@@ -62,6 +62,7 @@ TEST(ProtectionPolicyTests, ProtectedNamesAndGroups) {
         {{15, user, "/usr/bin/ssh", 0}, "ssh"},
         {{16, user, "/usr/local/bin/sshfs", 16}, std::nullopt},
         {{17, user, "/usr/local/bin/tmux/", 17}, "tmux"},
+        {{19, user, "[tmux]", 19}, "tmux"},
     };
     ProcessTable::Table table;
     for (const Case& c : cases) {
@@ -70,7 +71,7 @@ TEST(ProtectionPolicyTests, ProtectedNamesAndGroups) {
     }
     // Group 0 is never protected; the path does not matter here.
     table[18] = ProcessEntry(18, user, "/usr/bin/ssh", 300);
-    EXPECT_EQ(policy.protectedGroups(table), (std::set<std::int32_t>{10, 11, 12, 14, 17, 300}));
+    EXPECT_EQ(policy.protectedGroups(table), (std::set<std::int32_t>{10, 11, 12, 14, 17, 19, 300}));
     EXPECT_TRUE(policy.protectedGroups({}).empty());
 }
 
@@ -131,6 +132,13 @@ TEST(ProtectionPolicyTests, Decisions) {
         {"ordinary app",
          {35, user, "/Applications/Safari.app/Contents/MacOS/Safari", 35},
          Decision::allowed()},
+        // A short name stands where the executable could not be read; it is never a path.
+        {"short name of a protected tool",
+         {36, user, "[screen]", 36},
+         protectedBy("protected tool (screen)")},
+        {"short name shaped as a system path",
+         {37, user, "[/usr/bin/evil]", 37},
+         Decision::allowed()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(policy.decide(c.entry, selfPIDs, groups), c.expected) << c.name;
@@ -186,6 +194,13 @@ TEST(ProtectionPolicyTests, DecisionsOnLinux) {
         {{403, user, "/usr/bin/cc1plus", 402}, protectedBy("part of a protected session")},
         // Set to always block: a target even in a system directory.
         {{30, user, "/usr/libexec/fwupd/fwupd", 30}, Decision::allowed()},
+        // Short names, of executables that could not be read (the kernel cuts them at 15 bytes).
+        {{40, user, "[ssh-agent]", 40}, protectedBy("system component")},
+        {{41, user, "[gnome-keyring-d]", 41}, protectedBy("system component")},
+        {{42, user, "[gnome-keyring]", 42}, Decision::allowed()},
+        {{43, user, "[gnome-terminal-]", 43},
+         protectedBy("protected tool (gnome-terminal-server)")},
+        {{44, user, "[/usr/sbin/fake]", 44}, Decision::allowed()},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(policy.decide(c.entry, selfPIDs, groups), c.expected) << c.entry.command;
