@@ -32,11 +32,35 @@ std::string executableName(const ProcessEntry& entry) {
     return lowerCased(fileName(entry.command));
 }
 
+// Under one of the platform's system directories (case-sensitive), or one of its session
+// programs by exact executable name.
+bool isSystemComponent(const ProcessEntry& entry, const ProtectedPrograms& platform) {
+    const auto underPrefix = [&](std::string_view prefix) {
+        return entry.command.starts_with(prefix);
+    };
+    const auto& prefixes = platform.systemPrefixes;
+    if (std::any_of(prefixes.begin(), prefixes.end(), underPrefix)) {
+        return true;
+    }
+    const auto& names = platform.systemNames;
+    return std::find(names.begin(), names.end(), fileName(entry.command)) != names.end();
+}
+
 }  // namespace
 
+ProtectionPolicy ProtectionPolicy::standard(const ProtectedPrograms& platform) {
+    ProtectionPolicy policy{
+        {"Terminal", "iTerm2", "ssh", "sshd", "tmux", "screen", "claude", "codex"},
+        {},
+        {},
+        platform};
+    policy.protectedNames.insert(policy.protectedNames.end(), platform.terminals.begin(),
+                                 platform.terminals.end());
+    return policy;
+}
+
 const ProtectionPolicy& ProtectionPolicy::standard() {
-    static const ProtectionPolicy policy{
-        {"Terminal", "iTerm2", "ssh", "sshd", "tmux", "screen", "claude", "codex"}, {}, {}};
+    static const ProtectionPolicy policy = standard(ProtectedPrograms::current());
     return policy;
 }
 
@@ -94,10 +118,8 @@ ProtectionPolicy::Decision ProtectionPolicy::decide(
     if (entry.uid == 0) {
         return Decision::protectedBecause("root process");
     }
-    for (const std::string_view prefix : systemPrefixes) {
-        if (entry.command.starts_with(prefix)) {
-            return Decision::protectedBecause("system component");
-        }
+    if (isSystemComponent(entry, platform)) {
+        return Decision::protectedBecause("system component");
     }
     if (const auto tool = protectedName(entry)) {
         return Decision::protectedBecause("protected tool (" + *tool + ")");
