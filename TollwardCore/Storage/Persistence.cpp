@@ -217,11 +217,10 @@ bool isRunningInTestHost() {
 }
 
 const fs::path& directory() {
-    static const fs::path resolved =
-        resolveDirectory(environmentValue(std::string(stateDirectoryEnvironmentKey).c_str()),
-                         OperatingSystem::processName(), isRunningInTestHost(),
-                         applicationSupportDirectory(),
-                         temporaryDirectory(), static_cast<std::int32_t>(getpid()));
+    static const fs::path resolved = resolveDirectory(
+        environmentValue(std::string(stateDirectoryEnvironmentKey).c_str()),
+        OperatingSystem::processName(), isRunningInTestHost(), applicationSupportDirectory(),
+        temporaryDirectory(), static_cast<std::int32_t>(getpid()));
     return resolved;
 }
 

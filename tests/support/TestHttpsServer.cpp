@@ -15,8 +15,8 @@
 #include <openssl/x509v3.h>
 
 #include <cstdio>
-#include <string_view>
 #include <stdexcept>
+#include <string_view>
 
 namespace tollward::testing {
 

@@ -184,7 +184,8 @@ TEST(CurlHttpTransportTests, FollowsRedirectsOnlyToHttps) {
 TEST(CurlHttpTransportTests, FollowsARedirectedPostOnlyWithinItsHost) {
     // 127.0.0.2 is another host on the loopback network.
     const SilentListener elsewhere("127.0.0.2");
-    const std::string away = "https://127.0.0.2:" + std::to_string(elsewhere.port()) + "/v1/explain";
+    const std::string away =
+        "https://127.0.0.2:" + std::to_string(elsewhere.port()) + "/v1/explain";
     TestHttpsServer server([&away](const TestHttpsServer::Request& request) {
         if (request.target == "/here") {
             return Reply{307, "", {{"Location", "/v1/explain"}}};
