@@ -1,6 +1,7 @@
 #include "TollwardCore/Engine/Capabilities.hpp"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <optional>
 #include <set>
