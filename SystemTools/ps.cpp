@@ -1,5 +1,6 @@
 // ps in the three forms the program uses:
-//   ps -axo pid=,uid=,pgid=,comm=   every process, with the full path of its executable
+//   ps -axo pid=,uid=,pgid=,comm=   every process, with the full path of its executable, or
+//                                   "[short name]" where that cannot be read
 //   ps -o lstart= -p <pid>          when the process started
 //   ps -o ppid= -p <pid>            its parent
 
@@ -26,7 +27,7 @@ int processTable() {
         std::snprintf(numbers, sizeof numbers, "%5" PRId32 " %5" PRIu32 " %5" PRId32 " ",
                       process->pid, process->uid, process->pgid);
         output += numbers;
-        output += ToolText::printable(process->executablePath());
+        output += ToolText::printable(process->command());
         output += '\n';
     }
     return Arguments::print(output);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ public:
 class NoProcesses final : public ProcessSignals {
 public:
     bool send(std::int32_t, int) override { return false; }
+    bool sendChecked(std::int32_t, int, const std::function<bool()>&) override { return false; }
     bool isAlive(std::int32_t) override { return false; }
     bool launchDetached(const std::string&, const std::vector<std::string>&) override {
         return false;

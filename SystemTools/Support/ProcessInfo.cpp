@@ -126,26 +126,24 @@ std::vector<std::int32_t> ProcessInfo::allPids() {
     return pids;
 }
 
-std::string ProcessInfo::executablePath() const {
-    std::error_code error;
-    const auto target = std::filesystem::read_symlink(procPath(pid, "exe"), error);
-    if (!error && !target.empty()) {
-        std::string path = target.string();
+std::string ProcessInfo::command(const std::optional<std::string>& executable,
+                                 std::string_view name) {
+    if (executable && !executable->empty()) {
         // An executable replaced on disk (an update) keeps its path for the user.
         constexpr std::string_view deleted = " (deleted)";
-        if (path.ends_with(deleted)) {
-            path.resize(path.size() - deleted.size());
-        }
-        return path;
+        return executable->ends_with(deleted)
+                   ? executable->substr(0, executable->size() - deleted.size())
+                   : *executable;
     }
-    if (const auto commandLine = ProcFile::read(procPath(pid, "cmdline"))) {
-        const std::string first = commandLine->substr(0, commandLine->find('\0'));
-        const std::string base = std::filesystem::path(first).filename().string();
-        if (first.starts_with('/') && !name.empty() && base.substr(0, name.size()) == name) {
-            return first;
-        }
-    }
-    return name;
+    std::string shortName = "[";
+    shortName.append(name).push_back(']');
+    return shortName;
+}
+
+std::string ProcessInfo::command() const {
+    std::error_code error;
+    const auto target = std::filesystem::read_symlink(procPath(pid, "exe"), error);
+    return command(error ? std::nullopt : std::optional(target.string()), name);
 }
 
 std::optional<std::time_t> ProcessInfo::startTime() const {

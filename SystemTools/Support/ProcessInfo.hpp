@@ -27,10 +27,14 @@ struct ProcessInfo {
     // Every process id in /proc, ascending.
     [[nodiscard]] static std::vector<std::int32_t> allPids();
 
-    // The full path of the process's executable. Where /proc/<pid>/exe cannot be read (a
-    // kernel thread, a zombie, a process that forbids inspection) it falls back to its first
-    // argument when that is an absolute path naming the same program, else to its short name.
-    [[nodiscard]] std::string executablePath() const;
+    // What the process table shows for the process: the full path of its executable, or where
+    // that cannot be read (a kernel thread, a zombie, a process of another user or one that
+    // forbids inspection) its short name in brackets, "[name]". Never the command line, which
+    // the process sets to anything: another user could pass it off as a system path.
+    [[nodiscard]] std::string command() const;
+    // The same from the target of /proc/<pid>/exe (absent when unreadable) and the short name.
+    [[nodiscard]] static std::string command(const std::optional<std::string>& executable,
+                                             std::string_view name);
 
     // When the process started, in seconds since the epoch, or nothing when the boot time is
     // unreadable.

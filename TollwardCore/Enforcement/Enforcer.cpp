@@ -74,8 +74,13 @@ Enforcer::Signalled Enforcer::applyRecordingIdentities(EnforcementAction action,
         if (pid < 1) {
             continue;
         }
-        std::string identity = startTime(pid).value_or("");
-        if (signals_->send(pid, *signal)) {
+        // Read while the process is held, so the identity is that of the process signalled.
+        std::string identity;
+        const bool sent = signals_->sendChecked(pid, *signal, [&] {
+            identity = startTime(pid).value_or("");
+            return true;
+        });
+        if (sent) {
             result.pids.push_back(pid);
             result.identities.push_back(std::move(identity));
         }
@@ -133,20 +138,24 @@ bool Enforcer::matchesIdentity(std::int32_t pid, const std::optional<std::string
     return current && *current == *expected;
 }
 
+bool Enforcer::isSame(std::int32_t pid, const std::string& identity) {
+    return identity.empty() || startTime(pid) == identity;
+}
+
 std::vector<std::int32_t> Enforcer::escalationTargets(const std::vector<std::int32_t>& pids,
                                                       const std::vector<std::string>& identities) {
     std::vector<std::int32_t> targets;
     const std::size_t count = std::min(pids.size(), identities.size());
     for (std::size_t i = 0; i < count; ++i) {
-        const std::int32_t pid = pids[i];
-        if (!isAlive(pid)) {
-            continue;
-        }
-        if (identities[i].empty() || startTime(pid) == identities[i]) {
-            targets.push_back(pid);
+        if (isAlive(pids[i]) && isSame(pids[i], identities[i])) {
+            targets.push_back(pids[i]);
         }
     }
     return targets;
+}
+
+bool Enforcer::signalIfSame(std::int32_t pid, int signo, const std::string& identity) {
+    return isAlive(pid) && signals_->sendChecked(pid, signo, [&] { return isSame(pid, identity); });
 }
 
 void Enforcer::scheduleTerminateEscalation(const std::vector<std::int32_t>& pids,
@@ -156,9 +165,9 @@ void Enforcer::scheduleTerminateEscalation(const std::vector<std::int32_t>& pids
         return;
     }
     executor_->runInBackgroundAfter(delaySeconds, [self = *this, pids, identities]() mutable {
-        const auto targets = self.escalationTargets(pids, identities);
-        if (!targets.empty()) {
-            self.apply(EnforcementAction::kill, targets);
+        const std::size_t count = std::min(pids.size(), identities.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            self.signalIfSame(pids[i], SIGKILL, identities[i]);
         }
     });
 }

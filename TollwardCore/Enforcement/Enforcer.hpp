@@ -42,8 +42,9 @@ public:
     // `warn` sends nothing.
     std::vector<std::int32_t> apply(EnforcementAction action,
                                     const std::vector<std::int32_t>& pids);
-    // Like `apply`, but reads each pid's identity before signalling it, so a pid reused after
-    // the signal cannot lend its start time to the process that was signalled.
+    // Like `apply`, but reads each pid's identity while the process is held for its signal, so
+    // a pid reused before or after the signal cannot lend its start time to the process that
+    // was signalled.
     Signalled applyRecordingIdentities(EnforcementAction action,
                                        const std::vector<std::int32_t>& pids);
     // SIGCONT to each pid; the pids it was accepted for.
@@ -59,8 +60,13 @@ public:
     [[nodiscard]] std::vector<std::int32_t> escalationTargets(
         const std::vector<std::int32_t>& pids, const std::vector<std::string>& identities);
 
+    // Signals the pid only when it is alive and still the process `identity` names (an empty
+    // identity names any live process), checking and signalling one held process, so that a
+    // pid reused meanwhile is never signalled. True when the signal was accepted.
+    bool signalIfSame(std::int32_t pid, int signo, const std::string& identity);
+
     // After `delaySeconds` on a background thread, force-quits those of the pids that are still
-    // the processes that were asked to quit.
+    // the processes that were asked to quit (`signalIfSame` with SIGKILL).
     void scheduleTerminateEscalation(const std::vector<std::int32_t>& pids,
                                      const std::vector<std::string>& identities,
                                      double delaySeconds);
@@ -76,6 +82,7 @@ public:
 
 private:
     std::optional<std::string> readPs(const char* column, std::int32_t pid);
+    bool isSame(std::int32_t pid, const std::string& identity);
 
     CommandRunner* runner_;
     ProcessSignals* signals_;

@@ -28,23 +28,68 @@ std::string_view fileName(std::string_view path) {
     return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
 }
 
-std::string executableName(const ProcessEntry& entry) {
-    return lowerCased(fileName(entry.command));
+// The kernel keeps a short name of at most this many bytes: longer file names are cut.
+constexpr std::size_t shortNameBytes = 15;
+
+// An entry's executable file name, as written or lower-cased. Where the executable could not
+// be read the process table gives the kernel's short name in its place, which may be the file
+// name cut short.
+struct ExecutableName {
+    std::string text;
+    bool mayBeCut = false;
+
+    ExecutableName(const ProcessEntry& entry, bool lowered) {
+        const auto shortName = ProcessTable::shortName(entry.command);
+        const std::string_view name = fileName(shortName.value_or(entry.command));
+        text = lowered ? lowerCased(name) : std::string(name);
+        mayBeCut = shortName && shortName->size() == shortNameBytes && name == *shortName;
+    }
+
+    // Whether the executable is called `name`, given in the same case as `text`.
+    [[nodiscard]] bool is(std::string_view name) const {
+        return text == name || (mayBeCut && name.starts_with(text));
+    }
+};
+
+// Under one of the platform's system directories (case-sensitive), or one of its session
+// programs by executable name (case-sensitive).
+bool isSystemComponent(const ProcessEntry& entry, const ProtectedPrograms& platform) {
+    const auto underPrefix = [&](std::string_view prefix) {
+        return entry.command.starts_with(prefix);
+    };
+    const auto& prefixes = platform.systemPrefixes;
+    if (std::any_of(prefixes.begin(), prefixes.end(), underPrefix)) {
+        return true;
+    }
+    const ExecutableName executable(entry, false);
+    const auto& names = platform.systemNames;
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return executable.is(name); });
 }
 
 }  // namespace
 
+ProtectionPolicy ProtectionPolicy::standard(const ProtectedPrograms& platform) {
+    ProtectionPolicy policy{
+        {"Terminal", "iTerm2", "ssh", "sshd", "tmux", "screen", "claude", "codex"},
+        {},
+        {},
+        platform};
+    policy.protectedNames.insert(policy.protectedNames.end(), platform.terminals.begin(),
+                                 platform.terminals.end());
+    return policy;
+}
+
 const ProtectionPolicy& ProtectionPolicy::standard() {
-    static const ProtectionPolicy policy{
-        {"Terminal", "iTerm2", "ssh", "sshd", "tmux", "screen", "claude", "codex"}, {}, {}};
+    static const ProtectionPolicy policy = standard(ProtectedPrograms::current());
     return policy;
 }
 
 std::optional<std::string> ProtectionPolicy::protectedName(const ProcessEntry& entry) const {
-    const std::string name = executableName(entry);
-    const auto found =
-        std::find_if(protectedNames.begin(), protectedNames.end(),
-                     [&](const std::string& candidate) { return lowerCased(candidate) == name; });
+    const ExecutableName executable(entry, true);
+    const auto found = std::find_if(
+        protectedNames.begin(), protectedNames.end(),
+        [&](const std::string& candidate) { return executable.is(lowerCased(candidate)); });
     if (found == protectedNames.end()) {
         return std::nullopt;
     }
@@ -85,7 +130,7 @@ ProtectionPolicy::Decision ProtectionPolicy::decide(
         case AppPolicy::global:
             break;
     }
-    const std::string name = executableName(entry);
+    const std::string name = ExecutableName(entry, true).text;
     for (const std::string& fragment : forcedTargets) {
         if (name.find(lowerCased(fragment)) != std::string::npos) {
             return Decision::allowed();
@@ -94,10 +139,8 @@ ProtectionPolicy::Decision ProtectionPolicy::decide(
     if (entry.uid == 0) {
         return Decision::protectedBecause("root process");
     }
-    for (const std::string_view prefix : systemPrefixes) {
-        if (entry.command.starts_with(prefix)) {
-            return Decision::protectedBecause("system component");
-        }
+    if (isSystemComponent(entry, platform)) {
+        return Decision::protectedBecause("system component");
     }
     if (const auto tool = protectedName(entry)) {
         return Decision::protectedBecause("protected tool (" + *tool + ")");

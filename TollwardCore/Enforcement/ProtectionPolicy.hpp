@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "TollwardCore/Platform/ProtectedPrograms.hpp"
 #include "TollwardCore/Sampling/ProcessEntry.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Storage/AppPolicyTable.hpp"
@@ -46,13 +47,16 @@ struct ProtectionPolicy {
     // Name fragments that make a process a target despite the later checks.
     std::vector<std::string> forcedTargets;
     AppPolicyTable policies;
+    // What counts as a system component on the platform the decision is made for.
+    ProtectedPrograms platform = ProtectedPrograms::current();
 
     // Protected only outside an app bundle: a desktop app may carry the same executable name.
     static constexpr std::array<std::string_view, 2> cliOnlyNames{"claude", "codex"};
-    static constexpr std::array<std::string_view, 5> systemPrefixes{"/System/", "/usr/", "/sbin/",
-                                                                    "/bin/", "/Library/Apple/"};
 
-    // The eight protected tools, no forced targets and no per-app policies.
+    // The eight protected tools followed by the platform's terminals, no forced targets and no
+    // per-app policies.
+    [[nodiscard]] static ProtectionPolicy standard(const ProtectedPrograms& platform);
+    // The standard policy of this machine's platform.
     [[nodiscard]] static const ProtectionPolicy& standard();
 
     [[nodiscard]] Decision decide(const ProcessEntry& entry, const std::set<std::int32_t>& selfPIDs,

@@ -1,6 +1,11 @@
 #include "TollwardCore/Foundation/Utf8.hpp"
 
 namespace tollward::Utf8 {
+namespace {
+
+constexpr std::string_view replacement = "\xEF\xBF\xBD";
+
+}  // namespace
 
 std::size_t sequenceLength(std::string_view text) noexcept {
     if (text.empty()) {
@@ -55,12 +60,29 @@ std::string repaired(std::string_view text) {
     while (!text.empty()) {
         const std::size_t length = sequenceLength(text);
         if (length == 0) {
-            result += "\xEF\xBF\xBD";
+            result += replacement;
             text.remove_prefix(1);
         } else {
             result += text.substr(0, length);
             text.remove_prefix(length);
         }
+    }
+    return result;
+}
+
+std::string singleLine(std::string_view text) {
+    const std::string whole = repaired(text);
+    std::string result;
+    result.reserve(whole.size());
+    std::string_view rest = whole;
+    while (!rest.empty()) {
+        const std::string_view character = rest.substr(0, sequenceLength(rest));
+        rest.remove_prefix(character.size());
+        const auto lead = static_cast<unsigned char>(character[0]);
+        const bool control = lead < 0x20 || lead == 0x7F ||
+                             (lead == 0xC2 && static_cast<unsigned char>(character[1]) < 0xA0);
+        const bool separator = character == "\xE2\x80\xA8" || character == "\xE2\x80\xA9";
+        result += control || separator ? std::string_view(replacement) : character;
     }
     return result;
 }

@@ -18,4 +18,8 @@ namespace tollward::Utf8 {
 // The text with each byte that starts no well-formed sequence replaced by U+FFFD.
 [[nodiscard]] std::string repaired(std::string_view text);
 
+// The repaired text on one line: every control character (C0, DEL, C1) and every line or
+// paragraph separator is replaced by U+FFFD, so that a name cannot start a line of its own.
+[[nodiscard]] std::string singleLine(std::string_view text);
+
 }  // namespace tollward::Utf8

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -15,10 +17,13 @@ namespace tollward {
 
 namespace {
 
-constexpr long maximumRedirects = 10;
+constexpr int maximumRedirects = 10;
 
 struct EasyDeleter {
     void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
+};
+struct UrlDeleter {
+    void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
 };
 struct ListDeleter {
     void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
@@ -37,21 +42,27 @@ bool isSafeHeader(const std::string& name, const std::string& value) {
            std::none_of(value.begin(), value.end(), breaksFraming);
 }
 
-// Counts the whole body but keeps only its first bytes, so a huge answer cannot exhaust
-// memory.
+// Counts the body and keeps its first bytes, up to one past the limit. A body that passes the
+// limit is too large already, so the transfer stops there instead of pulling in the rest.
 struct BodySink {
     std::string kept;
-    std::size_t keepLimit = 0;
+    std::size_t limit = 0;
     std::int64_t total = 0;
+
+    [[nodiscard]] bool overflowed() const noexcept {
+        return static_cast<std::uint64_t>(total) > limit;
+    }
 
     static std::size_t write(char* data, std::size_t size, std::size_t count, void* context) {
         auto* sink = static_cast<BodySink*>(context);
         const std::size_t length = size * count;
         sink->total += static_cast<std::int64_t>(length);
-        if (sink->kept.size() < sink->keepLimit) {
-            sink->kept.append(data, std::min(length, sink->keepLimit - sink->kept.size()));
+        const std::size_t keep = sink->limit + 1;
+        if (sink->kept.size() < keep) {
+            sink->kept.append(data, std::min(length, keep - sink->kept.size()));
         }
-        return length;
+        // Taking fewer bytes than offered makes libcurl end the transfer.
+        return sink->overflowed() ? 0 : length;
     }
 };
 
@@ -82,6 +93,106 @@ std::optional<HeaderList> headerList(const HttpTransport::Request& request) {
     return list;
 }
 
+// The host of an address in lower case, or empty when it names none.
+std::string hostOf(const std::string& url) {
+    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
+    char* raw = nullptr;
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
+        curl_url_get(parsed.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) {
+        return {};
+    }
+    std::string host(raw);
+    curl_free(raw);
+    std::transform(host.begin(), host.end(), host.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return host;
+}
+
+// One request of an exchange: the first, or one that follows a redirect.
+struct Hop {
+    std::string method;
+    std::string url;
+};
+
+struct HopResult {
+    long status = 0;
+    BodySink sink;
+    // Where a redirect points, as an absolute address.
+    std::optional<std::string> location;
+};
+
+// The hop that follows a redirect with this status, or absent when it is not one to follow.
+// As browsers do, a 301, 302 or 303 is followed with GET, a 307 or 308 with the same request.
+std::optional<Hop> redirected(const Hop& hop, long status, const std::string& location) {
+    switch (status) {
+        case 301:
+        case 302:
+        case 303:
+            return Hop{"GET", location};
+        case 307:
+        case 308:
+            return Hop{hop.method, location};
+        default:
+            return std::nullopt;
+    }
+}
+
+// Sends one hop on a connection of its own, with libcurl's own redirect handling off.
+std::optional<HopResult> perform(const HttpTransport::Request& request, const Hop& hop,
+                                 const CurlHttpTransport::Options& options, curl_slist* headers,
+                                 long timeoutMilliseconds) {
+    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+    if (!easy) {
+        return std::nullopt;
+    }
+    CURL* handle = easy.get();
+    HopResult result;
+    result.sink.limit = request.maximumBodyBytes;
+
+    bool ok = curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str()) == CURLE_OK;
+    const auto set = [&ok, handle](CURLoption option, auto value) {
+        ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
+    };
+    set(CURLOPT_PROTOCOLS_STR, "https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (options.certificateAuthorities) {
+        set(CURLOPT_CAINFO, options.certificateAuthorities->c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_TIMEOUT_MS, timeoutMilliseconds);
+    set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMilliseconds);
+    set(CURLOPT_HTTPHEADER, headers);
+    set(CURLOPT_WRITEFUNCTION, &BodySink::write);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&result.sink));
+    if (hop.method == "POST") {
+        set(CURLOPT_POST, 1L);
+        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        set(CURLOPT_POSTFIELDS, request.body.c_str());
+    } else {
+        set(CURLOPT_HTTPGET, 1L);
+    }
+    if (!ok) {
+        return std::nullopt;
+    }
+    // A body stopped at the limit still is an answer: the caller judges it too large.
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && result.sink.overflowed())) {
+        return std::nullopt;
+    }
+    const char* location = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status) != CURLE_OK ||
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) != CURLE_OK) {
+        return std::nullopt;
+    }
+    if (location != nullptr) {
+        result.location = location;
+    }
+    return result;
+}
+
 }  // namespace
 
 CurlHttpTransport::CurlHttpTransport() : CurlHttpTransport(Options{}) {}
@@ -98,11 +209,6 @@ std::optional<HttpTransport::Response> CurlHttpTransport::send(const Request& re
         return std::nullopt;
     }
     initializeOnce();
-    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-    if (!easy) {
-        return std::nullopt;
-    }
-    CURL* handle = easy.get();
 
     double timeout = request.timeoutSeconds;
     if (options_.maximumTimeoutSeconds) {
@@ -111,45 +217,40 @@ std::optional<HttpTransport::Response> CurlHttpTransport::send(const Request& re
     // At least a millisecond: 0 would mean no time-out at all.
     const long timeoutMilliseconds =
         std::isfinite(timeout) ? std::clamp(std::lround(timeout * 1000.0), 1L, 86400000L) : 1L;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
 
-    BodySink sink;
-    sink.keepLimit = request.maximumBodyBytes + 1;
-
-    bool ok = curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str()) == CURLE_OK;
-    const auto set = [&ok, handle](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
-    };
-    set(CURLOPT_PROTOCOLS_STR, "https");
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, maximumRedirects);
-    set(CURLOPT_SSL_VERIFYPEER, 1L);
-    set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (options_.certificateAuthorities) {
-        set(CURLOPT_CAINFO, options_.certificateAuthorities->c_str());
-        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    // Redirects are followed here rather than by libcurl, so that a POST body never leaves the
+    // host it was addressed to.
+    const std::string host = hostOf(request.url);
+    Hop hop{request.method, request.url};
+    for (int redirects = 0;; ++redirects) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return std::nullopt;
+        }
+        auto result =
+            perform(request, hop, options_, headers->get(), static_cast<long>(left.count()));
+        if (!result) {
+            return std::nullopt;
+        }
+        Response response{static_cast<int>(result->status), result->sink.total,
+                          std::move(result->sink.kept)};
+        const auto next = result->location && !result->sink.overflowed()
+                              ? redirected(hop, result->status, *result->location)
+                              : std::nullopt;
+        if (!next) {
+            return response;
+        }
+        if (redirects == maximumRedirects || !WebAddress::isSecure(next->url)) {
+            return std::nullopt;
+        }
+        if (request.method == "POST" && hostOf(next->url) != host) {
+            return response;
+        }
+        hop = *next;
     }
-    set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_TIMEOUT_MS, timeoutMilliseconds);
-    set(CURLOPT_CONNECTTIMEOUT_MS, timeoutMilliseconds);
-    set(CURLOPT_HTTPHEADER, headers->get());
-    set(CURLOPT_WRITEFUNCTION, &BodySink::write);
-    set(CURLOPT_WRITEDATA, static_cast<void*>(&sink));
-    if (request.method == "POST") {
-        set(CURLOPT_POST, 1L);
-        set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        set(CURLOPT_POSTFIELDS, request.body.c_str());
-    } else {
-        set(CURLOPT_HTTPGET, 1L);
-    }
-    if (!ok || curl_easy_perform(handle) != CURLE_OK) {
-        return std::nullopt;
-    }
-    long status = 0;
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) {
-        return std::nullopt;
-    }
-    return Response{static_cast<int>(status), sink.total, std::move(sink.kept)};
 }
 
 }  // namespace tollward

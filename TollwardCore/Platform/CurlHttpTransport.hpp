@@ -7,9 +7,12 @@
 
 namespace tollward {
 
-// The HTTPS transport on libcurl: https only, also when redirected; the peer's certificate and
-// host name verified; no cookies and no cache; the request's time-out bounds the whole exchange.
-// Each request uses its own connection, so one transport serves any number of threads.
+// The HTTPS transport on libcurl: https only, also when redirected; a POST follows redirects
+// only within the host it was addressed to, so its body goes nowhere else (a redirect to another
+// host is the answer); the peer's certificate and host name verified; no cookies and no cache;
+// the request's time-out bounds the whole exchange; a body that passes the request's maximum
+// ends the transfer. Each request uses its own connections, so one transport serves any number
+// of threads.
 class CurlHttpTransport final : public HttpTransport {
 public:
     struct Options {

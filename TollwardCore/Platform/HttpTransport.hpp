@@ -22,14 +22,16 @@ public:
         std::string body;
         // Bounds the whole exchange, from connecting to the last byte of the answer.
         double timeoutSeconds = 60.0;
-        // The largest body the caller accepts; the answer keeps at most one byte more.
+        // The largest body the caller accepts. A longer body ends the transfer as soon as it
+        // passes this; the answer keeps at most one byte more.
         std::size_t maximumBodyBytes = 0;
     };
 
     struct Response {
         // The HTTP status, or 0 when the answer was not an HTTP answer.
         int status = 0;
-        // Every byte of the body, also those not kept.
+        // The body bytes received, also those not kept: the whole body when it is within the
+        // maximum, else more than the maximum, as far as the transfer went before it stopped.
         std::int64_t bodyBytes = 0;
         // The body's first bytes, up to the request's maximum plus one.
         std::string body;

@@ -1,10 +1,13 @@
 #include "TollwardCore/Platform/OperatingSystem.hpp"
 
+#include <errno.h>
 #include <sys/utsname.h>
 
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <filesystem>
+#include <system_error>
 
 namespace tollward::OperatingSystem {
 
@@ -36,6 +39,25 @@ std::string versionFromRelease(std::string_view release) {
     }
     return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
            std::to_string(numbers[2]);
+}
+
+std::string processName() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error) {
+        if (std::string base = executableName(executable.native()); !base.empty()) {
+            return base;
+        }
+    }
+    return program_invocation_short_name;
+}
+
+std::string executableName(std::string_view linkTarget) {
+    constexpr std::string_view replaced = " (deleted)";
+    if (linkTarget.ends_with(replaced)) {
+        linkTarget.remove_suffix(replaced.size());
+    }
+    return std::filesystem::path(linkTarget).filename().string();
 }
 
 }  // namespace tollward::OperatingSystem

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,12 @@ public:
     // True when the signal was accepted. A pid below 1 names a group or every process of the
     // user to kill(2), so it is always refused.
     [[nodiscard]] virtual bool send(std::int32_t pid, int signo) = 0;
+    // Holds the process that has the pid now, runs `isSame` and, when it says yes, signals that
+    // process: one that ends meanwhile is not signalled, even when its pid is reused at once.
+    // True when the signal was accepted. Where a process cannot be held, `isSame` and the
+    // signal by pid follow each other.
+    [[nodiscard]] virtual bool sendChecked(std::int32_t pid, int signo,
+                                           const std::function<bool()>& isSame) = 0;
     // True when the process exists, also when it belongs to another user; false below 1.
     [[nodiscard]] virtual bool isAlive(std::int32_t pid) = 0;
     // Starts the program at the absolute `path` in a session of its own, with stdio on the null

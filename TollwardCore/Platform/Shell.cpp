@@ -33,6 +33,8 @@ constexpr std::chrono::seconds killGrace{1};
 // Longer time-outs are waited as this; it keeps the deadline arithmetic finite.
 constexpr double longestTimeout = 1e9;
 
+enum class ReadEnd { finished, timedOut, overflowed };
+
 struct TimeoutLog {
     std::mutex lock;
     std::vector<std::string> items;
@@ -79,7 +81,8 @@ private:
 };
 
 // Starts the tool with `output` as its standard output, the null device as its standard input
-// and error, an empty signal mask and every signal at its default disposition.
+// and error, no other descriptor of ours, an empty signal mask and every signal at its default
+// disposition.
 std::optional<pid_t> spawn(const std::string& path, const std::vector<std::string>& arguments,
                            int output) {
     posix_spawn_file_actions_t actions;
@@ -100,6 +103,8 @@ std::optional<pid_t> spawn(const std::string& path, const std::vector<std::strin
         posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO) == 0 &&
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0) == 0 &&
+        // A descriptor opened without close-on-exec (by us or a library) must not reach the tool.
+        posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0 &&
         posix_spawnattr_setsigmask(&attributes, &noSignals) == 0 &&
         posix_spawnattr_setsigdefault(&attributes, &allSignals) == 0 &&
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
@@ -127,17 +132,18 @@ int millisecondsUntil(SteadyClock::time_point deadline) {
     return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, 60'000));
 }
 
-// Reads `fd` into `output` until end of file; false when the deadline came first.
-bool readToEnd(int fd, SteadyClock::time_point deadline, std::string& output) {
+// Reads `fd` into `output` until end of file, the deadline, or more than `Shell::outputLimit`
+// bytes, whichever comes first.
+ReadEnd readToEnd(int fd, SteadyClock::time_point deadline, std::string& output) {
     std::array<char, 65536> buffer{};
     for (;;) {
         if (SteadyClock::now() >= deadline) {
-            return false;
+            return ReadEnd::timedOut;
         }
         pollfd entry{fd, POLLIN, 0};
         const int ready = ::poll(&entry, 1, millisecondsUntil(deadline));
         if (ready < 0 && errno != EINTR) {
-            return false;
+            return ReadEnd::timedOut;
         }
         if (ready <= 0) {
             continue;
@@ -145,10 +151,13 @@ bool readToEnd(int fd, SteadyClock::time_point deadline, std::string& output) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
         if (count > 0) {
             output.append(buffer.data(), static_cast<std::size_t>(count));
+            if (output.size() > Shell::outputLimit) {
+                return ReadEnd::overflowed;
+            }
         } else if (count == 0) {
-            return true;
+            return ReadEnd::finished;
         } else if (errno != EINTR && errno != EAGAIN) {
-            return false;
+            return ReadEnd::timedOut;
         }
     }
 }
@@ -215,13 +224,18 @@ std::optional<std::string> Shell::run(const std::string& path,
     }
 
     std::string output;
+    const ReadEnd end = readToEnd(reading.get(), deadline, output);
     // The wait for the exit shares the deadline: a tool that closes its output and keeps
-    // running counts as hung.
-    if (!readToEnd(reading.get(), deadline, output) || !reapBy(*pid, deadline)) {
+    // running counts as hung. Output past the limit is no tool's answer: held, it only grows.
+    if (end != ReadEnd::finished || !reapBy(*pid, deadline)) {
         reading.reset();
         killAndReap(*pid);
         timeoutLog().record(path);
-        TollwardLog::shell.error("TIMEOUT " + path + " killed after " + fixed(timeout, 6) + "s");
+        TollwardLog::shell.error(end == ReadEnd::overflowed
+                                     ? "OVERFLOW " + path + " killed after more than " +
+                                           std::to_string(Shell::outputLimit) + " bytes"
+                                     : "TIMEOUT " + path + " killed after " + fixed(timeout, 6) +
+                                           "s");
         return std::nullopt;
     }
 

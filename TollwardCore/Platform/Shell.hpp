@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,15 +18,18 @@ namespace Shell {
 // Every caller passes this, except for the traffic snapshot.
 inline constexpr double defaultTimeout = 4.0;
 inline constexpr double nettopTimeout = 20.0;
+// The most a tool may print; well above any process table or traffic snapshot.
+inline constexpr std::size_t outputLimit = std::size_t{8} << 20;
 
 // One sample of every external connection, unresolved, with full numbers, as comma-separated text.
 inline const std::vector<std::string> nettopArguments{
     "-n", "-x", "-t", "external", "-J", "interface,bytes_in,bytes_out", "-L", "1"};
 
 // Runs the tool at the absolute `path` (never searched for in PATH) and returns its standard
-// output, or nothing when it could not be started, did not finish within `timeout` seconds
-// (it is then killed and listed for drainTimeouts) or printed something that is not UTF-8.
-// Standard input and error are the null device; the exit status is not read. Blocks the caller
+// output, or nothing when it could not be started, did not finish within `timeout` seconds or
+// printed more than `outputLimit` bytes (either way it is then killed and listed for
+// drainTimeouts) or printed something that is not UTF-8. Standard input and error are the null
+// device and no other descriptor is inherited; the exit status is not read. Blocks the caller
 // for at most `timeout` plus about one second.
 [[nodiscard]] std::optional<std::string> run(const std::string& path,
                                              const std::vector<std::string>& arguments,

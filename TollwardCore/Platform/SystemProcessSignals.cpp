@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +65,26 @@ bool SystemProcessSignals::send(std::int32_t pid, int signo) {
         return false;
     }
     return ::kill(pid, signo) == 0;
+}
+
+bool SystemProcessSignals::sendChecked(std::int32_t pid, int signo,
+                                       const std::function<bool()>& isSame) {
+    if (pid < 1) {
+        return false;
+    }
+    // While the descriptor holds the process, its pid cannot pass to another one: what `isSame`
+    // reads under that pid is the held process, and the signal reaches it or nothing.
+    // Called directly: the C library's own wrappers are newer than some systems we run on.
+    const int held = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U));
+    if (held < 0) {
+        if (errno == ESRCH) {
+            return false;
+        }
+        return isSame() && send(pid, signo);
+    }
+    const bool sent = isSame() && ::syscall(SYS_pidfd_send_signal, held, signo, nullptr, 0U) == 0;
+    ::close(held);
+    return sent;
 }
 
 bool SystemProcessSignals::isAlive(std::int32_t pid) {

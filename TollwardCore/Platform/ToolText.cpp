@@ -1,5 +1,6 @@
 #include "TollwardCore/Platform/ToolText.hpp"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -9,6 +10,21 @@ namespace {
 
 bool isSpaceOrTab(char c) noexcept {
     return c == ' ' || c == '\t';
+}
+
+// Tab and the Unicode space separators (general category Zs), in UTF-8.
+constexpr std::array<std::string_view, 18> whiteSpace{
+    "\t",     " ",      "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004",
+    "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u202F", "\u205F", "\u3000"};
+
+// The length of the white space `text` begins with (`atEnd`: ends with), or 0.
+std::size_t whiteSpaceAt(std::string_view text, bool atEnd) noexcept {
+    for (const std::string_view space : whiteSpace) {
+        if (atEnd ? text.ends_with(space) : text.starts_with(space)) {
+            return space.size();
+        }
+    }
+    return 0;
 }
 
 struct SignedMagnitude {
@@ -71,6 +87,16 @@ std::string_view trimSpacesAndTabs(std::string_view text) noexcept {
     }
     while (!text.empty() && isSpaceOrTab(text.back())) {
         text.remove_suffix(1);
+    }
+    return text;
+}
+
+std::string_view trimWhiteSpace(std::string_view text) noexcept {
+    while (const std::size_t size = whiteSpaceAt(text, false)) {
+        text.remove_prefix(size);
+    }
+    while (const std::size_t size = whiteSpaceAt(text, true)) {
+        text.remove_suffix(size);
     }
     return text;
 }

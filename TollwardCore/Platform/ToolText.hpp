@@ -13,6 +13,10 @@ namespace tollward::ToolText {
 // The text without spaces and tabs at either end; line breaks stay.
 [[nodiscard]] std::string_view trimSpacesAndTabs(std::string_view text) noexcept;
 
+// The text without the system's white space at either end: tab and the Unicode space
+// separators (U+0020, U+00A0, U+2000 to U+200A, U+3000 and the like); line breaks stay.
+[[nodiscard]] std::string_view trimWhiteSpace(std::string_view text) noexcept;
+
 // For "key: value" lines: the rest of the line after `key`, trimmed as above, when the trimmed
 // line begins with `key`; otherwise absent.
 [[nodiscard]] std::optional<std::string_view> valueAfter(std::string_view line,

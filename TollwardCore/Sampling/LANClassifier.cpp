@@ -41,7 +41,7 @@ bool isLANConnection(std::string_view connection) {
     if (isLANEndpoint(remote)) {
         return true;
     }
-    if (!startsWithPeerless(ToolText::trimSpacesAndTabs(remote))) {
+    if (!startsWithPeerless(ToolText::trimWhiteSpace(remote))) {
         return false;
     }
     // A socket without a peer: judge its local port, after any leading protocol word.
@@ -52,7 +52,7 @@ bool isLANConnection(std::string_view connection) {
 }
 
 bool isLANEndpoint(std::string_view endpoint) {
-    const auto trimmed = ToolText::trimSpacesAndTabs(endpoint);
+    const auto trimmed = ToolText::trimWhiteSpace(endpoint);
     if (trimmed.empty() || startsWithPeerless(trimmed)) {
         return false;
     }
@@ -82,7 +82,7 @@ std::optional<std::string> host(std::string_view endpoint) {
 }
 
 std::optional<std::int64_t> port(std::string_view endpoint) {
-    const auto trimmed = ToolText::trimSpacesAndTabs(endpoint);
+    const auto trimmed = ToolText::trimWhiteSpace(endpoint);
     const auto cut = trimmed.find_last_of(":.");
     if (cut == std::string_view::npos) {
         return std::nullopt;

@@ -26,7 +26,7 @@ bool readFields(std::string_view line, std::array<std::string_view, fieldsRead>&
         }
         const auto comma = line.find(',', start);
         const auto end = comma == std::string_view::npos ? line.size() : comma;
-        fields[index] = ToolText::trimSpacesAndTabs(line.substr(start, end - start));
+        fields[index] = ToolText::trimWhiteSpace(line.substr(start, end - start));
         start = end + 1;
     }
     return true;

@@ -49,7 +49,17 @@ Table parse(std::string_view psOutput) {
     return table;
 }
 
+std::optional<std::string_view> shortName(std::string_view command) {
+    if (command.size() < 3 || command.front() != '[' || command.back() != ']') {
+        return std::nullopt;
+    }
+    return command.substr(1, command.size() - 2);
+}
+
 std::string appLabel(std::string_view command) {
+    if (const auto name = shortName(command)) {
+        return std::string(lastPathComponent(*name));
+    }
     const auto bundle = command.find(".app/");
     const auto kept = bundle == std::string_view::npos ? command : command.substr(0, bundle);
     return std::string(lastPathComponent(kept));

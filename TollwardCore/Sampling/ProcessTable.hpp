@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,8 +29,14 @@ inline const std::vector<std::string> psArguments{"-axo", "pid=,uid=,pgid=,comm=
 // replaces an earlier one with the same pid.
 [[nodiscard]] Table parse(std::string_view psOutput);
 
+// A process whose executable cannot be read is listed under the kernel's short name in
+// brackets, "[name]", so that no name a process gives itself can pass for a path. The name
+// inside, or absent for any other command.
+[[nodiscard]] std::optional<std::string_view> shortName(std::string_view command);
+
 // The command before the first ".app/" (or all of it), reduced to its last path component, so
 // every process of a bundle, nested helper bundles included, counts under the outermost one.
+// A short name gives its own last component, the label the same program has under its path.
 [[nodiscard]] std::string appLabel(std::string_view command);
 
 }  // namespace tollward::ProcessTable

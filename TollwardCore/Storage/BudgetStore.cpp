@@ -28,16 +28,18 @@ int daysInMonth(int year, int month) {
     return month == 2 && isLeapYear(year) ? 29 : lengths[month - 1];
 }
 
-// Local midnight of the cycle day in the month `monthOffset` months after (year, month). A cycle
-// day the month does not have falls on its last day, so cycles never skip a month.
-std::optional<Date> cycleDayIn(int year, int month, int monthOffset, std::int64_t cycleDay,
+// The cycle day in the month `monthOffset` months after that of `from`, at the time of day of
+// `from`. A cycle day the month does not have falls on its last day, so cycles never skip a
+// month.
+std::optional<Date> cycleDayIn(const LocalTime& from, int monthOffset, std::int64_t cycleDay,
                                const Calendar& calendar) {
-    const long months = static_cast<long>(year) * 12 + (month - 1) + monthOffset;
+    const long months = static_cast<long>(from.year) * 12 + (from.month - 1) + monthOffset;
     const int targetYear = static_cast<int>(months >= 0 ? months / 12 : (months - 11) / 12);
     const int targetMonth = static_cast<int>(months - static_cast<long>(targetYear) * 12) + 1;
     const auto day = static_cast<int>(
         std::clamp<std::int64_t>(cycleDay, 1, daysInMonth(targetYear, targetMonth)));
-    return calendar.date(LocalTime{targetYear, targetMonth, day, 0, 0, 0, 0});
+    return calendar.date(
+        LocalTime{targetYear, targetMonth, day, from.hour, from.minute, from.second, 0});
 }
 
 // The whole days from `from` to `to` as the calendar counts them (a day that daylight saving
@@ -147,21 +149,23 @@ void BudgetStore::recordGap(Date at, const Calendar& calendar) {
 
 Date BudgetStore::cycleStart(Date now, const Calendar& calendar) const {
     const LocalTime today = calendar.components(now);
-    const auto thisMonth = cycleDayIn(today.year, today.month, 0, billingCycleStartDay, calendar);
+    const LocalTime midnight{today.year, today.month, today.day, 0, 0, 0, 0};
+    const auto thisMonth = cycleDayIn(midnight, 0, billingCycleStartDay, calendar);
     if (!thisMonth) {
         return now;
     }
     if (today.day >= calendar.components(*thisMonth).day) {
         return *thisMonth;
     }
-    return cycleDayIn(today.year, today.month, -1, billingCycleStartDay, calendar)
-        .value_or(*thisMonth);
+    return cycleDayIn(midnight, -1, billingCycleStartDay, calendar).value_or(*thisMonth);
 }
 
+// One month after the start, time of day included: a cycle that began at 01:00 because its
+// day's midnight did not exist ends at 01:00 too.
 Date BudgetStore::cycleEnd(Date now, const Calendar& calendar) const {
     const Date start = cycleStart(now, calendar);
-    const LocalTime fields = calendar.components(start);
-    return cycleDayIn(fields.year, fields.month, 1, billingCycleStartDay, calendar).value_or(start);
+    return cycleDayIn(calendar.components(start), 1, billingCycleStartDay, calendar)
+        .value_or(start);
 }
 
 std::uint64_t BudgetStore::bytesBetween(std::string_view fromKey, std::string_view toKey) const {

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <system_error>
 #include <vector>
+
+#include "TollwardCore/Platform/OperatingSystem.hpp"
 
 namespace tollward::Persistence {
 
@@ -32,17 +35,7 @@ std::optional<std::string> environmentValue(const char* key) {
     return std::string(value);
 }
 
-// The base name of the executable; a copy under another name has that other name.
-std::string processName() {
-    std::error_code error;
-    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    if (!error && !executable.filename().empty()) {
-        return executable.filename().string();
-    }
-    return program_invocation_short_name;
-}
-
-fs::path homeDirectory() {
+std::optional<fs::path> homeDirectory() {
     if (auto home = environmentValue("HOME"); home && !home->empty()) {
         return *home;
     }
@@ -50,10 +43,10 @@ fs::path homeDirectory() {
     passwd entry{};
     passwd* found = nullptr;
     if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
-        found != nullptr && found->pw_dir != nullptr) {
-        return found->pw_dir;
+        found != nullptr && found->pw_dir != nullptr && found->pw_dir[0] != '\0') {
+        return fs::path(found->pw_dir);
     }
-    return {};
+    return std::nullopt;
 }
 
 fs::path temporaryDirectory() {
@@ -63,16 +56,16 @@ fs::path temporaryDirectory() {
     return "/tmp";
 }
 
-// Where per-user data lives; the home directory stands in when none is known.
-fs::path applicationSupportDirectory() {
+// Where per-user data lives; absent when the user has no known home.
+std::optional<fs::path> applicationSupportDirectory() {
     if (auto value = environmentValue("XDG_DATA_HOME"); value && fs::path(*value).is_absolute()) {
-        return *value;
+        return fs::path(*value);
     }
-    const fs::path home = homeDirectory();
-    if (home.empty()) {
-        return temporaryDirectory();
+    const auto home = homeDirectory();
+    if (!home) {
+        return std::nullopt;
     }
-    return home / ".local" / "share";
+    return *home / ".local" / "share";
 }
 
 bool isTransient(const fs::path& directory) {
@@ -90,13 +83,19 @@ bool isTrusted(const fs::path& directory) {
     return !isTransient(directory) || isUsablePrivateDirectory(directory);
 }
 
+// Creates the directory owner-only when it is missing; an existing one is used as it is.
 bool prepare(const fs::path& directory) {
     if (isTransient(directory)) {
         return preparePrivateDirectory(directory);
     }
     std::error_code error;
-    fs::create_directories(directory, error);
-    return !error && fs::is_directory(directory, error);
+    if (directory.has_parent_path()) {
+        fs::create_directories(directory.parent_path(), error);
+    }
+    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    return fs::is_directory(directory, error);
 }
 
 bool writeAll(int descriptor, std::string_view contents) {
@@ -113,11 +112,53 @@ bool writeAll(int descriptor, std::string_view contents) {
     return true;
 }
 
-bool writeFile(const fs::path& path, std::string_view contents) {
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) {
-        return false;
+// 64 random bits in hexadecimal, so that nobody can plant a file under the name beforehand.
+std::optional<std::string> randomToken() {
+    std::array<unsigned char, 8> bytes{};
+    ssize_t count = -1;
+    do {
+        count = ::getrandom(bytes.data(), bytes.size(), 0);
+    } while (count < 0 && errno == EINTR);
+    if (count != static_cast<ssize_t>(bytes.size())) {
+        return std::nullopt;
     }
+    constexpr std::string_view digits = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += digits[byte >> 4];
+        token += digits[byte & 0x0f];
+    }
+    return token;
+}
+
+struct TemporaryFile {
+    fs::path path;
+    int descriptor = -1;
+};
+
+// A new owner-only file "<name>.<random>.tmp": never an existing file, never through a link.
+std::optional<TemporaryFile> createTemporary(const fs::path& directory, std::string_view name) {
+    constexpr int attempts = 8;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        const auto token = randomToken();
+        if (!token) {
+            return std::nullopt;
+        }
+        fs::path path = directory / (std::string(name) + "." + *token);
+        path += temporarySuffix;
+        const int descriptor = ::open(
+            path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (descriptor >= 0) {
+            return TemporaryFile{std::move(path), descriptor};
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+bool writeAndClose(int descriptor, std::string_view contents) {
     const bool written = writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
     return (::close(descriptor) == 0) && written;
 }
@@ -131,16 +172,30 @@ void syncDirectory(const fs::path& directory) {
     }
 }
 
+// A file that cannot be read cannot be copied: it is moved out of the next save's way instead.
+void moveAside(std::string_view name, const fs::path& directory) {
+    const fs::path path = directory / name;
+    fs::path kept = path;
+    kept += rejectedSuffix;
+    if (::rename(path.c_str(), kept.c_str()) == 0) {
+        syncDirectory(directory);
+    }
+}
+
 }  // namespace
 
+bool isRuntimeFileName(std::string_view name) noexcept {
+    return name == lockFile || name.ends_with(temporarySuffix) || name.ends_with(rejectedSuffix);
+}
+
 fs::path resolveDirectory(const std::optional<std::string>& override, std::string_view processName,
-                          bool isTestHost, const fs::path& applicationSupport,
+                          bool isTestHost, const std::optional<fs::path>& applicationSupport,
                           const fs::path& temporary, std::int32_t pid) {
     if (override && !override->empty()) {
         return fs::path(*override);
     }
-    if (processName == appProcessName && !isTestHost) {
-        return applicationSupport / appProcessName;
+    if (processName == appProcessName && !isTestHost && applicationSupport) {
+        return *applicationSupport / appProcessName;
     }
     return temporary / (std::string(transientDirectoryPrefix) + std::to_string(pid));
 }
@@ -157,15 +212,21 @@ bool isTestHost(const std::function<bool(const char* key)>& hasEnvironmentKey,
 }
 
 bool isRunningInTestHost() {
-    return isTestHost([](const char* key) { return getenv(key) != nullptr; }, processName());
+    return isTestHost([](const char* key) { return getenv(key) != nullptr; },
+                      OperatingSystem::processName());
 }
 
 const fs::path& directory() {
-    static const fs::path resolved =
-        resolveDirectory(environmentValue(std::string(stateDirectoryEnvironmentKey).c_str()),
-                         processName(), isRunningInTestHost(), applicationSupportDirectory(),
-                         temporaryDirectory(), static_cast<std::int32_t>(getpid()));
+    static const fs::path resolved = resolveDirectory(
+        environmentValue(std::string(stateDirectoryEnvironmentKey).c_str()),
+        OperatingSystem::processName(), isRunningInTestHost(), applicationSupportDirectory(),
+        temporaryDirectory(), static_cast<std::int32_t>(getpid()));
     return resolved;
+}
+
+fs::path realDirectory() {
+    return resolveDirectory(std::nullopt, appProcessName, false, applicationSupportDirectory(),
+                            temporaryDirectory(), static_cast<std::int32_t>(getpid()));
 }
 
 bool isPlainFileName(std::string_view name) noexcept {
@@ -192,14 +253,14 @@ void saveBytes(std::string_view contents, std::string_view name, const fs::path&
     if (!isPlainFileName(name) || !prepare(directory)) {
         return;
     }
-    const fs::path target = directory / name;
-    fs::path temporary = target;
-    temporary += ".tmp";
-    if (!writeFile(temporary, contents)) {
-        ::unlink(temporary.c_str());
+    const auto temporary = createTemporary(directory, name);
+    if (!temporary) {
         return;
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    // A temporary file that is not installed is removed: no later save would reuse its name.
+    if (!writeAndClose(temporary->descriptor, contents) ||
+        ::rename(temporary->path.c_str(), (directory / name).c_str()) != 0) {
+        ::unlink(temporary->path.c_str());
         return;
     }
     syncDirectory(directory);
@@ -213,7 +274,7 @@ std::optional<std::string> read(std::string_view name, const fs::path& directory
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno != ENOENT) {
-            keepRejected(name, directory);
+            moveAside(name, directory);
         }
         return std::nullopt;
     }
@@ -233,21 +294,15 @@ std::optional<std::string> read(std::string_view name, const fs::path& directory
     }
     ::close(descriptor);
     if (failed) {
-        keepRejected(name, directory);
+        moveAside(name, directory);
         return std::nullopt;
     }
     return contents;
 }
 
-void keepRejected(std::string_view name, const fs::path& directory) {
-    if (!isPlainFileName(name) || !isTrusted(directory)) {
-        return;
-    }
-    const fs::path path = directory / name;
-    fs::path kept = path;
-    kept += ".rejected";
-    if (::rename(path.c_str(), kept.c_str()) == 0) {
-        syncDirectory(directory);
+void keepRejected(std::string_view name, std::string_view contents, const fs::path& directory) {
+    if (isPlainFileName(name) && isTrusted(directory)) {
+        saveBytes(contents, std::string(name) + std::string(rejectedSuffix), directory);
     }
 }
 

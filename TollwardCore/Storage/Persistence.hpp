@@ -30,11 +30,22 @@ inline constexpr std::string_view suspendedFile = "suspended.json";
 inline constexpr std::string_view enforcementHistoryFile = "enforcement-history.json";
 inline constexpr std::string_view explanationsFile = "explanations.json";
 
-// The directory decision, with every input passed in. An empty override counts as unset.
+// The program's own runtime files beside the state files: the single-instance lock, the
+// temporary files of saves ("<name>.<random>.tmp") and kept copies of rejected files.
+inline constexpr std::string_view lockFile = "Tollward.lock";
+inline constexpr std::string_view temporarySuffix = ".tmp";
+inline constexpr std::string_view rejectedSuffix = ".rejected";
+
+// True for a name that the lock, a save's temporary file or a kept rejected file may take; no
+// state file may be stored under such a name.
+[[nodiscard]] bool isRuntimeFileName(std::string_view name) noexcept;
+
+// The directory decision, with every input passed in. An empty override counts as unset; with
+// no application-support directory known (no home), the per-process directory is used.
 [[nodiscard]] std::filesystem::path resolveDirectory(
     const std::optional<std::string>& override, std::string_view processName, bool isTestHost,
-    const std::filesystem::path& applicationSupport, const std::filesystem::path& temporary,
-    std::int32_t pid);
+    const std::optional<std::filesystem::path>& applicationSupport,
+    const std::filesystem::path& temporary, std::int32_t pid);
 
 // Whether a process with these environment keys and this name runs inside a test harness.
 [[nodiscard]] bool isTestHost(const std::function<bool(const char* key)>& hasEnvironmentKey,
@@ -44,6 +55,9 @@ inline constexpr std::string_view explanationsFile = "explanations.json";
 // Resolved on first use from the environment, then fixed for the life of the process.
 [[nodiscard]] const std::filesystem::path& directory();
 
+// The directory the real application process uses, whichever process asks.
+[[nodiscard]] std::filesystem::path realDirectory();
+
 // A plain file name: not empty, not "." or "..", no "/" and no NUL.
 [[nodiscard]] bool isPlainFileName(std::string_view name) noexcept;
 
@@ -51,27 +65,30 @@ inline constexpr std::string_view explanationsFile = "explanations.json";
 // real directory (a symbolic link, say) or belongs to another user.
 [[nodiscard]] bool preparePrivateDirectory(const std::filesystem::path& directory);
 
-// Writes "<name>.tmp", forces it to disk and renames it over "<name>".
+// Writes a temporary file of a fresh name, owner-only, forces it to disk and renames it over
+// "<name>"; a missing state directory is created owner-only. Two saves of one name never share
+// a temporary file, so the file always holds one of them whole.
 void save(const Json::Ordered& document, std::string_view name,
           const std::filesystem::path& directory = Persistence::directory());
 void saveBytes(std::string_view contents, std::string_view name,
                const std::filesystem::path& directory = Persistence::directory());
 
 // The whole file, or absent when it is missing or cannot be read. A file that exists but
-// cannot be read is kept as "<name>.rejected".
+// cannot be read is moved to "<name>.rejected".
 [[nodiscard]] std::optional<std::string> read(
     std::string_view name, const std::filesystem::path& directory = Persistence::directory());
 
-// Moves a file that its reader rejected to "<name>.rejected", so that the next save does not
-// destroy it. Readers that decode files themselves call this when they reject one.
-void keepRejected(std::string_view name,
+// Keeps a copy of a file that its reader rejected as "<name>.rejected", so that the next save
+// does not destroy it; the file stays in place until then, so a crash before that save loses
+// nothing. Readers that decode files themselves call this when they reject one.
+void keepRejected(std::string_view name, std::string_view contents,
                   const std::filesystem::path& directory = Persistence::directory());
 
 void remove(std::string_view name,
             const std::filesystem::path& directory = Persistence::directory());
 
 // Reads the file and decodes it with `decode` (text -> optional value); a file that does not
-// decode is kept as rejected and gives absent.
+// decode gives absent and a copy of it is kept as rejected.
 template <typename Decode>
 [[nodiscard]] auto load(std::string_view name, Decode&& decode,
                         const std::filesystem::path& directory = Persistence::directory())
@@ -82,7 +99,7 @@ template <typename Decode>
     }
     auto value = std::invoke(decode, std::string_view(*contents));
     if (!value) {
-        keepRejected(name, directory);
+        keepRejected(name, *contents, directory);
     }
     return value;
 }

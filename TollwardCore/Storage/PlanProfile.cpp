@@ -16,7 +16,8 @@ namespace {
 constexpr std::string_view defaultName = "My plan";
 constexpr double defaultPlanGB = 30.0;
 
-// A budget file must not be one of the other state files, which its saves would overwrite.
+// A budget file must not be one of the other state files or the program's own runtime files,
+// which its saves would overwrite.
 bool isUsableBudgetFile(std::string_view name) {
     static constexpr std::array<std::string_view, 7> otherStateFiles = {
         Persistence::settingsFile,
@@ -26,7 +27,7 @@ bool isUsableBudgetFile(std::string_view name) {
         Persistence::enforcementHistoryFile,
         Persistence::explanationsFile,
         "notifications.log"};
-    return Persistence::isPlainFileName(name) &&
+    return Persistence::isPlainFileName(name) && !Persistence::isRuntimeFileName(name) &&
            std::find(otherStateFiles.begin(), otherStateFiles.end(), name) == otherStateFiles.end();
 }
 

@@ -39,7 +39,8 @@ struct PlanProfile {
     // Missing or null keys take their defaults (a new id, "My plan", 30 GB, day 1, developer,
     // rules derived from the plan, "budget.json"); a key of the wrong type, an id that is not a
     // UUID, an unknown usage profile or a rule that does not decode rejects the profile. A
-    // budget file that is not a plain file name, or names another state file, is replaced by
+    // budget file that is not a plain file name, or names another state file or one of the
+    // program's runtime files (a lock, temporary or rejected file), is replaced by
     // "budget-<id>.json" so that the budget never leaves the state directory.
     [[nodiscard]] static std::optional<PlanProfile> fromJson(const Json::Value& value);
 

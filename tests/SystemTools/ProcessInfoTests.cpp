@@ -32,6 +32,23 @@ TEST(ProcessInfoTests, RejectsTextOfAnotherShape) {
     EXPECT_FALSE(ProcessInfo::parse(7, good, "Uid:\t-1\t-1\n").has_value());
 }
 
+TEST(ProcessInfoTests, CommandIsTheExecutablesPathOrTheShortNameInBrackets) {
+    const struct {
+        std::optional<std::string> executable;
+        const char* name;
+        const char* command;
+    } cases[] = {
+        {"/usr/lib/firefox/firefox", "firefox", "/usr/lib/firefox/firefox"},
+        {"/opt/app/bin/app (deleted)", "app", "/opt/app/bin/app"},
+        {std::nullopt, "kthreadd", "[kthreadd]"},
+        {std::nullopt, "/usr/bin/evil", "[/usr/bin/evil]"},
+        {"", "sleep", "[sleep]"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProcessInfo::command(c.executable, c.name), c.command) << c.name;
+    }
+}
+
 TEST(ProcessInfoTests, PidsAreWrittenInPlainPositiveDecimal) {
     EXPECT_EQ(parsePid("812"), 812);
     EXPECT_EQ(parsePid("2147483647"), 2147483647);

@@ -51,6 +51,15 @@ bool RecordingProcessSignals::send(std::int32_t pid, int signo) {
     return true;
 }
 
+bool RecordingProcessSignals::sendChecked(std::int32_t pid, int signo,
+                                          const std::function<bool()>& isSame) {
+    if (!isAlive(pid) || !isSame()) {
+        signals_.push_back({pid, signo, false});
+        return false;
+    }
+    return send(pid, signo);
+}
+
 bool RecordingProcessSignals::isAlive(std::int32_t pid) {
     return pid >= 1 && processes_.contains(pid);
 }

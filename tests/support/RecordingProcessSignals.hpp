@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,6 +42,9 @@ public:
     // Refused below pid 1 and for processes that do not exist; SIGKILL and SIGTERM end the
     // process, SIGSTOP and SIGCONT stop and continue it.
     [[nodiscard]] bool send(std::int32_t pid, int signo) override;
+    // A process that `isSame` disowns is not signalled; the refusal is recorded.
+    [[nodiscard]] bool sendChecked(std::int32_t pid, int signo,
+                                   const std::function<bool()>& isSame) override;
     [[nodiscard]] bool isAlive(std::int32_t pid) override;
     [[nodiscard]] bool launchDetached(const std::string& path,
                                       const std::vector<std::string>& arguments) override;

@@ -1,5 +1,7 @@
 #include "tests/support/SleepingChild.hpp"
 
+#include <linux/sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,22 +15,47 @@
 
 namespace tollward::testing {
 
+namespace {
+
+// In the forked child of a test that may run threads: async-signal-safe calls only.
+[[noreturn]] void becomeSleeper(bool ignoreTerminate) {
+    ::signal(SIGTERM, ignoreTerminate ? SIG_IGN : SIG_DFL);
+    sigset_t empty;
+    ::sigemptyset(&empty);
+    ::sigprocmask(SIG_SETMASK, &empty, nullptr);
+    char sleepPath[] = "/bin/sleep";
+    char seconds[] = "120";
+    char* argv[] = {sleepPath, seconds, nullptr};
+    ::execv(sleepPath, argv);
+    ::_exit(127);
+}
+
+}  // namespace
+
 SleepingChild::SleepingChild(bool ignoreTerminate) {
     pid_ = ::fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
     }
     if (pid_ == 0) {
-        ::signal(SIGTERM, ignoreTerminate ? SIG_IGN : SIG_DFL);
-        sigset_t empty;
-        ::sigemptyset(&empty);
-        ::sigprocmask(SIG_SETMASK, &empty, nullptr);
-        char sleepPath[] = "/bin/sleep";
-        char seconds[] = "120";
-        char* argv[] = {sleepPath, seconds, nullptr};
-        ::execv(sleepPath, argv);
-        ::_exit(127);
+        becomeSleeper(ignoreTerminate);
     }
+}
+
+std::unique_ptr<SleepingChild> SleepingChild::withPid(std::int32_t pid) {
+    std::uint64_t wanted = static_cast<std::uint64_t>(pid);
+    clone_args arguments{};
+    arguments.exit_signal = SIGCHLD;
+    arguments.set_tid = reinterpret_cast<std::uintptr_t>(&wanted);
+    arguments.set_tid_size = 1;
+    const long started = ::syscall(SYS_clone3, &arguments, sizeof arguments);
+    if (started == 0) {
+        becomeSleeper(false);
+    }
+    if (started < 0) {
+        return nullptr;
+    }
+    return std::unique_ptr<SleepingChild>(new SleepingChild(static_cast<pid_t>(started)));
 }
 
 SleepingChild::~SleepingChild() {

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 namespace tollward::testing {
 
@@ -13,6 +14,9 @@ class SleepingChild {
 public:
     // With `ignoreTerminate` the child ignores SIGTERM, as an app that does not quit when asked.
     explicit SleepingChild(bool ignoreTerminate = false);
+    // A child started under `pid`, which must be free, as a reused pid would be; nothing where
+    // the system does not let this process choose (that takes CAP_SYS_ADMIN).
+    [[nodiscard]] static std::unique_ptr<SleepingChild> withPid(std::int32_t pid);
     ~SleepingChild();
     SleepingChild(const SleepingChild&) = delete;
     SleepingChild& operator=(const SleepingChild&) = delete;
@@ -27,6 +31,8 @@ public:
     [[nodiscard]] int exitStatus() const noexcept { return status_; }
 
 private:
+    explicit SleepingChild(pid_t started) : pid_(started) {}
+
     pid_t pid_ = -1;
     bool reaped_ = false;
     int status_ = 0;

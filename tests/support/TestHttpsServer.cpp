@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 namespace tollward::testing {
 
@@ -105,6 +106,28 @@ bool readFully(SSL* ssl, std::string& buffer, std::size_t wanted) {
         buffer.append(chunk, static_cast<std::size_t>(read));
     }
     return true;
+}
+
+bool writeAll(SSL* ssl, std::string_view data) {
+    while (!data.empty()) {
+        const int written = SSL_write(
+            ssl, data.data(), static_cast<int>(std::min<std::size_t>(data.size(), 1 << 20)));
+        if (written <= 0) {
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// Writes body bytes until the client hangs up or the server stops; returns how many went out.
+std::int64_t writeEndlessly(SSL* ssl, const std::atomic<bool>& stopping) {
+    const std::string chunk(16384, 'x');
+    std::int64_t sent = 0;
+    while (!stopping && writeAll(ssl, chunk)) {
+        sent += static_cast<std::int64_t>(chunk.size());
+    }
+    return sent;
 }
 
 }  // namespace
@@ -237,24 +260,29 @@ void TestHttpsServer::handle(int connection) {
         stopped_.wait(guard, [this] { return stopping_.load(); });
         return;
     }
-    std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Test\r\n" +
-                         "Content-Length: " + std::to_string(reply.body.size()) +
-                         "\r\nConnection: close\r\n";
+    // An endless body has no length: it ends when the connection does.
+    std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " Test\r\n";
+    if (!reply.endless) {
+        answer += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+    }
+    answer += "Connection: close\r\n";
     for (const auto& [name, value] : reply.headers) {
         answer += name + ": " + value + "\r\n";
     }
-    answer += "\r\n" + reply.body;
-    std::size_t sent = 0;
-    while (sent < answer.size()) {
-        const int written =
-            SSL_write(ssl.get(), answer.data() + sent,
-                      static_cast<int>(std::min<std::size_t>(answer.size() - sent, 1 << 20)));
-        if (written <= 0) {
-            return;
+    answer += "\r\n";
+    if (reply.endless) {
+        // A fixed, small send buffer, so that the count follows what the client took.
+        const int bufferBytes = 65536;
+        setsockopt(connection, SOL_SOCKET, SO_SNDBUF, &bufferBytes, sizeof bufferBytes);
+        if (writeAll(ssl.get(), answer)) {
+            bodyBytesSent_ += writeEndlessly(ssl.get(), stopping_);
         }
-        sent += static_cast<std::size_t>(written);
+        return;
     }
-    SSL_shutdown(ssl.get());
+    if (writeAll(ssl.get(), answer + reply.body)) {
+        bodyBytesSent_ += static_cast<std::int64_t>(reply.body.size());
+        SSL_shutdown(ssl.get());
+    }
 }
 
 }  // namespace tollward::testing

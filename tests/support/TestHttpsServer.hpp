@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +36,8 @@ public:
         Headers headers;
         // Send nothing until the server stops, so the client runs into its time-out.
         bool stall = false;
+        // After the head, send body bytes without end until the client hangs up.
+        bool endless = false;
     };
 
     using Handler = std::function<Reply(const Request&)>;
@@ -61,6 +64,8 @@ public:
     // "https://127.0.0.1:<port>" followed by the path.
     [[nodiscard]] std::string url(const std::string& path) const;
     [[nodiscard]] std::vector<Request> requests() const;
+    // The body bytes of every finished reply, endless ones included.
+    [[nodiscard]] std::int64_t bodyBytesSent() const noexcept { return bodyBytesSent_; }
 
 private:
     struct Tls;
@@ -75,6 +80,7 @@ private:
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> stopping_{false};
+    std::atomic<std::int64_t> bodyBytesSent_{0};
     mutable std::mutex lock_;
     std::condition_variable stopped_;
     std::vector<Request> requests_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <regex>
 #include <set>
 #include <vector>
 
@@ -446,6 +447,15 @@ TEST(KnowledgePackTests, EveryTextIsOneShortEnglishSentenceWithTypographicDashes
     for (const char* key :
          {"BaiduNetdisk", "DingTalk", "Feishu", "NeteaseMusic", "QQMusic", "WeChat"}) {
         EXPECT_TRUE(hasChineseCharacters(KnowledgePack::entries().at(key).whatItIs)) << key;
+    }
+}
+
+TEST(KnowledgePackTests, TextsNameTheRunningComputerNotTheMac) {
+    const std::regex mac(R"(\bMac\b)");
+    for (const auto& [key, entry] : KnowledgePack::entries()) {
+        for (const auto& text : {entry.whatItIs, entry.whyTraffic, entry.limitNote.value_or("")}) {
+            EXPECT_FALSE(std::regex_search(text, mac)) << key << ": " << text;
+        }
     }
 }
 

@@ -58,7 +58,8 @@ private:
     std::vector<std::string>& events_;
 };
 
-// Records signals; pids in `refusing` refuse them, pids in `alive` pass the liveness test.
+// Records signals; pids in `refusing` refuse them, pids in `alive` pass the liveness test. A
+// checked signal holds the process from before its check until after the signal.
 class FakeSignals final : public ProcessSignals {
 public:
     explicit FakeSignals(std::vector<std::string>& events) : events_(events) {}
@@ -77,6 +78,12 @@ public:
             onSend(pid);
         }
         return !refusing.contains(pid);
+    }
+    bool sendChecked(std::int32_t pid, int signo, const std::function<bool()>& isSame) override {
+        events_.push_back("hold " + std::to_string(pid));
+        const bool accepted = isSame() && send(pid, signo);
+        events_.push_back("release " + std::to_string(pid));
+        return accepted;
     }
     bool isAlive(std::int32_t pid) override {
         EXPECT_GE(pid, 1) << "a pid below 1 reached kill(2)";
@@ -188,10 +195,14 @@ TEST_F(EnforcerTests, IdentityIsReadBeforeTheSignal) {
         enforcer.applyRecordingIdentities(EnforcementAction::terminate, {100, 101, 102});
     EXPECT_THAT(signalled.pids, ElementsAre(100, 102));
     EXPECT_THAT(signalled.identities, ElementsAre("Mon Apr  1 09:12:33 2024", ""));
-    EXPECT_EQ(events, (std::vector<std::string>{
-                          "ps lstart= 100", "signal 100 " + std::to_string(SIGTERM),
-                          "ps lstart= 101", "signal 101 " + std::to_string(SIGTERM),
-                          "ps lstart= 102", "signal 102 " + std::to_string(SIGTERM)}));
+    std::vector<std::string> expected;
+    for (const char* pid : {"100", "101", "102"}) {
+        expected.insert(expected.end(),
+                        {std::string("hold ") + pid, std::string("ps lstart= ") + pid,
+                         "signal " + std::string(pid) + " " + std::to_string(SIGTERM),
+                         std::string("release ") + pid});
+    }
+    EXPECT_EQ(events, expected);
 
     events.clear();
     EXPECT_EQ(enforcer.applyRecordingIdentities(EnforcementAction::warn, {100}),
@@ -232,8 +243,13 @@ TEST_F(EnforcerTests, EscalationRunsOnceAfterTheDelayOnTheExecutor) {
                                          Enforcer::terminateGraceSeconds);
     executor.advance(4.9);
     EXPECT_THAT(signals.sent, IsEmpty());
+    events.clear();
     executor.advance(0.2);
     EXPECT_THAT(signals.sent, ElementsAre(std::pair(100, SIGKILL)));
+    // Each check runs while its process is held for the signal.
+    EXPECT_EQ(events, (std::vector<std::string>{
+                          "hold 100", "ps lstart= 100", "signal 100 " + std::to_string(SIGKILL),
+                          "release 100", "hold 101", "ps lstart= 101", "release 101"}));
     executor.advance(60);
     EXPECT_EQ(signals.sent.size(), 1u);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <set>
+#include <tuple>
 
 #include "tests/support/ManualExecutor.hpp"
 #include "tests/support/ScriptedCommandRunner.hpp"
@@ -12,13 +14,21 @@ namespace {
 
 const SystemToolPaths tools = SystemToolPaths::standIns("/opt/tollward-tools");
 
+// Pids in `alive` pass the liveness test; only checked signals are expected, and recorded with
+// what their check found.
 class AlivePids final : public ProcessSignals {
 public:
     std::set<std::int32_t> alive;
+    std::vector<std::tuple<std::int32_t, int, bool>> checked;
 
     bool send(std::int32_t, int) override {
-        ADD_FAILURE() << "nothing is signalled while verifying";
+        ADD_FAILURE() << "a signal without a check";
         return false;
+    }
+    bool sendChecked(std::int32_t pid, int signo, const std::function<bool()>& isSame) override {
+        const bool same = isSame();
+        checked.emplace_back(pid, signo, same);
+        return same;
     }
     bool isAlive(std::int32_t pid) override { return alive.contains(pid); }
     bool launchDetached(const std::string&, const std::vector<std::string>&) override {
@@ -71,6 +81,19 @@ TEST_F(SuspendedAppTests, VerifiedLivePidsCompareStartTimes) {
     EXPECT_TRUE(unreadable.verifiedLivePIDs(enforcer).empty());
     EXPECT_EQ(SuspendedApp("Old", {815, 816, 817}, 0, Date(0)).verifiedLivePIDs(enforcer),
               (std::vector<std::int32_t>{815, 816}));
+    EXPECT_TRUE(signals.checked.empty()) << "nothing is signalled while verifying";
+}
+
+TEST_F(SuspendedAppTests, ResumingVerifiedPidsChecksEachWhileHoldingIt) {
+    const SuspendedApp entry("Xcode", {812, 813, 814, 815}, 9, Date(0),
+                             {"Mon Apr  1 09:12:33 2024", "", "Mon Apr  1 09:12:34 2024", "x"});
+    signals.alive = {812, 813, 815};
+    startTime(812, "Mon Apr  1 09:12:33 2024\n");
+    startTime(815, "y\n");  // the pid was reused
+    EXPECT_EQ(entry.resumeVerified(enforcer), (std::vector<std::int32_t>{812, 813}));
+    EXPECT_EQ(signals.checked,
+              (std::vector<std::tuple<std::int32_t, int, bool>>{
+                  {812, SIGCONT, true}, {813, SIGCONT, true}, {815, SIGCONT, false}}));
 }
 
 TEST_F(SuspendedAppTests, FileFormat) {

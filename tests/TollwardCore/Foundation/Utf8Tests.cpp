@@ -32,5 +32,26 @@ TEST(Utf8Tests, OnlyWellFormedSequencesSurviveRepair) {
     }
 }
 
+TEST(Utf8Tests, SingleLineReplacesControlsAndLineBreaks) {
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        std::string text;
+        std::string line;
+    } cases[] = {
+        {"settings.json", "settings.json"},
+        {"caf\xC3\xA9 \xE6\xB5\x81", "caf\xC3\xA9 \xE6\xB5\x81"},
+        {"a\nb\rc\td", "a" + replacement + "b" + replacement + "c" + replacement + "d"},
+        {std::string("\0\x1B[2J\x7F", 6), replacement + replacement + "[2J" + replacement},
+        // NEL and another C1 control, then the line and paragraph separators.
+        {"\xC2\x85\xC2\x9B\xC2\xA0", replacement + replacement + "\xC2\xA0"},
+        {"x\xE2\x80\xA8y\xE2\x80\xA9", "x" + replacement + "y" + replacement},
+        {"bad\xFF", "bad" + replacement},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(Utf8::singleLine(c.text), c.line);
+    }
+}
+
 }  // namespace
 }  // namespace tollward

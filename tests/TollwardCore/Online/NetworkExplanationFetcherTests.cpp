@@ -123,6 +123,13 @@ TEST_F(NetworkExplanationFetcherTests, AcceptsBodiesUpToTheLimitAndNoLarger) {
 
     EXPECT_EQ(lookUpError(Reply{200, answerOfSize(65537), {}}), ExplainError::malformedPayload());
     EXPECT_EQ(onlyEntry().responseBytes, 65537);
+
+    // An answer without end is cut off once it passes the limit, not run into the time-out.
+    Reply endless;
+    endless.endless = true;
+    EXPECT_EQ(lookUpError(endless, 10.0), ExplainError::malformedPayload());
+    EXPECT_EQ(onlyEntry().outcome, Outcome::status(200));
+    EXPECT_GT(onlyEntry().responseBytes, 65536);
 }
 
 TEST_F(NetworkExplanationFetcherTests, JudgesTheAnswersContent) {

@@ -9,11 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TestHttpsServer.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace tollward {
 namespace {
 
 using testing::TestHttpsServer;
+using testing::waitFor;
 using Reply = TestHttpsServer::Reply;
 
 CurlHttpTransport transportTrusting(const TestHttpsServer& server, double maximumTimeout = 20.0) {
@@ -55,13 +57,44 @@ TEST(CurlHttpTransportTests, SendsOnlyTheGivenHeadersAndBody) {
     EXPECT_EQ(requests[0].headers, expected);
 }
 
-TEST(CurlHttpTransportTests, CountsTheWholeBodyButKeepsOneByteOverTheLimit) {
-    TestHttpsServer server([](const auto&) { return Reply{200, std::string(70000, 'x'), {}}; });
+TEST(CurlHttpTransportTests, StopsABodyAsSoonAsItPassesTheLimit) {
+    TestHttpsServer server([](const TestHttpsServer::Request& request) {
+        return Reply{200, std::string(std::stoul(request.target.substr(1)), 'x'), {}};
+    });
     auto transport = transportTrusting(server);
-    const auto response = transport.send(post(server.url("/big")));
+    // Within the limit the body comes whole; one byte over, it is counted and kept up to that
+    // byte; a longer one is cut off after the part that passed the limit.
+    for (const std::size_t length : {100u, 101u, 70000u}) {
+        const auto response = transport.send(post(server.url("/" + std::to_string(length))));
+        ASSERT_TRUE(response.has_value()) << length;
+        EXPECT_EQ(response->status, 200);
+        EXPECT_EQ(response->body, std::string(std::min<std::size_t>(length, 101), 'x'));
+        if (length <= 101) {
+            EXPECT_EQ(response->bodyBytes, static_cast<std::int64_t>(length));
+        } else {
+            EXPECT_GT(response->bodyBytes, 100);
+            EXPECT_LT(response->bodyBytes, static_cast<std::int64_t>(length));
+        }
+    }
+}
+
+TEST(CurlHttpTransportTests, StopsAnEndlessBodyWithinAFewHundredKiB) {
+    TestHttpsServer server([](const auto&) {
+        Reply reply;
+        reply.endless = true;
+        return reply;
+    });
+    auto transport = transportTrusting(server, 10.0);
+    auto request = post(server.url("/v1/explain"));
+    request.maximumBodyBytes = 65536;
+    const auto response = transport.send(request);
     ASSERT_TRUE(response.has_value());
-    EXPECT_EQ(response->bodyBytes, 70000);
-    EXPECT_EQ(response->body.size(), 101u);
+    EXPECT_EQ(response->status, 200);
+    EXPECT_GT(response->bodyBytes, 65536);
+    EXPECT_EQ(response->body.size(), 65537u);
+    // The server stops writing once the client has hung up.
+    ASSERT_TRUE(waitFor([&server] { return server.bodyBytesSent() > 0; }));
+    EXPECT_LT(server.bodyBytesSent(), 512 * 1024);
 }
 
 TEST(CurlHttpTransportTests, RefusesUnsafeRequestsWithoutSendingThem) {
@@ -97,13 +130,14 @@ TEST(CurlHttpTransportTests, RefusesPeersItCannotVerify) {
     EXPECT_TRUE(server.requests().empty());
 }
 
-// A plain TCP port on 127.0.0.1 that never answers; it tells whether anyone connected.
+// A plain TCP port on a loopback address that never answers; it tells whether anyone connected.
 class SilentListener {
 public:
-    SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+    explicit SilentListener(const char* host = "127.0.0.1")
+        : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(inet_pton(AF_INET, host, &address.sin_addr), 1);
         socklen_t length = sizeof address;
         EXPECT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), length), 0);
         EXPECT_EQ(listen(socket_, 4), 0);
@@ -145,6 +179,43 @@ TEST(CurlHttpTransportTests, FollowsRedirectsOnlyToHttps) {
 
     EXPECT_FALSE(transport.send(post(server.url("/downgrade"))).has_value());
     EXPECT_FALSE(plain.wasReached());
+}
+
+TEST(CurlHttpTransportTests, FollowsARedirectedPostOnlyWithinItsHost) {
+    // 127.0.0.2 is another host on the loopback network.
+    const SilentListener elsewhere("127.0.0.2");
+    const std::string away =
+        "https://127.0.0.2:" + std::to_string(elsewhere.port()) + "/v1/explain";
+    TestHttpsServer server([&away](const TestHttpsServer::Request& request) {
+        if (request.target == "/here") {
+            return Reply{307, "", {{"Location", "/v1/explain"}}};
+        }
+        if (request.target == "/away") {
+            return Reply{307, "moved", {{"Location", away}}};
+        }
+        return Reply{200, request.method + " " + request.body, {}};
+    });
+    auto transport = transportTrusting(server, 5.0);
+
+    const auto here = transport.send(post(server.url("/here")));
+    ASSERT_TRUE(here.has_value());
+    EXPECT_EQ(here->status, 200);
+    EXPECT_EQ(here->body, R"(POST {"label":"a\/b"})");
+
+    // The redirect itself is the answer; the body never leaves for the other host.
+    const auto away307 = transport.send(post(server.url("/away")));
+    ASSERT_TRUE(away307.has_value());
+    EXPECT_EQ(away307->status, 307);
+    EXPECT_EQ(away307->body, "moved");
+    EXPECT_FALSE(elsewhere.wasReached());
+
+    // Requests without a body still follow redirects to other hosts.
+    auto get = post(server.url("/away"));
+    get.method = "GET";
+    get.body.clear();
+    get.timeoutSeconds = 1.0;
+    EXPECT_FALSE(transport.send(get).has_value());
+    EXPECT_TRUE(elsewhere.wasReached());
 }
 
 TEST(CurlHttpTransportTests, GivesUpOnAStalledServerAtTheTimeOut) {

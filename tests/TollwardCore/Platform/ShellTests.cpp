@@ -1,8 +1,10 @@
 #include "TollwardCore/Platform/Shell.hpp"
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -95,6 +97,46 @@ TEST_F(ShellTests, ToolThatClosesItsOutputAndKeepsRunningIsKilledAtItsTimeout) {
     EXPECT_LT(took.count(), 10.0);
     EXPECT_TRUE(scriptProcessGone());
     EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(lingerer));
+}
+
+TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
+    const std::string writer = std::string(TOLLWARD_TEST_HELPERS) + "/ByteWriter";
+    const std::string overflow = "OVERFLOW " + writer + " killed after more than " +
+                                 std::to_string(Shell::outputLimit) + " bytes";
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool kept;
+    } cases[] = {
+        {"exactly the limit", {std::to_string(Shell::outputLimit)}, true},
+        {"one byte more", {std::to_string(Shell::outputLimit + 1)}, false},
+        {"without end", {}, false},
+    };
+    std::vector<std::string> logged;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto output = Shell::run(writer, c.arguments, 120.0);
+        if (c.kept) {
+            ASSERT_TRUE(output.has_value());
+            EXPECT_EQ(output->size(), Shell::outputLimit);
+            EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
+        } else {
+            EXPECT_FALSE(output.has_value());
+            EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(writer));
+            logged.push_back(overflow);
+        }
+        EXPECT_EQ(capture_.sink().messages("shell"), logged);
+    }
+}
+
+TEST_F(ShellTests, ToolInheritsNoDescriptorBeyondItsStandardStreams) {
+    // Opened without close-on-exec, as a library might.
+    const int stray = ::open("/dev/null", O_RDONLY);
+    ASSERT_GT(stray, STDERR_FILENO);
+    const auto listed =
+        Shell::run(std::string(TOLLWARD_TEST_HELPERS) + "/DescriptorLister", {}, 10.0);
+    ::close(stray);
+    EXPECT_EQ(listed, "0\n1\n2\n");
 }
 
 TEST_F(ShellTests, OutputIsReturnedWhateverTheExitStatus) {

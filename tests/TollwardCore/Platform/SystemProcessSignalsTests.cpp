@@ -1,15 +1,18 @@
 #include "TollwardCore/Platform/SystemProcessSignals.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "tests/support/SleepingChild.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -17,6 +20,7 @@ namespace tollward {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::SleepingChild;
 using testing::TemporaryDirectory;
 using testing::waitFor;
 
@@ -84,6 +88,45 @@ TEST(SystemProcessSignalsTests, PidsBelowOneAreRefused) {
         EXPECT_FALSE(signals.send(pid, 0)) << pid;
         EXPECT_FALSE(signals.isAlive(pid)) << pid;
     }
+}
+
+TEST(SystemProcessSignalsTests, CheckedSignalReachesTheCheckedProcessOnlyWhenItIsConfirmed) {
+    SystemProcessSignals signals;
+    for (const bool confirmed : {false, true}) {
+        SleepingChild child;
+        int checks = 0;
+        const bool sent = signals.sendChecked(child.pid(), SIGKILL, [&] {
+            ++checks;
+            return confirmed;
+        });
+        EXPECT_EQ(checks, 1);
+        EXPECT_EQ(sent, confirmed);
+        if (confirmed) {
+            ASSERT_TRUE(child.waitForExit());
+            EXPECT_TRUE(WIFSIGNALED(child.exitStatus()));
+        }
+    }
+    EXPECT_FALSE(signals.sendChecked(0, 0, [] { return true; }));
+}
+
+TEST(SystemProcessSignalsTests, CheckedSignalNeverReachesAProcessThatTookThePidMeanwhile) {
+    SleepingChild checked;
+    const std::int32_t pid = checked.pid();
+    std::unique_ptr<SleepingChild> successor;
+    SystemProcessSignals signals;
+    // During the check the process ends and its pid passes to a new one at once.
+    const bool sent = signals.sendChecked(pid, SIGKILL, [&] {
+        ::kill(pid, SIGKILL);
+        EXPECT_TRUE(checked.waitForExit());
+        successor = SleepingChild::withPid(pid);
+        return true;
+    });
+    if (!successor) {
+        GTEST_SKIP() << "this process may not choose a pid";
+    }
+    EXPECT_FALSE(sent);
+    ASSERT_EQ(successor->pid(), pid);
+    EXPECT_TRUE(waitFor([&] { return successor->state() == 'S'; }));
 }
 
 TEST(SystemProcessSignalsTests, DetachedProgramRunsInItsOwnSessionWithNullStdioAndNoZombie) {

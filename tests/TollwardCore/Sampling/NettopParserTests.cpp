@@ -86,6 +86,13 @@ TEST(NettopParserTests, RowsThatDropOrKeepTheCurrentProcess) {
         {"largest UInt64 and padded fields",
          "x, App.7 ,,0,0\nx,\t tcp4 a<->8.8.8.8:443 ,en0, 18446744073709551615 ,0,extra\n",
          {{7, "tcp4 a<->8.8.8.8:443", std::numeric_limits<std::uint64_t>::max(), 0}}},
+        {"fields padded with other Unicode spaces",
+         "x,\u3000App.7\u00A0,,0,0\n"
+         "x,\u2009tcp4 a<->8.8.8.8:443\u202F,en0\u1680,10\u00A0,\u200A20\u205F\u2000\n",
+         {{7, "tcp4 a<->8.8.8.8:443", 10, 20}}},
+        {"a line break is no field padding",
+         "x,App.7,,0,0\nx,tcp4 a<->8.8.8.8:443,en0,10\r,20\n",
+         {}},
         {"text without <-> counts",
          "x,App.7,,0,0\nx,tcp4 weird,en0,1,1\n",
          {{7, "tcp4 weird", 1, 1}}},

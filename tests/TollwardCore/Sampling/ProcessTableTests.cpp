@@ -87,6 +87,11 @@ TEST(ProcessTableTests, AppLabel) {
         {"/usr/local/bin/", "bin"},
         {"/", "/"},
         {"", ""},
+        // A short name in brackets, listed where the executable could not be read.
+        {"[sleep]", "sleep"},
+        {"[Web Content]", "Web Content"},
+        {"[/usr/bin/evil]", "evil"},
+        {"[]", "[]"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ProcessTable::appLabel(c.command), c.label) << c.command;

@@ -73,6 +73,21 @@ TEST_F(BudgetCycleTests, AShortDayStillCountsAsAWholeDayLeft) {
     EXPECT_EQ(store.dailyStatus(now, calendar).allowanceBytes, 30 * GB / 2);
 }
 
+TEST_F(BudgetCycleTests, ACycleStartingAfterAMissingMidnightEndsOneMonthLater) {
+    // Clocks jump from 00:00 to 01:00 on the second Sunday of March (8 March 2026), as in Havana.
+    const ScopedTimeZone havana("CST5CDT,M3.2.0/0,M11.1.0/1");
+    BudgetStore store(30, 8);
+    const Date now = local(2026, 3, 20, 12);
+    EXPECT_EQ(store.cycleStart(now, calendar), local(2026, 3, 8, 1));
+    EXPECT_EQ(store.cycleEnd(now, calendar), local(2026, 4, 8, 1));
+    // Half past midnight a day before the end, a whole day is still left.
+    const Date lastDay = local(2026, 4, 7, 0, 30);
+    EXPECT_EQ(store.status(lastDay, calendar).daysRemaining, 1);
+    EXPECT_EQ(store.dailyStatus(lastDay, calendar).allowanceBytes, 30 * GB / 2);
+    // A cycle whose end falls on the missing midnight ends at the first hour of that day.
+    EXPECT_EQ(store.cycleEnd(local(2026, 2, 20), calendar), local(2026, 3, 8, 1));
+}
+
 TEST_F(BudgetCycleTests, UsedBytesCountTheCycleWithTheCalibration) {
     BudgetStore store(1, 15);
     store.days = {{key(2026, 2, 14), 1000},  // the previous cycle

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <random>
@@ -87,6 +88,10 @@ TEST(PersistenceTests, DirectoryDecision) {
     EXPECT_EQ(
         Persistence::resolveDirectory(std::nullopt, "Tollward", false, "/home/u", temporary, 1),
         fs::path("/home/u/Tollward"));
+    // With no home either, never a fixed shared folder: the owner-checked per-process one.
+    EXPECT_EQ(Persistence::resolveDirectory(std::nullopt, "Tollward", false, std::nullopt,
+                                            temporary, 4242),
+              transient);
 }
 
 TEST(PersistenceTests, TestHostDetection) {
@@ -156,6 +161,9 @@ TEST(PersistenceTests, RejectedFileIsKeptBeforeTheNextSave) {
     const fs::path directory = temporary.path();
     writeText(directory / "n.json", "{\"not\": \"a number\"}");
     EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), std::nullopt);
+    // Copied, not moved: a crash before the next save finds the file where it was.
+    EXPECT_EQ(fileText(directory / "n.json"), "{\"not\": \"a number\"}");
+    EXPECT_EQ(fileText(directory / "n.json.rejected"), "{\"not\": \"a number\"}");
     Persistence::save(Json::Ordered(3), "n.json", directory);
     EXPECT_EQ(fileText(directory / "n.json"), "3");
     EXPECT_EQ(fileText(directory / "n.json.rejected"), "{\"not\": \"a number\"}");
@@ -165,7 +173,75 @@ TEST(PersistenceTests, RejectedFileIsKeptBeforeTheNextSave) {
     EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), std::nullopt);
     EXPECT_EQ(fileText(directory / "n.json.rejected"), "broken");
     EXPECT_EQ(Persistence::load("other.json", decodeNumber, directory), std::nullopt);
-    EXPECT_EQ(entries(directory), std::set<std::string>{"n.json.rejected"});
+    EXPECT_EQ(entries(directory), (std::set<std::string>{"n.json", "n.json.rejected"}));
+}
+
+TEST(PersistenceTests, StateFilesAndTheirDirectoryAreOwnerOnly) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "state";
+    // Whatever the umask lets through.
+    const mode_t previous = umask(0);
+    Persistence::save(Json::Ordered(1), "n.json", directory);
+    writeText(directory / "bad.json", "x");
+    EXPECT_EQ(Persistence::load("bad.json", decodeNumber, directory), std::nullopt);
+    umask(previous);
+
+    const auto mode = [](const fs::path& path) {
+        struct stat status {};
+        EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+        return status.st_mode & 07777;
+    };
+    EXPECT_EQ(mode(directory), 0700u);
+    EXPECT_EQ(mode(directory / "n.json"), 0600u);
+    EXPECT_EQ(mode(directory / "bad.json.rejected"), 0600u);
+}
+
+TEST(PersistenceTests, SaveLeavesAPlantedSymbolicLinkAlone) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "state";
+    fs::create_directories(directory);
+    const fs::path victim = temporary.path() / "victim.txt";
+    writeText(victim, "the victim's own file");
+    // Where a save wrote its temporary file before it chose a fresh name.
+    fs::create_symlink(victim, directory / "ledger.json.tmp");
+
+    Persistence::saveBytes("{}", "ledger.json", directory);
+
+    EXPECT_EQ(fileText(victim), "the victim's own file");
+    EXPECT_EQ(fs::read_symlink(directory / "ledger.json.tmp"), victim);
+    EXPECT_FALSE(fs::is_symlink(directory / "ledger.json"));
+    EXPECT_EQ(fileText(directory / "ledger.json"), "{}");
+    EXPECT_EQ(entries(directory), (std::set<std::string>{"ledger.json", "ledger.json.tmp"}));
+}
+
+TEST(PersistenceTests, TwoWritersNeverInstallATornFile) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    const std::string first(300000, 'a');
+    const std::string second(200000, 'b');
+    Persistence::saveBytes(first, "n.json", directory);
+
+    std::atomic<int> running{2};
+    const auto writer = [&](const std::string& contents) {
+        for (int round = 0; round < 200; ++round) {
+            Persistence::saveBytes(contents, "n.json", directory);
+        }
+        --running;
+    };
+    std::thread one(writer, first);
+    std::thread two(writer, second);
+    int torn = 0;
+    while (running > 0) {
+        const auto text = fileText(directory / "n.json");
+        torn += (text == first || text == second) ? 0 : 1;
+    }
+    one.join();
+    two.join();
+    EXPECT_EQ(torn, 0);
+    const auto text = fileText(directory / "n.json");
+    EXPECT_TRUE(text == first || text == second);
+    // Every temporary file was either installed or removed.
+    EXPECT_EQ(entries(directory), std::set<std::string>{"n.json"});
 }
 
 TEST(PersistenceTests, PrivateDirectoryIsCreatedOwnerOnly) {

@@ -112,7 +112,7 @@ TEST(PlanProfileTests, WrongTypesAndUnknownValuesRejectTheProfile) {
     }
 }
 
-TEST(PlanProfileTests, BudgetFileStaysAPlainNameThatNoOtherStateFileUses) {
+TEST(PlanProfileTests, BudgetFileStaysAPlainNameThatNoOtherFileOfTheProgramUses) {
     struct Case {
         const char* stored;
         std::string expected;
@@ -127,6 +127,12 @@ TEST(PlanProfileTests, BudgetFileStaysAPlainNameThatNoOtherStateFileUses) {
         {"..", own},
         {"settings.json", own},
         {"ledger.json", own},
+        // The program's own runtime files.
+        {"settings.json.rejected", own},
+        {"budget.json.rejected", own},
+        {"ledger.json.tmp", own},
+        {"ledger.json.0123456789abcdef.tmp", own},
+        {"Tollward.lock", own},
     };
     for (const auto& c : cases) {
         Json::Value value = {{"id", profileId}, {"budgetFile", c.stored}};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "TollwardCore/Foundation/Date.hpp"
+
+// The internet date-time form of ISO 8601, "2024-05-01T09:30:00Z", independent of the locale
+// and the time zone of the process.
+namespace tollward::Iso8601 {
+
+// The date in UTC to the whole second (fractions are dropped); absent for a date that is not
+// finite or lies outside the years 0000 to 9999.
+[[nodiscard]] std::optional<std::string> format(Date date);
+
+// Only the full form: a calendar date, "T", hours, minutes and seconds with colons, then "Z"
+// or an offset "+hh:mm"/"-hh:mm". ASCII digits only, every field in its range, nothing before
+// or after; anything else is absent.
+[[nodiscard]] std::optional<Date> parse(std::string_view text);
+
+}  // namespace tollward::Iso8601
