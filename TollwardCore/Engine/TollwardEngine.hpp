@@ -180,6 +180,23 @@ public:
     // Removes the profile (switching away first when it is active); the last one stays.
     void deleteProfile(std::string id);
 
+    // --- User holds (TollwardEngineHolds.cpp) ---
+    // A held app is neither warned about, asked about nor stepped in on.
+
+    // Leaves the app alone for `minutes`, the settings' snooze minutes when absent; memory only.
+    void snooze(const std::string& app, std::optional<double> minutes = std::nullopt);
+    // "Stop asking today": holds the app until the next local midnight after `now`, saved with
+    // the settings. Returns the end of the mute.
+    Date muteAsks(const std::string& app, Date now);
+    // Ends the app's mute; the settings are saved either way.
+    void unmuteAsks(const std::string& app);
+    // The end of the app's mute while it still runs at `now`.
+    [[nodiscard]] std::optional<Date> muteDeadline(const std::string& app, Date now) const;
+    // Holds the app until its current transfer has gone quiet; memory only.
+    void allowUntilTransferEnds(const std::string& app, Date now);
+    // Ends an allowance given by `allowUntilTransferEnds`.
+    void resumeWatching(const std::string& app);
+
 private:
     using ChangeScope = ChangeObservers::Scope;
     // Lets tests build engines with made-up state; it is not part of the program.
@@ -215,6 +232,12 @@ private:
     void refreshBudget(Date at);
     void setBudgetStorage(BudgetStore store);
     void swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming);
+
+    // TollwardEngineHolds.cpp
+    // Whether a snooze, a mute or an allowance holds the app at `now`.
+    [[nodiscard]] bool isHeldByUser(const std::string& app, Date now) const;
+    // Drops the mutes that have ended by `now`; the settings are saved only when one went.
+    void expireMutes(Date now);
 
     EngineDependencies dependencies_;
     ChangeObservers observers_;

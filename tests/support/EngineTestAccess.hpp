@@ -71,6 +71,17 @@ public:
         return engine.selfPIDs_;
     }
 
+    // --- Holds, the always-block trigger, warning delivery and breach evaluation ---
+
+    [[nodiscard]] static bool isHeldByUser(const TollwardEngine& engine, const std::string& app,
+                                           Date now) {
+        return engine.isHeldByUser(app, now);
+    }
+    static void expireMutes(TollwardEngine& engine, Date now) {
+        const TollwardEngine::ChangeScope scope(engine.observers_);
+        engine.expireMutes(now);
+    }
+
 private:
     template <typename T>
     static void store(TollwardEngine& engine, T& field, T value, EngineField name) {
