@@ -35,7 +35,9 @@
 #include <utility>
 #include <vector>
 
+#include "TollwardCore/Catalog/AppExplanation.hpp"
 #include "TollwardCore/Catalog/ExplanationStore.hpp"
+#include "TollwardCore/Enforcement/Enforcer.hpp"
 #include "TollwardCore/Enforcement/SuspendedApp.hpp"
 #include "TollwardCore/Enforcement/TransferWatcher.hpp"
 #include "TollwardCore/Engine/Capabilities.hpp"
@@ -59,6 +61,7 @@
 #include "TollwardCore/Storage/EnforcementHistory.hpp"
 #include "TollwardCore/Storage/TollwardSettings.hpp"
 #include "TollwardCore/Warnings/AlertBadge.hpp"
+#include "TollwardCore/Warnings/AppActionSummary.hpp"
 #include "TollwardCore/Warnings/NotificationBatcher.hpp"
 #include "TollwardCore/Warnings/NotificationCapability.hpp"
 
@@ -197,6 +200,78 @@ public:
     // Ends an allowance given by `allowUntilTransferEnds`.
     void resumeWatching(const std::string& app);
 
+    // --- TollwardEngineEnforcement.cpp: pausing and quitting on request, resuming ---
+
+    // Pauses, quits or force-quits the unprotected processes of each named app (every process
+    // whose label is exactly the name), as the user asked: no history record, cool-down, ledger
+    // change or warning follows, only an event per app acted on. The process table and start
+    // times are read off the main thread; each signal then goes only to the process that was
+    // read, held while it is checked. Refused with a warning event when this process cannot
+    // step in or the action is `warn`, and when the process table cannot be read.
+    void enforceNow(std::vector<std::string> apps, EnforcementAction action);
+    // Resumes those of the entry's processes that are still the ones paused, drops the entry
+    // and the app's cool-down, and snoozes the app for `snoozeMinutes` (absent: the settings'
+    // minutes; 0 or less: no snooze). Saves "suspended.json".
+    void resume(SuspendedApp app, std::optional<double> snoozeMinutes);
+    // `resume` for each paused entry of the named apps, in list order; other names are ignored.
+    void resumeApps(const std::vector<std::string>& names, std::optional<double> snoozeMinutes);
+    // Resumes every paused app and clears every cool-down; `silent` adds no event (stopping,
+    // quitting). Saves "suspended.json", also when nothing was paused.
+    void resumeAll(bool silent);
+
+    // --- TollwardEngineQueries.cpp: what the views ask about one app ---
+    //
+    // Each query names the fields to observe for it. The ledger, the enforcement history and
+    // the transfer allowances report no change of their own: the tick recomputes `usage` after
+    // every change of the ledger, and every record or allowance that comes or goes adds an event.
+
+    // The catalog's entry (exact name, then regardless of case), else the online answer cached
+    // under exactly this name. Observe `cloudExplanations`.
+    [[nodiscard]] std::optional<AppExplanation> explanation(const std::string& name) const;
+    // Whether the detail sheet may offer a lookup: never on the store edition or without the
+    // lookup service, otherwise while nothing describes the name. Consent and running lookups
+    // are `requestExplanation`'s to check. Observe `cloudExplanations`.
+    [[nodiscard]] bool canRequestExplanation(const std::string& name) const;
+    // The lookup consent was never answered. Observe `settings`.
+    [[nodiscard]] bool showsExplainConsentPrompt() const noexcept;
+    // The app's bytes within `window` seconds before `at`. Observe `usage`.
+    [[nodiscard]] std::uint64_t totalBytes(const std::string& app, double window, Date at) const;
+    // What the program did to the app in the last 6 hours and which holds it is under, names
+    // compared exactly. Observe `events`, `settings`, `chronic`, `snoozedUntil`, `suspended`
+    // and `protectedReasons`.
+    [[nodiscard]] AppActionSummary actionSummary(const std::string& app, Date now) const;
+    // The apps of the ledger's whole retention, largest first, at most `limit` of them (none
+    // for a limit below 1). Observe `usage`.
+    [[nodiscard]] std::vector<AppUsage> recentlySeenApps(int limit) const;
+    // An idle phone tether was found and the hint was not dismissed. Observe
+    // `idleTetherInterface` and `settings`.
+    [[nodiscard]] bool showsTetherHint() const noexcept;
+    // The full edition with the update check on, and the user never answered its consent.
+    // Observe `settings`.
+    [[nodiscard]] bool showsUpdateConsentPrompt() const noexcept;
+
+    // --- TollwardEngineOnline.cpp: the online lookup and the update check ---
+    //
+    // The network requests run off the main thread; their results are applied on it, and
+    // dropped when the engine is gone by then.
+
+    // Stores the lookup consent and saves the settings; starts no lookup.
+    void answerExplainConsent(bool granted);
+    // Starts a lookup of the name when the user consented, nothing describes it yet and none of
+    // it is running; false when none was started. A running lookup's name is in
+    // `explainInFlight`, its earlier failure text gone from `explainFailures`; the answer is
+    // cached and saved in "explanations.json", a failure leaves its text. No event either way.
+    bool requestExplanation(const std::string& name);
+    // Stores the update-check consent and saves the settings; a yes checks at once.
+    void answerUpdateCheckConsent(bool granted);
+    // Checks for a newer version when the user consented and no check was made in the day
+    // before `now` (or the last one lies after it); does nothing without the update check or
+    // while a check is running. A made check, failed or not, is saved as the last one; a newer
+    // version becomes `availableUpdate` with an event.
+    void checkForUpdatesIfAllowed(Date now);
+    // Hides the available update until a later check finds it again.
+    void dismissAvailableUpdate();
+
 private:
     using ChangeScope = ChangeObservers::Scope;
     // Lets tests build engines with made-up state; it is not part of the program.
@@ -238,6 +313,17 @@ private:
     [[nodiscard]] bool isHeldByUser(const std::string& app, Date now) const;
     // Drops the mutes that have ended by `now`; the settings are saved only when one went.
     void expireMutes(Date now);
+
+    // TollwardEngineEnforcement.cpp
+    // The processes of a user's request, as read off the main thread.
+    struct RequestedTargets;
+    [[nodiscard]] Enforcer enforcer();
+    void signalRequestedTargets(const RequestedTargets& request);
+    void saveSuspended() const;
+
+    // TollwardEngineOnline.cpp
+    void finishExplanation(const std::string& name, const ExplanationFetching::Result& result);
+    void finishUpdateCheck(const UpdateCheckResult& result);
 
     EngineDependencies dependencies_;
     ChangeObservers observers_;
@@ -283,6 +369,8 @@ private:
     NotificationCapability notificationCapability_;
     std::optional<UpdateCheckContext> updateCheck_;
     std::optional<ExplainContext> explain_;
+    // A second check while one runs would ask twice within the day.
+    bool updateCheckRunning_ = false;
 
     // Last, so it goes first: timers are cancelled before the state they would touch.
     EngineWork work_;

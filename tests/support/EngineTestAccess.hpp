@@ -82,6 +82,22 @@ public:
         engine.expireMutes(now);
     }
 
+    // --- Requested enforcement, resuming, per-app queries and online requests ---
+
+    [[nodiscard]] static UsageLedger& ledger(TollwardEngine& engine) { return *engine.ledger_; }
+    [[nodiscard]] static const std::map<std::string, Date>& cooldown(const TollwardEngine& engine) {
+        return engine.cooldown_;
+    }
+    static void setCooldown(TollwardEngine& engine, std::map<std::string, Date> cooldown) {
+        engine.cooldown_ = std::move(cooldown);
+    }
+    [[nodiscard]] static const ExplanationCache& cloudExplanations(const TollwardEngine& engine) {
+        return engine.cloudExplanations_;
+    }
+    static void setCloudExplanations(TollwardEngine& engine, ExplanationCache cache) {
+        store(engine, engine.cloudExplanations_, std::move(cache), EngineField::cloudExplanations);
+    }
+
 private:
     template <typename T>
     static void store(TollwardEngine& engine, T& field, T value, EngineField name) {
