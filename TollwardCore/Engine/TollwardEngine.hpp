@@ -4,9 +4,10 @@
 // the user interface calls.
 //
 // Threading: the engine lives on the main thread. Every member is called there, and every field
-// is read and written there. Work that leaves the main thread (the sampling pass, the online
-// requests) receives copies of what it needs and hands its result back through `work_`, which
-// drops the result when the engine is gone; it never touches the engine from another thread.
+// is read and written there. Work that leaves the main thread (the sampling pass, the process
+// table of a requested pause or quit, the online requests) receives copies of what it needs and
+// hands its result back through `work_`, which drops the result when the engine is gone; it
+// never touches the engine from another thread.
 //
 // Observation: a view calls `observe` with the fields it shows and keeps the Subscription;
 // dropping it unsubscribes. Every public operation opens a ChangeScope first; the fields it
@@ -223,7 +224,9 @@ public:
     //
     // Each query names the fields to observe for it. The ledger, the enforcement history and
     // the transfer allowances report no change of their own: the tick recomputes `usage` after
-    // every change of the ledger, and every record or allowance that comes or goes adds an event.
+    // it fills the ledger, and every operation that adds a record or starts or ends an
+    // allowance adds an event. What only the passing of time changes (a record leaving the
+    // 6-hour window, a hold running out) is seen at the next redraw.
 
     // The catalog's entry (exact name, then regardless of case), else the online answer cached
     // under exactly this name. Observe `cloudExplanations`.
@@ -257,8 +260,8 @@ public:
 
     // Stores the lookup consent and saves the settings; starts no lookup.
     void answerExplainConsent(bool granted);
-    // Starts a lookup of the name when the user consented, nothing describes it yet and none of
-    // it is running; false when none was started. A running lookup's name is in
+    // Starts a lookup of the name when the user consented, nothing describes it yet and no
+    // lookup of it is running; false when none was started. A running lookup's name is in
     // `explainInFlight`, its earlier failure text gone from `explainFailures`; the answer is
     // cached and saved in "explanations.json", a failure leaves its text. No event either way.
     bool requestExplanation(const std::string& name);
