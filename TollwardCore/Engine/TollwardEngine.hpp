@@ -280,7 +280,7 @@ private:
     [[nodiscard]] bool isCoolingDown(const std::string& app, Date now) const;
     void saveEnforcementHistory() const;
     void saveSuspended() const;
-    [[nodiscard]] Enforcer makeEnforcer() const;
+    [[nodiscard]] Enforcer enforcer();
 
     EngineDependencies dependencies_;
     ChangeObservers observers_;

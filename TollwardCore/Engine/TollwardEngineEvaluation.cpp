@@ -103,8 +103,8 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
         action = EnforcementAction::suspend;
     }
 
-    Enforcer enforcer = makeEnforcer();
-    const Enforcer::Signalled signalled = enforcer.applyRecordingIdentities(action, targets);
+    Enforcer acting = enforcer();
+    const Enforcer::Signalled signalled = acting.applyRecordingIdentities(action, targets);
     if (signalled.pids.empty()) {
         append(TollwardEvent::Kind::warning, baseText(breach) + " → action failed (no permission)");
         return;
@@ -119,8 +119,8 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
     ledger_->clear(breach.app);
 
     if (action == EnforcementAction::terminate) {
-        enforcer.scheduleTerminateEscalation(signalled.pids, signalled.identities,
-                                             Enforcer::terminateGraceSeconds);
+        acting.scheduleTerminateEscalation(signalled.pids, signalled.identities,
+                                           Enforcer::terminateGraceSeconds);
     } else if (action == EnforcementAction::suspend) {
         rememberPause(breach, signalled, now);
     }
@@ -134,12 +134,12 @@ void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Sig
     // An earlier pause of the app may hold processes that were not signalled this time; they
     // stay listed so that resuming the app still reaches them.
     SuspendedApp entry = pausedNow;
-    Enforcer enforcer = makeEnforcer();
+    Enforcer acting = enforcer();
     for (const SuspendedApp& earlier : suspended_) {
         if (earlier.app != breach.app) {
             continue;
         }
-        for (const std::int32_t pid : earlier.verifiedLivePIDs(enforcer)) {
+        for (const std::int32_t pid : earlier.verifiedLivePIDs(acting)) {
             if (!contains(entry.pids, pid)) {
                 entry.pids.push_back(pid);
                 entry.starts.push_back(earlier.start(pid).value_or(""));
@@ -156,7 +156,7 @@ void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Sig
 }
 
 void TollwardEngine::scheduleResume(const SuspendedApp& paused) {
-    if (makeEnforcer().scheduleAutoResume(paused.pids, Enforcer::autoResumeSeconds)) {
+    if (enforcer().scheduleAutoResume(paused.pids, Enforcer::autoResumeSeconds)) {
         return;
     }
     // Without the detached shell the resume happens here, or at the latest when the program
@@ -165,8 +165,8 @@ void TollwardEngine::scheduleResume(const SuspendedApp& paused) {
                                              " — it will be resumed in 30 min, or when the "
                                              "program quits");
     work_.scheduleOnMain(static_cast<double>(Enforcer::autoResumeSeconds), [this, paused] {
-        Enforcer enforcer = makeEnforcer();
-        paused.resumeVerified(enforcer);
+        Enforcer acting = enforcer();
+        paused.resumeVerified(acting);
     });
 }
 
@@ -227,7 +227,7 @@ void TollwardEngine::saveSuspended() const {
                       stateDirectory());
 }
 
-Enforcer TollwardEngine::makeEnforcer() const {
+Enforcer TollwardEngine::enforcer() {
     return Enforcer(dependencies_.commands, dependencies_.signals, dependencies_.executor,
                     dependencies_.tools);
 }
