@@ -39,6 +39,8 @@
 #include "TollwardCore/Catalog/AppExplanation.hpp"
 #include "TollwardCore/Catalog/ExplanationStore.hpp"
 #include "TollwardCore/Enforcement/Enforcer.hpp"
+#include "TollwardCore/Enforcement/ProtectionPolicy.hpp"
+#include "TollwardCore/Enforcement/RuleBreach.hpp"
 #include "TollwardCore/Enforcement/SuspendedApp.hpp"
 #include "TollwardCore/Enforcement/TransferWatcher.hpp"
 #include "TollwardCore/Engine/Capabilities.hpp"
@@ -53,6 +55,7 @@
 #include "TollwardCore/Sampling/InterfaceNames.hpp"
 #include "TollwardCore/Sampling/LivenessStats.hpp"
 #include "TollwardCore/Sampling/MeteredStatus.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Sampling/SamplingDiagnostics.hpp"
 #include "TollwardCore/Sampling/UsageLedger.hpp"
 #include "TollwardCore/Storage/BudgetStatus.hpp"
@@ -201,6 +204,11 @@ public:
     // Ends an allowance given by `allowUntilTransferEnds`.
     void resumeWatching(const std::string& app);
 
+    // --- Breach evaluation (TollwardEngineEvaluation.cpp) ---
+
+    // The menu panel was shown: the last alert counts as read.
+    void markAlertsSeen();
+
     // --- TollwardEngineEnforcement.cpp: pausing and quitting on request, resuming ---
 
     // Pauses, quits or force-quits the unprotected processes of each named app (every process
@@ -317,12 +325,44 @@ private:
     // Drops the mutes that have ended by `now`; the settings are saved only when one went.
     void expireMutes(Date now);
 
+    // TollwardEngineWarnings.cpp
+    // Asks about each always-block app that reached the trigger's floor within the last minute
+    // and ends the allowances whose transfer has gone quiet. Never signals a process.
+    void checkAlwaysBlockedApps(Date now);
+    // Feeds the batcher and sends what it releases as one plan, while notifications are on.
+    void deliverWarnings(const std::vector<RuleBreach>& breaches, Date now);
+    void askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now);
+
+    // TollwardEngineEvaluation.cpp
+    // The pids of a breach that may be signalled, and why the others may not.
+    struct BreachTargets {
+        std::vector<std::int32_t> pids;
+        std::optional<std::string> protectedReason;  // the first met
+    };
+    // One tick's consequences of the ledger: the always-block asks, then every rule breach
+    // stepped in on, warned about or recorded as protected. `table` is this tick's processes.
+    void evaluate(const ProcessTable::Table& table, Date now);
+    // Only pids that this tick's table still gives the breach's app label are considered.
+    [[nodiscard]] BreachTargets targets(const RuleBreach& breach, const ProcessTable::Table& table,
+                                        const ProtectionPolicy& policy,
+                                        const std::set<std::int32_t>& protectedGroups) const;
+    void stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets, Date now);
+    // Records the pause, keeping the earlier entry's processes that are still paused.
+    void rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled, Date now);
+    void scheduleResume(const SuspendedApp& paused);
+    void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
+                             Date now);
+    // The trigger count and the menu-bar alert of a handled breach or ask.
+    void recordTrigger(const std::string& app, std::uint64_t bytes, Date now);
+    [[nodiscard]] bool isCoolingDown(const std::string& app, Date now) const;
+    void saveEnforcementHistory() const;
+    void saveSuspended() const;
+    [[nodiscard]] Enforcer enforcer();
+
     // TollwardEngineEnforcement.cpp
     // The processes of a user's request, as read off the main thread.
     struct RequestedTargets;
-    [[nodiscard]] Enforcer enforcer();
     void signalRequestedTargets(const RequestedTargets& request);
-    void saveSuspended() const;
 
     // TollwardEngineOnline.cpp
     void finishExplanation(const std::string& name, const ExplanationFetching::Result& result);

@@ -8,7 +8,6 @@
 #include "TollwardCore/Foundation/Numeric.hpp"
 #include "TollwardCore/Platform/Shell.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
-#include "TollwardCore/Storage/Persistence.hpp"
 
 namespace tollward {
 
@@ -37,16 +36,6 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 }  // namespace
-
-Enforcer TollwardEngine::enforcer() {
-    return Enforcer(dependencies_.commands, dependencies_.signals, dependencies_.executor,
-                    dependencies_.tools);
-}
-
-void TollwardEngine::saveSuspended() const {
-    Persistence::save(SuspendedApp::toJson(suspended_), Persistence::suspendedFile,
-                      stateDirectory());
-}
 
 void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction action) {
     const ChangeScope scope(observers_);
@@ -120,10 +109,10 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
         if (request.action == EnforcementAction::terminate) {
             acting.scheduleTerminateEscalation(pids, identities, Enforcer::terminateGraceSeconds);
         } else if (request.action == EnforcementAction::suspend) {
-            acting.scheduleAutoResume(pids, Enforcer::autoResumeSeconds);
             suspended_.emplace_back(app.name, pids, 0, now(), identities);
             touch(EngineField::suspended);
             saveSuspended();
+            scheduleResume(suspended_.back());
         }
         append(TollwardEvent::Kind::enforced,
                app.name + " → " + std::string(label(request.action)) + " (from notification)");

@@ -81,13 +81,37 @@ public:
         const TollwardEngine::ChangeScope scope(engine.observers_);
         engine.expireMutes(now);
     }
+    static void evaluate(TollwardEngine& engine, const ProcessTable::Table& table, Date now) {
+        const TollwardEngine::ChangeScope scope(engine.observers_);
+        engine.evaluate(table, now);
+    }
+    // Adds one ledger bucket at `at` holding each app's bytes and pids, as a tick would.
+    static void recordUsage(TollwardEngine& engine, Date at, const std::vector<AppUsage>& usage) {
+        UsageLedger::Snapshot snapshot = engine.ledger_->snapshot();
+        UsageLedger::Bucket bucket{at, {}, {}};
+        for (const AppUsage& app : usage) {
+            bucket.usage[app.app] = app.bytes;
+            bucket.pids[app.app] = app.pids;
+        }
+        snapshot.buckets.push_back(std::move(bucket));
+        engine.ledger_->restore(snapshot, at);
+    }
+    static void restoreLedger(TollwardEngine& engine, const UsageLedger::Snapshot& snapshot,
+                              Date now) {
+        engine.ledger_->restore(snapshot, now);
+    }
+    [[nodiscard]] static std::optional<Date> cooldownUntil(const TollwardEngine& engine,
+                                                           const std::string& app) {
+        const auto found = engine.cooldown_.find(app);
+        return found != engine.cooldown_.end() ? std::optional(found->second) : std::nullopt;
+    }
+    [[nodiscard]] static const EnforcementHistory& enforcementHistory(
+        const TollwardEngine& engine) {
+        return engine.enforcementHistory_;
+    }
 
     // --- Requested enforcement, resuming, per-app queries and online requests ---
 
-    [[nodiscard]] static UsageLedger& ledger(TollwardEngine& engine) { return *engine.ledger_; }
-    [[nodiscard]] static const std::map<std::string, Date>& cooldown(const TollwardEngine& engine) {
-        return engine.cooldown_;
-    }
     static void setCooldown(TollwardEngine& engine, std::map<std::string, Date> cooldown) {
         engine.cooldown_ = std::move(cooldown);
     }

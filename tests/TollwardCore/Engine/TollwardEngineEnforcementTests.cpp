@@ -81,7 +81,7 @@ TEST(TollwardEngineEnforcementTests, PausesTheUnprotectedProcessesOfEachRequeste
               (std::vector<std::string>{"Mail → 暂停（可恢复） (from notification)"}));
     EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::enforced);
     // The user's own decision: no cool-down and no menu-bar alert.
-    EXPECT_TRUE(EngineTestAccess::cooldown(*engine).empty());
+    EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Mail"));
     EXPECT_FALSE(engine->lastAlert());
 }
 
@@ -219,8 +219,8 @@ TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
     EXPECT_EQ(engine->suspended(), (std::vector<SuspendedApp>{slack}));
     EXPECT_EQ(harness.readJson("suspended.json"),
               Json::parse(SuspendedApp::toJson({slack}).dump()));
-    EXPECT_EQ(EngineTestAccess::cooldown(*engine),
-              (std::map<std::string, Date>{{"Slack", now.adding(10)}}));
+    EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Mail"));
+    EXPECT_EQ(EngineTestAccess::cooldownUntil(*engine, "Slack"), now.adding(10));
     EXPECT_TRUE(engine->snoozedUntil().empty());
     EXPECT_EQ(engine->events().front().message, "Resumed Mail");
 
@@ -231,7 +231,7 @@ TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
     EXPECT_EQ(engine->snoozedUntil(), (std::map<std::string, Date>{{"Slack", now.adding(900)}}));
     EXPECT_EQ(engine->events().front().message, "Resumed Slack · snoozed 15min");
     EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::info);
-    EXPECT_TRUE(EngineTestAccess::cooldown(*engine).empty());
+    EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Slack"));
 }
 
 TEST(TollwardEngineEnforcementTests, ResumeAllOnAnEmptyAndAFullList) {
@@ -241,7 +241,7 @@ TEST(TollwardEngineEnforcementTests, ResumeAllOnAnEmptyAndAFullList) {
         EngineTestAccess::setCooldown(*engine, {{"Zoom", harness.clock.now().adding(300)}});
         engine->resumeAll(false);
         EXPECT_TRUE(engine->events().empty());
-        EXPECT_TRUE(EngineTestAccess::cooldown(*engine).empty());
+        EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Zoom"));
         EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
     }
     for (const bool silent : {false, true}) {

@@ -88,7 +88,7 @@ TEST(TollwardEngineQueriesTests, TotalsAndRecentlySeenAppsComeFromTheLedger) {
     snapshot.buckets.push_back({now.adding(-3000), {{"Mail", 500}, {"Slack", 100}}, {}});
     snapshot.buckets.push_back(
         {now.adding(-30), {{"Mail", 100}, {"Zoom", 300}, {"git", 50}, {"npm", 10}}, {}});
-    EngineTestAccess::ledger(*engine).restore(snapshot, now);
+    EngineTestAccess::restoreLedger(*engine, snapshot, now);
 
     EXPECT_EQ(engine->totalBytes("Mail", 60, now), 100u);
     EXPECT_EQ(engine->totalBytes("Mail", 3600, now), 600u);
