@@ -349,6 +349,8 @@ private:
     void stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets, Date now);
     // Records the pause, keeping the earlier entry's processes that are still paused.
     void rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled, Date now);
+    // Resumes the entry's processes in 30 min through the detached shell; when that cannot
+    // start, says so in a warning event and resumes them from an in-process timer instead.
     void scheduleResume(const SuspendedApp& paused);
     void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                              Date now);
