@@ -19,10 +19,6 @@ constexpr double projectionHorizonDays = 365.0;
 constexpr std::int64_t int64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t int64Min = std::numeric_limits<std::int64_t>::min();
 
-std::int64_t clampedCycleDay(std::int64_t day) {
-    return std::clamp<std::int64_t>(day, 1, 28);
-}
-
 bool isLeapYear(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
@@ -84,7 +80,7 @@ BudgetStore::BudgetStore(double plan, std::int64_t cycleDay, std::vector<DayUsag
                          std::int64_t offset, std::optional<InterfaceReading> baseline,
                          std::int64_t gaps, std::optional<Date> lastGapAt)
     : planGB(plan),
-      billingCycleStartDay(clampedCycleDay(cycleDay)),
+      billingCycleStartDay(validCycleDay(cycleDay)),
       days(std::move(dayList)),
       calibrationOffsetBytes(offset),
       interfaceBaseline(std::move(baseline)),

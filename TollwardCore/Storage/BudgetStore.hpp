@@ -49,6 +49,11 @@ struct BudgetStore {
                          std::optional<InterfaceReading> baseline = std::nullopt,
                          std::int64_t gaps = 0, std::optional<Date> lastGapAt = std::nullopt);
 
+    // The day clamped to 1...28, as every store keeps it, so the cycle is the same in every
+    // month and after every reading of the file.
+    [[nodiscard]] static constexpr std::int64_t validCycleDay(std::int64_t day) noexcept {
+        return day < 1 ? 1 : (day > 28 ? 28 : day);
+    }
     // "%04d-%02d-%02d" of the local day of `date`.
     [[nodiscard]] static std::string dayKey(Date date, const Calendar& calendar);
     // The plan in bytes of 1024³ a GB; a plan that is negative or not a number is 0 bytes.

@@ -1,0 +1,268 @@
+#pragma once
+
+// The one engine: it owns every piece of the program's live state and offers every operation
+// the user interface calls.
+//
+// Threading: the engine lives on the main thread. Every member is called there, and every field
+// is read and written there. Work that leaves the main thread (the sampling pass, the online
+// requests) receives copies of what it needs and hands its result back through `work_`, which
+// drops the result when the engine is gone; it never touches the engine from another thread.
+//
+// Observation: a view calls `observe` with the fields it shows and keeps the Subscription;
+// dropping it unsubscribes. Every public operation opens a ChangeScope first; the fields it
+// changes are collected and each observer is called once when the outermost scope ends, with
+// the changed fields it asked for. What counts as a change:
+//   - assigning a whole value to a field (`assign`) counts only when it differs from the
+//     stored one;
+//   - changing a field in place (`touch` after the change: appending an event, counting a
+//     tick) always counts.
+// Writing `settings` or the budget follows the first rule for observers but always re-applies
+// and saves, equal or not. An observer may call the engine; what that changes reaches the
+// observers in a further round, never in the middle of an operation.
+//
+// The class is split by concern: TollwardEngine.cpp (fields, observation, event log),
+// TollwardEngineConstruction.cpp, TollwardEngineSettings.cpp (settings, budget, plan profiles).
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Catalog/ExplanationStore.hpp"
+#include "TollwardCore/Enforcement/SuspendedApp.hpp"
+#include "TollwardCore/Enforcement/TransferWatcher.hpp"
+#include "TollwardCore/Engine/Capabilities.hpp"
+#include "TollwardCore/Engine/ChangeObservers.hpp"
+#include "TollwardCore/Engine/EngineDependencies.hpp"
+#include "TollwardCore/Engine/EngineField.hpp"
+#include "TollwardCore/Engine/EngineWork.hpp"
+#include "TollwardCore/Engine/TollwardEvent.hpp"
+#include "TollwardCore/Foundation/Date.hpp"
+#include "TollwardCore/Online/ExplanationCache.hpp"
+#include "TollwardCore/Sampling/AppUsage.hpp"
+#include "TollwardCore/Sampling/InterfaceNames.hpp"
+#include "TollwardCore/Sampling/LivenessStats.hpp"
+#include "TollwardCore/Sampling/MeteredStatus.hpp"
+#include "TollwardCore/Sampling/SamplingDiagnostics.hpp"
+#include "TollwardCore/Sampling/UsageLedger.hpp"
+#include "TollwardCore/Storage/BudgetStatus.hpp"
+#include "TollwardCore/Storage/BudgetStore.hpp"
+#include "TollwardCore/Storage/DailyBudgetStatus.hpp"
+#include "TollwardCore/Storage/EnforcementAction.hpp"
+#include "TollwardCore/Storage/EnforcementHistory.hpp"
+#include "TollwardCore/Storage/TollwardSettings.hpp"
+#include "TollwardCore/Warnings/AlertBadge.hpp"
+#include "TollwardCore/Warnings/NotificationBatcher.hpp"
+#include "TollwardCore/Warnings/NotificationCapability.hpp"
+
+namespace tollward {
+
+class TollwardEngine final {
+public:
+    using Subscription = ChangeObservers::Subscription;
+    using Observer = ChangeObservers::Callback;
+
+    // A newer version found by the update check.
+    struct AvailableUpdate {
+        std::string version;  // as the manifest wrote it
+        std::string downloadURL;
+
+        bool operator==(const AvailableUpdate&) const = default;
+    };
+
+    // The events kept, newest first.
+    static constexpr std::size_t eventCapacity = 200;
+
+    // Reads the settings and the active profile's budget from the state directory (defaults
+    // for what is missing or broken) and detects the capabilities unless they are given.
+    explicit TollwardEngine(EngineDependencies dependencies);
+    // Cancels the engine's timers; saves nothing and resumes nothing.
+    ~TollwardEngine();
+    TollwardEngine(const TollwardEngine&) = delete;
+    TollwardEngine& operator=(const TollwardEngine&) = delete;
+    TollwardEngine(TollwardEngine&&) = delete;
+    TollwardEngine& operator=(TollwardEngine&&) = delete;
+
+    // Calls `observer` after each operation that changed one of `fields`.
+    [[nodiscard]] Subscription observe(const EngineFields& fields, Observer observer);
+
+    // The program's byte formatter.
+    [[nodiscard]] static std::string format(std::uint64_t bytes);
+
+    [[nodiscard]] const MeteredStatus& status() const noexcept { return status_; }
+    [[nodiscard]] const std::optional<std::string>& idleTetherInterface() const noexcept {
+        return idleTetherInterface_;
+    }
+    [[nodiscard]] const InterfaceNames::Table& interfaceNames() const noexcept {
+        return interfaceNames_;
+    }
+    [[nodiscard]] const std::vector<AppUsage>& usage() const noexcept { return usage_; }
+    [[nodiscard]] const std::set<std::string>& chronic() const noexcept { return chronic_; }
+    // Newest first.
+    [[nodiscard]] const std::deque<TollwardEvent>& events() const noexcept { return events_; }
+    [[nodiscard]] const std::vector<SuspendedApp>& suspended() const noexcept { return suspended_; }
+    [[nodiscard]] bool isRunning() const noexcept { return isRunning_; }
+    [[nodiscard]] const Capabilities& capabilities() const noexcept { return capabilities_; }
+    [[nodiscard]] const std::optional<BudgetStatus>& budgetStatus() const noexcept {
+        return budgetStatus_;
+    }
+    [[nodiscard]] const std::optional<DailyBudgetStatus>& dailyStatus() const noexcept {
+        return dailyStatus_;
+    }
+    [[nodiscard]] const std::map<std::string, Date>& snoozedUntil() const noexcept {
+        return snoozedUntil_;
+    }
+    [[nodiscard]] const std::optional<MenuPresentation::AlertBadge>& lastAlert() const noexcept {
+        return lastAlert_;
+    }
+    [[nodiscard]] const LivenessStats& liveness() const noexcept { return liveness_; }
+    [[nodiscard]] const std::optional<Date>& lastSampleFailureAt() const noexcept {
+        return lastSampleFailureAt_;
+    }
+    [[nodiscard]] const std::map<std::string, std::string>& protectedReasons() const noexcept {
+        return protectedReasons_;
+    }
+    [[nodiscard]] const ExplanationStore& explanationStore() const noexcept {
+        return explanationStore_;
+    }
+    [[nodiscard]] const std::set<std::string>& explainInFlight() const noexcept {
+        return explainInFlight_;
+    }
+    [[nodiscard]] const std::map<std::string, std::string>& explainFailures() const noexcept {
+        return explainFailures_;
+    }
+    [[nodiscard]] const std::optional<std::string>& detailApp() const noexcept {
+        return detailApp_;
+    }
+    [[nodiscard]] const std::optional<AvailableUpdate>& availableUpdate() const noexcept {
+        return availableUpdate_;
+    }
+    [[nodiscard]] const SamplingDiagnostics& sampling() const noexcept { return sampling_; }
+    [[nodiscard]] const NotificationCapability& notificationCapability() const noexcept {
+        return notificationCapability_;
+    }
+
+    // The app whose detail sheet is shown.
+    void setDetailApp(std::optional<std::string> app);
+    // Whether warnings can reach the user, as the application last learned it.
+    void setNotificationCapability(NotificationCapability capability);
+
+    // --- Settings, budget and plan profiles ---
+
+    [[nodiscard]] const TollwardSettings& settings() const noexcept { return settings_; }
+    // Every write is applied and saved, also when the value equals the stored one: the ledger,
+    // the active profile's budget, "settings.json" and the budget status follow it.
+    void setSettings(TollwardSettings settings);
+    // An in-place change: observers are always told, then the result is applied and saved.
+    void editSettings(const std::function<void(TollwardSettings&)>& change);
+
+    // The active profile's budget store.
+    [[nodiscard]] const BudgetStore& budget() const noexcept { return budgetStorage_; }
+    // Recomputes the budget status and saves the active profile's budget file.
+    void setBudget(BudgetStore budget);
+    void editBudget(const std::function<void(BudgetStore&)>& change);
+
+    // The action used when stepping in: only a warning when this process cannot step in.
+    [[nodiscard]] EnforcementAction effectiveAction() const noexcept;
+
+    // Makes the profile active and swaps in its budget; on a metered route it is remembered
+    // for the route's interface. Unknown ids and the active profile change nothing.
+    void selectProfile(std::string id);
+    // A new 30 GB profile with its own budget file, made active; returns its id.
+    std::string addProfile(std::string name);
+    // Removes the profile (switching away first when it is active); the last one stays.
+    void deleteProfile(std::string id);
+
+private:
+    using ChangeScope = ChangeObservers::Scope;
+    // Lets tests build engines with made-up state; it is not part of the program.
+    friend class EngineTestAccess;
+
+    // Stores a whole value; observers hear of it only when it differs from the stored one.
+    template <typename T>
+    void assign(T& stored, T value, EngineField field) {
+        const bool changed = !(stored == value);
+        stored = std::move(value);
+        if (changed) {
+            observers_.changed(field);
+        }
+    }
+    // Marks a field changed in place; observers always hear of it.
+    void touch(EngineField field) { observers_.changed(field); }
+
+    // The only way an event enters the log.
+    void append(TollwardEvent::Kind kind, std::string message);
+
+    [[nodiscard]] Date now() const { return dependencies_.clock.now(); }
+    [[nodiscard]] const std::filesystem::path& stateDirectory() const noexcept {
+        return dependencies_.stateDirectory;
+    }
+
+    // TollwardEngineConstruction.cpp
+    [[nodiscard]] static TollwardSettings readSettings(const std::filesystem::path& directory);
+    [[nodiscard]] static BudgetStore readBudget(const PlanProfile& profile,
+                                                const std::filesystem::path& directory);
+
+    // TollwardEngineSettings.cpp
+    void applySettings(const TollwardSettings& previous);
+    void refreshBudget(Date at);
+    void setBudgetStorage(BudgetStore store);
+    void swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming);
+
+    EngineDependencies dependencies_;
+    ChangeObservers observers_;
+
+    // The state, in declaration order. Fields without an EngineField never notify.
+    MeteredStatus status_ = MeteredStatus::notCheckedYet();
+    std::optional<std::string> idleTetherInterface_;
+    InterfaceNames::Table interfaceNames_;
+    std::vector<AppUsage> usage_;
+    std::set<std::string> chronic_;
+    std::deque<TollwardEvent> events_;
+    std::vector<SuspendedApp> suspended_;
+    bool isRunning_ = false;
+    Capabilities capabilities_;
+    std::optional<BudgetStatus> budgetStatus_;
+    std::optional<DailyBudgetStatus> dailyStatus_;
+    std::map<std::string, Date> snoozedUntil_;
+    std::optional<MenuPresentation::AlertBadge> lastAlert_;
+    LivenessStats liveness_;
+    std::optional<Date> lastSampleFailureAt_;
+    std::map<std::string, std::string> protectedReasons_;
+    ExplanationStore explanationStore_;
+    ExplanationCache cloudExplanations_;
+    std::set<std::string> explainInFlight_;
+    std::map<std::string, std::string> explainFailures_;
+    std::optional<std::string> detailApp_;
+    std::optional<AvailableUpdate> availableUpdate_;
+    TollwardSettings settings_;
+    BudgetStore budgetStorage_;
+    std::map<std::string, Date> cooldown_;
+    std::unique_ptr<UsageLedger> ledger_;
+    std::optional<EngineWork::TimerId> timer_;
+    bool isTicking_ = false;
+    SamplingDiagnostics sampling_;
+    // So long ago that the first full tick saves.
+    Date lastPersistAt_ = Date(-63114076800.0);
+    std::optional<Date> lastLivenessTickAt_;
+    std::set<std::int32_t> selfPIDs_;
+    EngineDependencies::Notifier notifier_;
+    NotificationBatcher batcher_{NotificationBatcher::defaultWindow};
+    EnforcementHistory enforcementHistory_;
+    BlockedAppTrigger::TransferWatcher transferWatcher_;
+    NotificationCapability notificationCapability_;
+    std::optional<UpdateCheckContext> updateCheck_;
+    std::optional<ExplainContext> explain_;
+
+    // Last, so it goes first: timers are cancelled before the state they would touch.
+    EngineWork work_;
+};
+
+}  // namespace tollward

@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <utility>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+#include "TollwardCore/Storage/SettingsFile.hpp"
+
+namespace tollward {
+
+namespace {
+
+const PlanProfile* findProfile(const TollwardSettings& settings, const std::string& id) {
+    const auto found = std::find_if(settings.profiles.begin(), settings.profiles.end(),
+                                    [&id](const PlanProfile& profile) { return profile.id == id; });
+    return found != settings.profiles.end() ? &*found : nullptr;
+}
+
+std::string quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+}  // namespace
+
+void TollwardEngine::setSettings(TollwardSettings settings) {
+    const ChangeScope scope(observers_);
+    TollwardSettings previous = settings_;
+    assign(settings_, std::move(settings), EngineField::settings);
+    applySettings(previous);
+}
+
+void TollwardEngine::editSettings(const std::function<void(TollwardSettings&)>& change) {
+    const ChangeScope scope(observers_);
+    TollwardSettings previous = settings_;
+    change(settings_);
+    touch(EngineField::settings);
+    applySettings(previous);
+}
+
+void TollwardEngine::applySettings(const TollwardSettings& previous) {
+    const Date at = now();
+    ledger_->setRetention(settings_.requiredRetention(), at);
+    ledger_->setSampleInterval(settings_.sampleInterval);
+    ledger_->setDirection(settings_.direction);
+
+    const PlanProfile& active = settings_.activeProfile();
+    const PlanProfile& wasActive = previous.activeProfile();
+    if (settings_.activeProfileID != previous.activeProfileID) {
+        swapBudget(wasActive, active);
+    } else if (active.planGB != wasActive.planGB ||
+               active.billingCycleStartDay != wasActive.billingCycleStartDay) {
+        // Plan size first, then the day, each through the budget's own write path.
+        editBudget([&active](BudgetStore& budget) { budget.planGB = active.planGB; });
+        editBudget([&active](BudgetStore& budget) {
+            budget.billingCycleStartDay = BudgetStore::validCycleDay(active.billingCycleStartDay);
+        });
+    }
+
+    SettingsFile::save(settings_, stateDirectory());
+    refreshBudget(at);
+}
+
+void TollwardEngine::refreshBudget(Date at) {
+    assign(budgetStatus_, std::optional(budgetStorage_.status(at, dependencies_.calendar)),
+           EngineField::budgetStatus);
+    assign(dailyStatus_, std::optional(budgetStorage_.dailyStatus(at, dependencies_.calendar)),
+           EngineField::dailyStatus);
+}
+
+void TollwardEngine::setBudgetStorage(BudgetStore store) {
+    assign(budgetStorage_, std::move(store), EngineField::budget);
+    refreshBudget(now());
+}
+
+void TollwardEngine::setBudget(BudgetStore budget) {
+    const ChangeScope scope(observers_);
+    setBudgetStorage(std::move(budget));
+    budgetStorage_.save(settings_.activeProfile().budgetFile, stateDirectory());
+}
+
+void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change) {
+    BudgetStore budget = budgetStorage_;
+    change(budget);
+    setBudget(std::move(budget));
+}
+
+void TollwardEngine::swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming) {
+    budgetStorage_.save(outgoing.budgetFile, stateDirectory());
+    BudgetStore store =
+        BudgetStore::load(incoming.budgetFile, stateDirectory()).value_or(BudgetStore());
+    store.planGB = incoming.planGB;
+    store.billingCycleStartDay = BudgetStore::validCycleDay(incoming.billingCycleStartDay);
+    // The next counter reading starts a baseline of its own instead of being charged here.
+    store.forgetBaseline();
+    setBudgetStorage(std::move(store));
+    budgetStorage_.save(incoming.budgetFile, stateDirectory());
+}
+
+EnforcementAction TollwardEngine::effectiveAction() const noexcept {
+    return capabilities_.canEnforce ? settings_.enforcementAction : EnforcementAction::warn;
+}
+
+void TollwardEngine::selectProfile(std::string id) {
+    const ChangeScope scope(observers_);
+    if (findProfile(settings_, id) == nullptr || settings_.activeProfile().id == id) {
+        return;
+    }
+    if (status_.isMetered && !status_.interface.empty()) {
+        editSettings([this, &id](TollwardSettings& settings) {
+            settings.lastProfileByInterface[status_.interface] = id;
+        });
+    }
+    editSettings([&id](TollwardSettings& settings) { settings.activeProfileID = id; });
+    append(TollwardEvent::Kind::info,
+           "Switched to plan profile " + quoted(settings_.activeProfile().name));
+}
+
+std::string TollwardEngine::addProfile(std::string name) {
+    const ChangeScope scope(observers_);
+    PlanProfile profile = PlanProfile::makeAdditional(std::move(name));
+    std::string id = profile.id;
+    editSettings([&profile](TollwardSettings& settings) {
+        settings.profiles.push_back(std::move(profile));
+    });
+    selectProfile(id);
+    return id;
+}
+
+void TollwardEngine::deleteProfile(std::string id) {
+    const ChangeScope scope(observers_);
+    const PlanProfile* found = findProfile(settings_, id);
+    const auto other = std::find_if(settings_.profiles.begin(), settings_.profiles.end(),
+                                    [&id](const PlanProfile& profile) { return profile.id != id; });
+    // Without another profile to fall back on, the last one stays.
+    if (found == nullptr || other == settings_.profiles.end()) {
+        return;
+    }
+    const PlanProfile deleted = *found;
+    if (settings_.activeProfile().id == id) {
+        selectProfile(other->id);
+    }
+    editSettings([&id](TollwardSettings& settings) {
+        std::erase_if(settings.profiles,
+                      [&id](const PlanProfile& profile) { return profile.id == id; });
+    });
+    editSettings([&id](TollwardSettings& settings) {
+        std::erase_if(settings.lastProfileByInterface,
+                      [&id](const auto& remembered) { return remembered.second == id; });
+    });
+    // Another profile may share the file; the first profile's file is never removed.
+    const bool fileInUse = std::any_of(settings_.profiles.begin(), settings_.profiles.end(),
+                                       [&deleted](const PlanProfile& profile) {
+                                           return profile.budgetFile == deleted.budgetFile;
+                                       });
+    if (!fileInUse && deleted.budgetFile != Persistence::budgetFile) {
+        Persistence::remove(deleted.budgetFile, stateDirectory());
+    }
+    append(TollwardEvent::Kind::info, "Deleted plan profile " + quoted(deleted.name));
+}
+
+}  // namespace tollward

@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Storage/BudgetStore.hpp"
+#include "tests/support/EngineBuilder.hpp"
+#include "tests/support/EngineHarness.hpp"
+#include "tests/support/EngineTestAccess.hpp"
+
+namespace tollward {
+namespace {
+
+using testing::EngineBuilder;
+using testing::EngineHarness;
+
+struct CallCounter {
+    CallCounter(TollwardEngine& engine, EngineFields fields)
+        : subscription(engine.observe(fields, [this](const EngineFields&) { ++calls; })) {}
+
+    int calls = 0;
+    TollwardEngine::Subscription subscription;
+};
+
+const MeteredStatus hotspot{true, "en5", "Personal hotspot"};
+const MeteredStatus homeWifi{false, "en0", "Wi-Fi"};
+
+std::string budgetFileOf(const std::string& id) {
+    return "budget-" + id + ".json";
+}
+
+// The profile names in "settings.json", in stored order.
+std::vector<std::string> storedProfileNames(const EngineHarness& harness) {
+    const auto settings = harness.readJson("settings.json").value();
+    std::vector<std::string> names;
+    for (const auto& profile : settings["profiles"]) {
+        names.push_back(profile["name"].get<std::string>());
+    }
+    return names;
+}
+
+TEST(TollwardEngineSettingsTests, AnEqualWriteTellsNobodyButStillSavesAndReapplies) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    CallCounter settings(*engine, {EngineField::settings});
+    CallCounter budgetStatus(*engine, {EngineField::budgetStatus});
+    const auto statusBefore = engine->budgetStatus();
+
+    harness.advance(2 * 86400.0);
+    engine->setSettings(engine->settings());
+
+    EXPECT_EQ(settings.calls, 0);
+    EXPECT_TRUE(harness.hasFile("settings.json"));
+    // Re-applied: the budget status was recomputed for the new day.
+    EXPECT_EQ(budgetStatus.calls, 1);
+    EXPECT_NE(engine->budgetStatus(), statusBefore);
+    EXPECT_EQ(engine->budgetStatus(), engine->budget().status(harness.clock.now(), Calendar()));
+}
+
+TEST(TollwardEngineSettingsTests, AnInPlaceChangeAlwaysTellsAndSaves) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    CallCounter settings(*engine, {EngineField::settings});
+    engine->editSettings([](TollwardSettings&) {});
+    EXPECT_EQ(settings.calls, 1);
+    EXPECT_TRUE(harness.hasFile("settings.json"));
+
+    engine->editSettings([](TollwardSettings& value) { value.snoozeMinutes = 30; });
+    EXPECT_EQ(settings.calls, 2);
+    EXPECT_EQ(harness.readJson("settings.json").value()["snoozeMinutes"], 30);
+}
+
+TEST(TollwardEngineSettingsTests, RulesSetTheLedgerRetention) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    auto settings = engine->settings();
+    auto rules = settings.rules();
+    rules[1].windowSeconds = 4 * 3600.0;
+    settings.setRules(rules);
+    engine->setSettings(settings);
+    EXPECT_EQ(EngineTestAccess::ledger(*engine).retentionSeconds(), 4 * 3600.0);
+}
+
+TEST(TollwardEngineSettingsTests, PlanChangesReachTheBudgetWithTheCycleDayClamped) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    CallCounter budget(*engine, {EngineField::budget, EngineField::budgetStatus});
+
+    auto settings = engine->settings();
+    settings.setPlanGB(50);
+    settings.setBillingCycleStartDay(31);
+    engine->setSettings(settings);
+
+    EXPECT_EQ(budget.calls, 1);
+    EXPECT_EQ(engine->budget().planGB, 50);
+    // The profile keeps what the user typed; the budget keeps a day every month has, as it
+    // will after the next start reads its file.
+    EXPECT_EQ(engine->settings().billingCycleStartDay(), 31);
+    EXPECT_EQ(engine->budget().billingCycleStartDay, 28);
+    const auto stored = harness.readJson("budget.json").value();
+    EXPECT_EQ(stored["planGB"], 50);
+    EXPECT_EQ(stored["billingCycleStartDay"], 28);
+    EXPECT_EQ(engine->budgetStatus()->planBytes, 50ull * 1024 * 1024 * 1024);
+    EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path()), engine->budget());
+}
+
+TEST(TollwardEngineSettingsTests, WritingTheBudgetSavesTheActiveProfilesFile) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    engine->editBudget([&harness](BudgetStore& budget) {
+        budget.calibrate(5ull * 1024 * 1024 * 1024, harness.clock.now(), Calendar());
+    });
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 5ull * 1024 * 1024 * 1024);
+    EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path()), engine->budget());
+}
+
+TEST(TollwardEngineSettingsTests, ProfilesAddSelectRenameAndDelete) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    const std::string home = engine->settings().activeProfile().id;
+
+    // Added while not metered: active at once, with a budget file of its own.
+    const std::string travel = engine->addProfile("Travel");
+    EXPECT_EQ(engine->settings().activeProfileID, travel);
+    EXPECT_EQ(engine->events().front().message, "Switched to plan profile \"Travel\"");
+    EXPECT_EQ(storedProfileNames(harness), (std::vector<std::string>{"My plan", "Travel"}));
+    EXPECT_EQ(harness.readJson("settings.json").value()["activeProfileID"], travel);
+    EXPECT_TRUE(harness.hasFile("budget.json"));
+    EXPECT_TRUE(harness.hasFile(budgetFileOf(travel)));
+    EXPECT_EQ(engine->budget(), BudgetStore(30, 1));
+    EXPECT_TRUE(engine->settings().lastProfileByInterface.empty());
+
+    // Selected on the hotspot: remembered for its interface.
+    EngineTestAccess::setStatus(*engine, hotspot);
+    engine->selectProfile(home);
+    EXPECT_EQ(engine->settings().lastProfileByInterface.at("en5"), home);
+    engine->selectProfile(travel);
+    EXPECT_EQ(harness.readJson("settings.json").value()["lastProfileByInterface"]["en5"], travel);
+
+    // Selected at home: nothing remembered.
+    EngineTestAccess::setStatus(*engine, homeWifi);
+    engine->selectProfile(home);
+    EXPECT_EQ(engine->settings().lastProfileByInterface,
+              (std::map<std::string, std::string>{{"en5", travel}}));
+    EXPECT_EQ(harness.readJson("settings.json").value()["activeProfileID"], home);
+
+    // The active profile again: nothing happens.
+    const auto eventCount = engine->events().size();
+    engine->selectProfile(home);
+    engine->selectProfile("00000000-0000-4000-8000-000000000000");
+    EXPECT_EQ(engine->events().size(), eventCount);
+
+    // Renamed through the settings.
+    auto renamed = engine->settings();
+    renamed.profiles[1].name = "Travel EU";
+    engine->setSettings(renamed);
+    EXPECT_EQ(storedProfileNames(harness), (std::vector<std::string>{"My plan", "Travel EU"}));
+
+    // Deleting the active one switches away first, then forgets it everywhere.
+    engine->selectProfile(travel);
+    engine->deleteProfile(travel);
+    EXPECT_EQ(engine->settings().activeProfileID, home);
+    EXPECT_EQ(engine->events()[0].message, "Deleted plan profile \"Travel EU\"");
+    EXPECT_EQ(engine->events()[1].message, "Switched to plan profile \"My plan\"");
+    EXPECT_EQ(storedProfileNames(harness), (std::vector<std::string>{"My plan"}));
+    EXPECT_TRUE(harness.readJson("settings.json").value()["lastProfileByInterface"].empty());
+    EXPECT_FALSE(harness.hasFile(budgetFileOf(travel)));
+    EXPECT_TRUE(harness.hasFile("budget.json"));
+
+    // The last profile stays.
+    engine->deleteProfile(home);
+    EXPECT_EQ(engine->settings().profiles.size(), 1u);
+    EXPECT_EQ(engine->events()[0].message, "Deleted plan profile \"Travel EU\"");
+    EXPECT_TRUE(harness.hasFile("budget.json"));
+}
+
+TEST(TollwardEngineSettingsTests, ABudgetFileIsRemovedOnlyWhenNoProfileNeedsIt) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    const std::string first = engine->settings().activeProfile().id;
+    const std::string second = engine->addProfile("Second");
+    // A third profile that shares the second one's file, as a hand-edited settings file may.
+    auto settings = engine->settings();
+    auto sharing = PlanProfile::makeAdditional("Sharing");
+    sharing.budgetFile = budgetFileOf(second);
+    settings.profiles.push_back(sharing);
+    engine->setSettings(settings);
+
+    engine->deleteProfile(second);
+    EXPECT_TRUE(harness.hasFile(budgetFileOf(second)));
+    // The first profile's "budget.json" stays even when that profile goes.
+    engine->deleteProfile(first);
+    EXPECT_TRUE(harness.hasFile("budget.json"));
+    EXPECT_EQ(engine->settings().activeProfile().name, "Sharing");
+}
+
+TEST(TollwardEngineSettingsTests, SwitchingStartsFromTheProfilesOwnBudget) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    const std::string home = engine->settings().activeProfile().id;
+    const std::string travel = engine->addProfile("Travel");
+
+    // Travel's file holds used days and a counter baseline; home's file is damaged.
+    BudgetStore travelBudget(30, 1, {}, 1000,
+                             BudgetStore::InterfaceReading{"en5", 4096, harness.clock.now()});
+    engine->setBudget(travelBudget);
+    harness.writeFile("budget.json", "{not json");
+    auto settings = engine->settings();
+    settings.profiles[0].planGB = 12;
+    settings.profiles[0].billingCycleStartDay = 0;
+    engine->setSettings(settings);
+
+    engine->selectProfile(home);
+    EXPECT_EQ(engine->budget(), BudgetStore(12, 1));
+    EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path()), BudgetStore(12, 1));
+
+    engine->selectProfile(travel);
+    EXPECT_EQ(engine->budget().calibrationOffsetBytes, 1000);
+    // Counter readings taken while another profile was active are not charged here.
+    EXPECT_FALSE(engine->budget().interfaceBaseline.has_value());
+}
+
+TEST(TollwardEngineSettingsTests, ObserversHearOfAProfileSwitchOnceItIsComplete) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    const std::string home = engine->settings().activeProfile().id;
+    const std::string travel = engine->addProfile("Travel");
+    EngineTestAccess::setStatus(*engine, hotspot);
+
+    std::vector<std::string> seen;
+    const auto subscription =
+        engine->observe({EngineField::settings, EngineField::events, EngineField::budget},
+                        [&](const EngineFields&) {
+                            seen.push_back(engine->settings().activeProfile().name + " / " +
+                                           engine->events().front().message);
+                            // A view writing back what it shows changes nothing more.
+                            engine->setSettings(engine->settings());
+                        });
+    engine->selectProfile(home);
+    EXPECT_EQ(seen, std::vector<std::string>{"My plan / Switched to plan profile \"My plan\""});
+    EXPECT_EQ(engine->settings().activeProfileID, home);
+    EXPECT_EQ(engine->settings().lastProfileByInterface.at("en5"), home);
+    EXPECT_NE(travel, home);
+}
+
+TEST(TollwardEngineSettingsTests, EffectiveActionOverEditionAndSandbox) {
+    struct Case {
+        Capabilities capabilities;
+        EnforcementAction chosen;
+        EnforcementAction effective;
+    };
+    const Case cases[] = {
+        {{AppEdition::pro, false, true}, EnforcementAction::kill, EnforcementAction::kill},
+        {{AppEdition::pro, false, true}, EnforcementAction::warn, EnforcementAction::warn},
+        {{AppEdition::pro, true, false}, EnforcementAction::suspend, EnforcementAction::warn},
+        {{AppEdition::appStore, false, false},
+         EnforcementAction::terminate,
+         EnforcementAction::warn},
+        {{AppEdition::appStore, true, false}, EnforcementAction::suspend, EnforcementAction::warn},
+    };
+    EngineHarness harness;
+    for (const auto& c : cases) {
+        TollwardSettings settings;
+        settings.enforcementAction = c.chosen;
+        const auto engine =
+            EngineBuilder().capabilities(c.capabilities).settings(settings).build(harness);
+        EXPECT_EQ(engine->effectiveAction(), c.effective);
+    }
+}
+
+}  // namespace
+}  // namespace tollward

@@ -1,0 +1,71 @@
+#include "tests/support/EngineHarness.hpp"
+
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Platform/ToolText.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+
+namespace tollward::testing {
+
+namespace {
+
+// The pid of `ps -o <column> -p <pid>`, when the arguments have that form.
+std::optional<std::int32_t> queriedPid(const std::vector<std::string>& arguments,
+                                       std::string_view column) {
+    if (arguments.size() != 4 || arguments[0] != "-o" || arguments[1] != column ||
+        arguments[2] != "-p") {
+        return std::nullopt;
+    }
+    return ToolText::parseInt32(arguments[3]);
+}
+
+}  // namespace
+
+EngineHarness::EngineHarness(Date start) : clock(executor, start) {
+    commands.respond(SystemToolPaths::current().ps,
+                     [this](const std::vector<std::string>& args) -> std::optional<std::string> {
+                         if (const auto pid = queriedPid(args, "lstart=")) {
+                             const auto startTime = processes.startTime(*pid);
+                             return startTime ? std::optional(*startTime + "\n") : std::nullopt;
+                         }
+                         return std::nullopt;
+                     });
+}
+
+EngineDependencies EngineHarness::dependencies(Capabilities capabilities) {
+    return EngineDependencies{
+        .commands = commands,
+        .signals = processes,
+        .executor = executor,
+        .clock = clock,
+        .calendar = Calendar(),
+        .stateDirectory = directory.path(),
+        .tools = SystemToolPaths::current(),
+        .addressScan = [] { return std::vector<TetherDetector::InterfaceAddress>(); },
+        .notifier = notifier.sink(),
+        .capabilities = capabilities,
+        .updateCheck = std::nullopt,
+        .explain = std::nullopt,
+    };
+}
+
+std::unique_ptr<TollwardEngine> EngineHarness::makeEngine(Capabilities capabilities) {
+    return std::make_unique<TollwardEngine>(dependencies(capabilities));
+}
+
+bool EngineHarness::hasFile(std::string_view name) const {
+    return std::filesystem::exists(directory.path() / name);
+}
+
+std::optional<Json::Value> EngineHarness::readJson(std::string_view name) const {
+    const auto text = Persistence::read(name, directory.path());
+    return text ? Json::parse(*text) : std::nullopt;
+}
+
+void EngineHarness::writeFile(std::string_view name, std::string_view contents) const {
+    Persistence::saveBytes(contents, name, directory.path());
+}
+
+}  // namespace tollward::testing

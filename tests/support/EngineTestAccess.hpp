@@ -1,0 +1,82 @@
+#pragma once
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+
+namespace tollward {
+
+// The engine's state as tests set and read it. Every write goes through the engine's own
+// observation rules, inside a change scope, as the engine's operations do.
+class EngineTestAccess {
+public:
+    static void append(TollwardEngine& engine, TollwardEvent::Kind kind, std::string message) {
+        const TollwardEngine::ChangeScope scope(engine.observers_);
+        engine.append(kind, std::move(message));
+    }
+
+    static void setStatus(TollwardEngine& engine, MeteredStatus status) {
+        store(engine, engine.status_, std::move(status), EngineField::status);
+    }
+    static void setIdleTetherInterface(TollwardEngine& engine, std::optional<std::string> name) {
+        store(engine, engine.idleTetherInterface_, std::move(name),
+              EngineField::idleTetherInterface);
+    }
+    static void setUsage(TollwardEngine& engine, std::vector<AppUsage> usage) {
+        store(engine, engine.usage_, std::move(usage), EngineField::usage);
+    }
+    static void setChronic(TollwardEngine& engine, std::set<std::string> chronic) {
+        store(engine, engine.chronic_, std::move(chronic), EngineField::chronic);
+    }
+    // Newest first; only the newest the log keeps.
+    static void setEvents(TollwardEngine& engine, std::deque<TollwardEvent> events) {
+        if (events.size() > TollwardEngine::eventCapacity) {
+            events.erase(events.begin() + TollwardEngine::eventCapacity, events.end());
+        }
+        store(engine, engine.events_, std::move(events), EngineField::events);
+    }
+    static void setSuspended(TollwardEngine& engine, std::vector<SuspendedApp> suspended) {
+        store(engine, engine.suspended_, std::move(suspended), EngineField::suspended);
+    }
+    static void setRunning(TollwardEngine& engine, bool running) {
+        store(engine, engine.isRunning_, running, EngineField::isRunning);
+    }
+    static void setLiveness(TollwardEngine& engine, LivenessStats liveness) {
+        store(engine, engine.liveness_, std::move(liveness), EngineField::liveness);
+    }
+    static void setProtectedReasons(TollwardEngine& engine,
+                                    std::map<std::string, std::string> reasons) {
+        store(engine, engine.protectedReasons_, std::move(reasons), EngineField::protectedReasons);
+    }
+    static void setAvailableUpdate(TollwardEngine& engine,
+                                   std::optional<TollwardEngine::AvailableUpdate> update) {
+        const TollwardEngine::ChangeScope scope(engine.observers_);
+        engine.availableUpdate_ = std::move(update);
+        engine.touch(EngineField::availableUpdate);
+    }
+    static void setEnforcementHistory(TollwardEngine& engine, EnforcementHistory history) {
+        engine.enforcementHistory_ = std::move(history);
+    }
+
+    [[nodiscard]] static const UsageLedger& ledger(const TollwardEngine& engine) {
+        return *engine.ledger_;
+    }
+    [[nodiscard]] static const std::set<std::int32_t>& selfPIDs(const TollwardEngine& engine) {
+        return engine.selfPIDs_;
+    }
+
+private:
+    template <typename T>
+    static void store(TollwardEngine& engine, T& field, T value, EngineField name) {
+        const TollwardEngine::ChangeScope scope(engine.observers_);
+        engine.assign(field, std::move(value), name);
+    }
+};
+
+}  // namespace tollward
