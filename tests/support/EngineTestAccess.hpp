@@ -122,6 +122,11 @@ public:
         store(engine, engine.cloudExplanations_, std::move(cache), EngineField::cloudExplanations);
     }
 
+    // --- Applying a pass ---
+
+    static void apply(TollwardEngine& engine, const TickInputs& inputs) { engine.apply(inputs); }
+    [[nodiscard]] static bool isTicking(const TollwardEngine& engine) { return engine.isTicking_; }
+
 private:
     template <typename T>
     static void store(TollwardEngine& engine, T& field, T value, EngineField name) {
