@@ -392,6 +392,7 @@ private:
     };
     // One tick's consequences of the ledger: the always-block asks, then every rule breach
     // stepped in on, warned about or recorded as protected. `table` is this tick's processes.
+    // The enforcement history is saved once, at the end, when it changed.
     void evaluate(const ProcessTable::Table& table, Date now);
     // Only pids that this tick's table still gives the breach's app label are considered.
     [[nodiscard]] BreachTargets targets(const RuleBreach& breach, const ProcessTable::Table& table,
@@ -463,6 +464,8 @@ private:
     EngineDependencies::Notifier notifier_;
     NotificationBatcher batcher_{NotificationBatcher::defaultWindow};
     EnforcementHistory enforcementHistory_;
+    // Recorded in memory during an evaluation, saved once at its end.
+    bool historyChanged_ = false;
     BlockedAppTrigger::TransferWatcher transferWatcher_;
     NotificationCapability notificationCapability_;
     std::optional<UpdateCheckContext> updateCheck_;
