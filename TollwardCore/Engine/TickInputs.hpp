@@ -44,8 +44,6 @@ struct TickInputs {
     // snapshot and the process table (only where traffic can be sampled); and last the runner's
     // time-outs, so that a time-out of this very pass is reported with it.
     [[nodiscard]] static TickInputs collect(const Probes& probes, bool meteredOnly, bool canSample);
-
-    bool operator==(const TickInputs&) const = default;
 };
 
 }  // namespace tollward

@@ -36,7 +36,6 @@ public:
     [[nodiscard]] std::size_t timerCount() const noexcept { return timers_.size(); }
     // The intervals of the repeating timers, in the order they were started.
     [[nodiscard]] std::vector<double> repeatingIntervals() const;
-    [[nodiscard]] std::size_t heldCount() const noexcept { return held_.size(); }
 
 private:
     struct Timer {
