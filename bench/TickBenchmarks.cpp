@@ -196,7 +196,7 @@ void tickWindowSums(benchmark::State& state) {
         benchmark::DoNotOptimize(ledger.totals(busy.engine().settings().primaryWindow(), now));
         benchmark::DoNotOptimize(RuleEvaluator::chronicApps(rules, lookup, 0.5, 0.2));
         for (const auto& rule : rules) {
-            benchmark::DoNotOptimize(ledger.totals(rule.windowSeconds, now));
+            benchmark::DoNotOptimize(ledger.largest(rule.windowSeconds, now));
         }
         benchmark::DoNotOptimize(RuleEvaluator::evaluate(rules, lookup));
     }

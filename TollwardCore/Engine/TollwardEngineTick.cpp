@@ -135,9 +135,8 @@ void TollwardEngine::recordLiveness(Date now) {
         if (!rule.enabled) {
             continue;
         }
-        const auto top = ledger_->totals(rule.windowSeconds, now);
-        if (!top.empty()) {
-            liveness_.record(top.front().app, top.front().bytes, rule.windowLabel(), now);
+        if (const auto top = ledger_->largest(rule.windowSeconds, now)) {
+            liveness_.record(top->first, top->second, rule.windowLabel(), now);
         }
     }
     touch(EngineField::liveness);

@@ -121,6 +121,30 @@ std::vector<AppUsage> UsageIndex::totals(std::uint64_t from) const {
     return list;
 }
 
+std::optional<std::pair<std::string, std::uint64_t>> UsageIndex::largest(std::uint64_t from) const {
+    const std::string* name = nullptr;
+    std::uint64_t bytes = 0;
+    std::uint64_t firstSequence = 0;
+    for (const auto& [app, entry] : apps_) {
+        const auto first = entry.firstFrom(from);
+        if (first == entry.appearances.end()) {
+            continue;
+        }
+        const std::uint64_t sum = entry.bytesFrom(first);
+        // As `totals` orders them: more bytes first, then the earlier first appearance, then
+        // the name, which the apps come sorted by.
+        if (name == nullptr || sum > bytes || (sum == bytes && first->sequence < firstSequence)) {
+            name = &app;
+            bytes = sum;
+            firstSequence = first->sequence;
+        }
+    }
+    if (name == nullptr) {
+        return std::nullopt;
+    }
+    return std::pair(*name, bytes);
+}
+
 std::uint64_t UsageIndex::total(std::string_view app, std::uint64_t from) const {
     const auto found = apps_.find(app);
     if (found == apps_.end()) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,9 @@ public:
     // in the order the apps first appear from there on.
     [[nodiscard]] std::vector<AppUsage> totals(std::uint64_t from) const;
     [[nodiscard]] std::uint64_t total(std::string_view app, std::uint64_t from) const;
+    // The first app of `totals(from)` with its bytes, without gathering the rest.
+    [[nodiscard]] std::optional<std::pair<std::string, std::uint64_t>> largest(
+        std::uint64_t from) const;
 
 private:
     // Byte counts added up beyond 64 bits, so sums can be taken apart by subtraction.

@@ -188,6 +188,21 @@ std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
     return first ? index_.totals(*first) : std::vector<AppUsage>();
 }
 
+std::optional<std::pair<std::string, std::uint64_t>> UsageLedger::largest(double window,
+                                                                          Date now) const {
+    const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
+    const Date cut = now.adding(-span);
+    if (indexed_) {
+        const auto first = firstInWindow(cut);
+        return first ? index_.largest(*first) : std::nullopt;
+    }
+    auto list = walkedTotals(cut);
+    if (list.empty()) {
+        return std::nullopt;
+    }
+    return std::pair(std::move(list.front().app), list.front().bytes);
+}
+
 std::vector<AppUsage> UsageLedger::walkedTotals(Date cut) const {
     // Sums in the order the apps first appear; pids are gathered loosely and sorted once.
     std::unordered_map<std::string_view, std::size_t> indexOf;

@@ -68,6 +68,9 @@ public:
     // first.
     [[nodiscard]] std::vector<AppUsage> totals(double window, Date now) const;
     [[nodiscard]] std::uint64_t total(std::string_view app, double window, Date now) const;
+    // The first app of `totals(window, now)` with its bytes; absent when there is none.
+    [[nodiscard]] std::optional<std::pair<std::string, std::uint64_t>> largest(double window,
+                                                                               Date now) const;
 
     // Forgets what was counted for the app; its next growth counts from zero.
     void clear(std::string_view app);

@@ -385,6 +385,12 @@ TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
                     const auto expected = bucketWalk(ledger, window, at);
                     ASSERT_EQ(ledger.totals(window, at), expected)
                         << "step " << step << " window " << window << " offset " << offset;
+                    const auto largest = ledger.largest(window, at);
+                    ASSERT_EQ(largest.has_value(), !expected.empty());
+                    if (largest) {
+                        ASSERT_EQ(largest->first, expected.front().app);
+                        ASSERT_EQ(largest->second, expected.front().bytes);
+                    }
                     for (const auto& app : apps) {
                         const auto found = std::find_if(
                             expected.begin(), expected.end(),
