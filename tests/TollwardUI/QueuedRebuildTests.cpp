@@ -13,6 +13,7 @@
 
 #include "TollwardUI/EngineChanges.hpp"
 #include "tests/support/EngineHarness.hpp"
+#include "tests/support/qt/QtPrinters.hpp"
 
 namespace tollward {
 namespace {

@@ -1,0 +1,14 @@
+#pragma once
+
+class QWidget;
+
+// What the windows' openers share: closing the menu-bar panel first, centring a new window on
+// its screen and bringing a window to the front.
+namespace tollward::WindowPresentation {
+
+void closeMenuBarPanel();
+void centre(QWidget* window);
+// Shows the window, raised and active.
+void bringForward(QWidget* window);
+
+}  // namespace tollward::WindowPresentation
