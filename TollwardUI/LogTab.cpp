@@ -97,7 +97,7 @@ void LogTab::rebuild() {
 
 QWidget* LogTab::row(const TollwardEvent& event) const {
     auto* row = new QWidget;
-    row->setObjectName(qtText(event.id));
+    row->setProperty("eventID", qtText(event.id));
     row->setAccessibleName(qtText(event.message));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 6, 0, 6);

@@ -64,7 +64,7 @@ TEST_F(PlanTabTest, PlanFieldsWriteTheActiveProfile) {
     // The budget follows the plan.
     EXPECT_EQ(harness.readJson("budget.json").value()["planGB"], 12.5);
     testing::settle();
-    EXPECT_EQ(named<QLabel>(*tab, "Daily budget 426.7 MB.")->isVisible(), true);
+    EXPECT_TRUE(testing::showsText(*tab, "Daily budget 426.7 MB."));
 }
 
 TEST_F(PlanTabTest, RefusedPlanSizesLeaveTheStoredOneShowing) {
@@ -85,7 +85,9 @@ TEST_F(PlanTabTest, LeavingOrRetypingAFieldSavesNothing) {
     testing::forgetSavedSettings(harness);
     QLineEdit* plan = field("Monthly plan");
     plan->setFocus();
+    ASSERT_TRUE(plan->hasFocus());
     field("Billing starts on")->setFocus();
+    ASSERT_FALSE(plan->hasFocus());
     testing::typeInto(plan, "30");
     testing::typeInto(plan, "30.0");
     testing::settle();

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QTest>
@@ -45,6 +46,16 @@ T* named(const QWidget& root, const QString& name, int index = 0) {
     return nullptr;
 }
 
+// Whether a label under `root` that would be visible with it shows exactly this text.
+inline bool showsText(const QWidget& root, const QString& text) {
+    for (const QLabel* label : root.findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&root) && label->text() == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Runs what the views queued for this turn of the event loop.
 inline void settle() {
     for (int round = 0; round < 3; ++round) {
@@ -53,14 +64,14 @@ inline void settle() {
     }
 }
 
-// Replaces the field's text by typing, then presses Return.
-inline void typeInto(QLineEdit* field, const QString& text) {
+// Replaces the field's text by typing, then presses Return (or the given key, Tab to move on).
+inline void typeInto(QLineEdit* field, const QString& text, Qt::Key commit = Qt::Key_Return) {
     ASSERT_NE(field, nullptr);
     field->setFocus();
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
+    QTest::keyClick(field, commit);
     settle();
 }
 

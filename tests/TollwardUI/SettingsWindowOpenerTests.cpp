@@ -1,0 +1,141 @@
+#include "TollwardUI/SettingsWindowOpener.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "TollwardUI/DetailSheet.hpp"
+#include "TollwardUI/PlanTab.hpp"
+#include "TollwardUI/SettingsNavigation.hpp"
+#include "TollwardUI/SettingsView.hpp"
+#include "tests/TollwardUI/SettingsWindowFixture.hpp"
+
+namespace tollward {
+namespace {
+
+using testing::EngineHarness;
+using testing::named;
+
+class SettingsWindowOpenerTest : public ::testing::Test {
+protected:
+    SettingsWindowOpenerTest() { SettingsNavigation::shared().setTab(SettingsTab::plan); }
+    ~SettingsWindowOpenerTest() override {
+        SettingsWindowOpener::discard();
+        testing::settle();
+    }
+    SettingsView& window() { return *SettingsWindowOpener::window(); }
+    QString shownTab() { return window().tabs()->tabText(window().tabs()->currentIndex()); }
+    DetailSheet& sheet() { return *window().detailSheet(); }
+
+    EngineHarness harness;
+    std::unique_ptr<TollwardEngine> engine = harness.makeEngine();
+};
+
+TEST_F(SettingsWindowOpenerTest, OpensOneWindowOnTheChosenTab) {
+    EXPECT_FALSE(SettingsWindowOpener::isOpen());
+    SettingsWindowOpener::open(*engine);
+    ASSERT_TRUE(SettingsWindowOpener::isOpen());
+    SettingsView* first = SettingsWindowOpener::window();
+    EXPECT_EQ(first->windowTitle(), "Tollward Settings");
+    EXPECT_EQ(first->size(), QSize(520, 480));
+    EXPECT_EQ(shownTab(), "Plan");
+    QStringList titles;
+    for (int index = 0; index < window().tabs()->count(); ++index) {
+        titles << window().tabs()->tabText(index);
+    }
+    EXPECT_EQ(titles, QStringList({"Plan", "Rules", "Apps", "Log", "About"}));
+
+    SettingsWindowOpener::open(*engine, SettingsTab::log);
+    EXPECT_EQ(SettingsWindowOpener::window(), first);
+    EXPECT_EQ(shownTab(), "Log");
+    EXPECT_EQ(SettingsNavigation::shared().tab(), SettingsTab::log);
+}
+
+TEST_F(SettingsWindowOpenerTest, ClosingOnlyHidesAndKeepsTabAndTypedReading) {
+    SettingsWindowOpener::open(*engine);
+    testing::typeInto(named<QLineEdit>(window(), "Carrier says"), "18.2");
+    window().tabs()->tabBar()->setCurrentIndex(1);
+    EXPECT_EQ(SettingsNavigation::shared().tab(), SettingsTab::rules);
+    window().close();
+    EXPECT_FALSE(SettingsWindowOpener::isOpen());
+
+    SettingsWindowOpener::open(*engine);
+    EXPECT_TRUE(SettingsWindowOpener::isOpen());
+    EXPECT_EQ(shownTab(), "Rules");
+    EXPECT_EQ(window().planTab()->carrierReadingGB(), 18.2);
+    EXPECT_EQ(named<QLineEdit>(window(), "Carrier says")->text(), "18.2");
+}
+
+TEST_F(SettingsWindowOpenerTest, NavigationTellsOnlyOfAChange) {
+    SettingsNavigation navigation;
+    QSignalSpy spy(&navigation, &SettingsNavigation::tabChanged);
+    navigation.setTab(SettingsTab::plan);
+    EXPECT_EQ(spy.count(), 0);
+    navigation.setTab(SettingsTab::about);
+    navigation.setTab(SettingsTab::about);
+    EXPECT_EQ(spy.count(), 1);
+
+    // A tab chosen from outside shows in an open window at once.
+    SettingsWindowOpener::open(*engine);
+    SettingsNavigation::shared().setTab(SettingsTab::apps);
+    EXPECT_EQ(shownTab(), "Apps");
+}
+
+TEST_F(SettingsWindowOpenerTest, TheDetailSheetFollowsDetailApp) {
+    engine->setDetailApp("Dropbox");
+    SettingsWindowOpener::open(*engine, SettingsTab::apps);
+    testing::settle();
+    ASSERT_TRUE(sheet().isVisible());
+    EXPECT_EQ(sheet().app(), "Dropbox");
+    EXPECT_TRUE(testing::showsText(sheet(), "Dropbox"));
+
+    // Another app replaces the sheet's content.
+    engine->setDetailApp("git");
+    testing::settle();
+    EXPECT_EQ(sheet().app(), "git");
+    EXPECT_FALSE(testing::showsText(sheet(), "Dropbox"));
+
+    // Its own Close clears detailApp, and clearing detailApp dismisses it.
+    named<QPushButton>(sheet(), "Close")->click();
+    testing::settle();
+    EXPECT_EQ(engine->detailApp(), std::nullopt);
+    EXPECT_FALSE(sheet().isVisible());
+
+    engine->setDetailApp("npm");
+    testing::settle();
+    ASSERT_TRUE(sheet().isVisible());
+    engine->setDetailApp(std::nullopt);
+    testing::settle();
+    EXPECT_FALSE(sheet().isVisible());
+}
+
+TEST_F(SettingsWindowOpenerTest, EscapeClosesTheSheetLikeClose) {
+    engine->setDetailApp("Dropbox");
+    SettingsWindowOpener::open(*engine);
+    testing::settle();
+    ASSERT_TRUE(sheet().isVisible());
+    QTest::keyClick(&sheet(), Qt::Key_Escape);
+    testing::settle();
+    EXPECT_FALSE(sheet().isVisible());
+    EXPECT_EQ(engine->detailApp(), std::nullopt);
+    EXPECT_TRUE(SettingsWindowOpener::isOpen());
+}
+
+TEST_F(SettingsWindowOpenerTest, AHiddenWindowShowsNoSheetUntilItComesBack) {
+    SettingsWindowOpener::open(*engine);
+    window().close();
+    engine->setDetailApp("Dropbox");
+    testing::settle();
+    EXPECT_FALSE(sheet().isVisible());
+    SettingsWindowOpener::open(*engine);
+    testing::settle();
+    EXPECT_TRUE(sheet().isVisible());
+    EXPECT_EQ(sheet().app(), "Dropbox");
+}
+
+}  // namespace
+}  // namespace tollward
