@@ -2,12 +2,16 @@
 
 #include <QColor>
 #include <QFont>
+#include <optional>
 
 // The views' visual vocabulary by name: the named colours, the hierarchical text tones and the
 // text styles. Plain values, usable without an application object.
 namespace tollward::Style {
 
 enum class Colour { green, yellow, orange, red, blue };
+
+// A named colour, or absent for the secondary text colour.
+using Tint = std::optional<Colour>;
 
 // How far a text steps back from the primary one.
 enum class Hierarchy { primary, secondary, tertiary, quaternary };

@@ -26,11 +26,12 @@ std::string flag(bool value) {
 }
 
 std::string editionText(const DebugSnapshot& snapshot) {
-    const std::string compiled = Utf8::singleLine(snapshot.compiledEdition);
+    const std::string compiled(AppEditions::rawValue(snapshot.compiledEdition));
     if (snapshot.compiledEdition == snapshot.renderedEdition) {
         return compiled;
     }
-    return compiled + " → rendered as " + Utf8::singleLine(snapshot.renderedEdition) + " (FAKED)";
+    return compiled + " → rendered as " +
+           std::string(AppEditions::rawValue(snapshot.renderedEdition)) + " (FAKED)";
 }
 
 std::string describe(const DebugStateTollward::Isolation& isolation) {

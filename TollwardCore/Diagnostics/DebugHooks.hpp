@@ -2,8 +2,6 @@
 
 #include <functional>
 
-#include "TollwardCore/Diagnostics/DebugStateTollward.hpp"
-
 namespace tollward {
 
 class TollwardEngine;
@@ -19,13 +17,6 @@ inline std::function<void()> refreshNotificationCapability;
 
 // Calls `openDebugPanel` once with the engine when it is set.
 void open(TollwardEngine& engine);
-
-// Runs `change`, a panel's write to state, only when `isolation` allows mutation, and says
-// whether it ran: the user's real state is never written by a debug tool.
-bool performWrite(const std::function<void()>& change,
-                  const DebugStateTollward::Isolation& isolation);
-// The same for the isolation of this process.
-bool performWrite(const std::function<void()>& change);
 
 }  // namespace DebugHooks
 

@@ -1,9 +1,27 @@
 #include "TollwardCore/Diagnostics/DebugSnapshot.hpp"
 #include "TollwardCore/Diagnostics/StateDirectoryReport.hpp"
+#include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Platform/ProcessVitals.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 
 namespace tollward {
+
+DebugSnapshot::EngineFacts DebugSnapshot::EngineFacts::of(const TollwardEngine& engine) {
+    return EngineFacts{
+        .compiledEdition = AppEditions::current,
+        .renderedEdition = engine.capabilities().edition,
+        .isRunning = engine.isRunning(),
+        .isMetered = engine.status().isMetered,
+        .sampleInterval = engine.settings().sampleInterval,
+        .sampling = engine.sampling(),
+        .notifications = engine.notificationCapability(),
+    };
+}
+
+DebugSnapshot DebugSnapshot::capture(const TollwardEngine& engine, std::string version,
+                                     std::string osVersion) {
+    return capture(EngineFacts::of(engine), std::move(version), std::move(osVersion));
+}
 
 DebugSnapshot DebugSnapshot::capture(const EngineFacts& engine, std::string version,
                                      std::string osVersion) {

@@ -27,8 +27,8 @@ DebugSnapshot snapshot() {
     sampling.recordSkipped(Date(6));
     sampling.recordCompleted(0.42, Date(10));
     return DebugSnapshot{
-        .compiledEdition = "pro",
-        .renderedEdition = "pro",
+        .compiledEdition = AppEdition::pro,
+        .renderedEdition = AppEdition::pro,
         .version = "1.4.0 (212)",
         .osVersion = "6.1.0",
         .stateDirectoryPath = "/home/ann/.local/share/Tollward",
@@ -83,7 +83,7 @@ TEST(DebugExportTests, RowsFollowTheSnapshot) {
         std::size_t line;
         std::string text;
     } cases[] = {
-        {"faked edition", [](DebugSnapshot& s) { s.renderedEdition = "appStore"; }, 3,
+        {"faked edition", [](DebugSnapshot& s) { s.renderedEdition = AppEdition::appStore; }, 3,
          "app        1.4.0 (212) · edition pro → rendered as appStore (FAKED)"},
         {"isolated by override",
          [](DebugSnapshot& s) {

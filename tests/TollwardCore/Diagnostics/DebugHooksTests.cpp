@@ -2,29 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "tests/support/EngineHarness.hpp"
+
 namespace tollward {
 namespace {
 
-using Isolation = DebugStateTollward::Isolation;
+TEST(DebugHooksTests, OpenCallsThePanelOnceWithTheEngineOnlyWhenOneIsAttached) {
+    testing::EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    ASSERT_FALSE(DebugHooks::openDebugPanel);
+    ASSERT_FALSE(DebugHooks::refreshNotificationCapability);
+    DebugHooks::open(*engine);
 
-TEST(DebugHooksTests, WritesHappenOnlyOnIsolatedState) {
-    int writes = 0;
-    const auto change = [&] { ++writes; };
-    EXPECT_FALSE(DebugHooks::performWrite(change, Isolation::realState()));
-    EXPECT_EQ(writes, 0);
-    EXPECT_TRUE(
-        DebugHooks::performWrite(change, Isolation::isolated(Isolation::Reason::explicitOverride)));
-    EXPECT_EQ(writes, 1);
-    // The test runner's own state is isolated.
-    EXPECT_TRUE(DebugHooks::performWrite(change));
-    EXPECT_EQ(writes, 2);
-    EXPECT_FALSE(DebugHooks::performWrite(
-        nullptr, Isolation::isolated(Isolation::Reason::transientSandbox)));
-}
-
-TEST(DebugHooksTests, HooksStartOutAbsent) {
-    EXPECT_FALSE(DebugHooks::openDebugPanel);
-    EXPECT_FALSE(DebugHooks::refreshNotificationCapability);
+    std::vector<const TollwardEngine*> opened;
+    DebugHooks::openDebugPanel = [&](TollwardEngine& e) { opened.push_back(&e); };
+    DebugHooks::open(*engine);
+    DebugHooks::openDebugPanel = nullptr;
+    EXPECT_EQ(opened, std::vector<const TollwardEngine*>{engine.get()});
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <fstream>
 
 #include "TollwardCore/Diagnostics/StateDirectoryReport.hpp"
+#include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
+#include "tests/support/EngineHarness.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
@@ -13,8 +15,8 @@ namespace {
 
 DebugSnapshot::EngineFacts facts() {
     DebugSnapshot::EngineFacts engine{
-        .compiledEdition = "pro",
-        .renderedEdition = "appStore",
+        .compiledEdition = AppEdition::pro,
+        .renderedEdition = AppEdition::appStore,
         .isRunning = true,
         .isMetered = false,
         .sampleInterval = 5.0,
@@ -35,8 +37,8 @@ TEST(DebugSnapshotTests, CaptureTakesTheEngineFactsAndMeasuresTheRest) {
 
     const auto snapshot = DebugSnapshot::capture(engine, "1.4.0", "6.1.0", state.path());
 
-    EXPECT_EQ(snapshot.compiledEdition, "pro");
-    EXPECT_EQ(snapshot.renderedEdition, "appStore");
+    EXPECT_EQ(snapshot.compiledEdition, AppEdition::pro);
+    EXPECT_EQ(snapshot.renderedEdition, AppEdition::appStore);
     EXPECT_EQ(snapshot.version, "1.4.0");
     EXPECT_EQ(snapshot.osVersion, "6.1.0");
     EXPECT_EQ(snapshot.stateDirectoryPath, state.path().string());
@@ -67,6 +69,24 @@ TEST(DebugSnapshotTests, CaptureWithoutADirectoryUsesTheProcessStateDirectory) {
     const auto snapshot = DebugSnapshot::capture(facts(), "1.4.0", "6.1.0");
     EXPECT_EQ(snapshot.stateDirectoryPath, Persistence::directory().string());
     EXPECT_EQ(snapshot.isolation, DebugStateTollward::current());
+}
+
+TEST(DebugSnapshotTests, EngineFactsComeFromTheRunningEngine) {
+    testing::EngineHarness harness;
+    const auto engine = harness.makeEngine(Capabilities{AppEdition::appStore, true, true});
+    engine->editSettings([](TollwardSettings& s) { s.sampleInterval = 7.5; });
+    engine->setNotificationCapability(
+        {.authorized = false, .alertsEnabled = true, .inAppChannelAvailable = true});
+
+    const auto facts = DebugSnapshot::EngineFacts::of(*engine);
+
+    EXPECT_EQ(facts.compiledEdition, AppEditions::current);
+    EXPECT_EQ(facts.renderedEdition, AppEdition::appStore);
+    EXPECT_FALSE(facts.isRunning);
+    EXPECT_FALSE(facts.isMetered);
+    EXPECT_EQ(facts.sampleInterval, 7.5);
+    EXPECT_EQ(facts.sampling, engine->sampling());
+    EXPECT_EQ(facts.notifications, engine->notificationCapability());
 }
 
 }  // namespace
