@@ -5,6 +5,7 @@
 
 #include "TollwardUI/DetailSheet.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/QtText.hpp"
 
 namespace tollward {
@@ -17,10 +18,8 @@ QWidget* detailSheetContent(TollwardEngine& /*engine*/, const std::string& app,
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->setSpacing(12);
-    QLabel* name = FormWidgets::text(qtText(app), Style::TextStyle::title3);
-    QFont font = name->font();
-    font.setWeight(QFont::DemiBold);
-    name->setFont(font);
+    QLabel* name = Labels::plain(qtText(app), Style::TextStyle::title3);
+    Labels::setWeight(*name, QFont::DemiBold);
     layout->addWidget(name);
     layout->addStretch(1);
     auto* footer = new QHBoxLayout;

@@ -14,8 +14,10 @@
 
 #include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/QtText.hpp"
 #include "TollwardUI/QueuedRebuild.hpp"
+#include "TollwardUI/SymbolLabel.hpp"
 
 namespace tollward {
 
@@ -48,13 +50,13 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
     : QWidget(parent),
       engine_(engine),
       pages_(new QStackedLayout(this)),
-      empty_(FormWidgets::text("Nothing yet", Style::TextStyle::body)),
+      empty_(Labels::plain("Nothing yet", Style::TextStyle::body)),
       scroll_(new QScrollArea),
       rebuild_(new QueuedRebuild([this] { rebuild(); }, this)) {
     setAccessibleName("Log");
     pages_->setContentsMargins(0, 8, 0, 8);
     empty_->setAlignment(Qt::AlignCenter);
-    FormWidgets::setTone(empty_, Style::Hierarchy::secondary);
+    Labels::setTextColour(*empty_, Labels::tone(Style::Hierarchy::secondary, empty_->palette()));
     pages_->addWidget(empty_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
@@ -83,7 +85,8 @@ void LogTab::rebuild() {
             auto* line = new QFrame;
             line->setFrameShape(QFrame::HLine);
             line->setFrameShadow(QFrame::Plain);
-            FormWidgets::setTone(line, Style::Hierarchy::quaternary);
+            Labels::setTextColour(*line,
+                                  Labels::tone(Style::Hierarchy::quaternary, line->palette()));
             layout->addWidget(line);
         }
         first = false;
@@ -107,15 +110,16 @@ QWidget* LogTab::row(const TollwardEvent& event) const {
     const QColor text = QApplication::palette().color(QPalette::WindowText);
     const QColor colour = kind.colour ? Style::colour(*kind.colour)
                                       : Style::hierarchical(Style::Hierarchy::secondary, text);
-    QLabel* symbol = FormWidgets::symbol(kind.symbol, colour, Style::TextStyle::callout);
+    auto* symbol =
+        new SymbolLabel(kind.symbol, colour, FormWidgets::symbolSize(Style::TextStyle::callout));
     symbol->setAccessibleName(qtText(TollwardEvent::rawValue(event.kind)));
     layout->addWidget(symbol, 0, Qt::AlignTop);
 
     auto* words = new QVBoxLayout;
     words->setSpacing(2);
-    words->addWidget(FormWidgets::text(qtText(event.message), Style::TextStyle::callout, true));
-    QLabel* time = FormWidgets::text(timeOfDay(event.at), Style::TextStyle::caption2);
-    FormWidgets::setTone(time, Style::Hierarchy::secondary);
+    words->addWidget(Labels::wrapping(qtText(event.message), Style::TextStyle::callout));
+    QLabel* time = Labels::plain(timeOfDay(event.at), Style::TextStyle::caption2);
+    Labels::setTextColour(*time, Labels::tone(Style::Hierarchy::secondary, time->palette()));
     words->addWidget(time);
     layout->addLayout(words, 1);
     return row;

@@ -14,6 +14,7 @@
 #include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/LocaleNumbers.hpp"
 #include "TollwardUI/OnboardingPreview.hpp"
 #include "TollwardUI/PlanFields.hpp"
@@ -27,8 +28,8 @@ namespace tollward {
 namespace {
 
 QLabel* secondary(Style::TextStyle style, Style::Hierarchy tone = Style::Hierarchy::secondary) {
-    QLabel* label = FormWidgets::text({}, style);
-    FormWidgets::setTone(label, tone);
+    QLabel* label = Labels::plain({}, style);
+    Labels::setTextColour(*label, Labels::tone(tone, label->palette()));
     return label;
 }
 
@@ -63,10 +64,8 @@ QWidget* OnboardingView::header() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
-    QLabel* title = FormWidgets::text("Tollward", Style::TextStyle::title2);
-    QFont font = title->font();
-    font.setWeight(QFont::DemiBold);
-    title->setFont(font);
+    QLabel* title = Labels::plain("Tollward", Style::TextStyle::title2);
+    Labels::setWeight(*title, QFont::DemiBold);
     layout->addWidget(title);
     QLabel* subtitle = secondary(Style::TextStyle::callout);
     subtitle->setText("Stops apps from quietly burning your hotspot data.");
@@ -121,13 +120,10 @@ QWidget* OnboardingView::preview() {
     previewLayout_ = new QVBoxLayout(box);
     previewLayout_->setContentsMargins(0, 0, 0, 0);
     previewLayout_->setSpacing(5);
-    QLabel* heading = FormWidgets::text("Will be set up as", Style::TextStyle::subheadline);
-    QFont font = heading->font();
-    font.setWeight(QFont::Medium);
-    heading->setFont(font);
+    QLabel* heading = Labels::plain("Will be set up as", Style::TextStyle::subheadline);
+    Labels::setWeight(*heading, QFont::Medium);
     previewLayout_->addWidget(heading);
     dailyBudget_ = secondary(Style::TextStyle::caption);
-    dailyBudget_->setAccessibleName("Daily budget");
     previewLayout_->addWidget(dailyBudget_);
     return box;
 }
@@ -137,11 +133,11 @@ QWidget* OnboardingView::footer() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    QLabel* note = secondary(Style::TextStyle::caption2);
-    note->setWordWrap(true);
-    note->setText(
+    QLabel* note = Labels::wrapping(
         "Warnings are delivered on screen. Allowing notifications adds a second way to reach "
-        "you.");
+        "you.",
+        Style::TextStyle::caption2);
+    Labels::setTextColour(*note, Labels::tone(Style::Hierarchy::secondary, note->palette()));
     layout->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);

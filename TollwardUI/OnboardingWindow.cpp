@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "TollwardUI/MenuBarPanel.hpp"
 #include "TollwardUI/OnboardingView.hpp"
 #include "TollwardUI/WindowPresentation.hpp"
 
@@ -36,7 +37,7 @@ void presentIfNeeded(TollwardEngine& engine, std::function<void()> onFinish) {
 }
 
 void present(TollwardEngine& engine, std::function<void()> onFinish) {
-    WindowPresentation::closeMenuBarPanel();
+    MenuBarPanel::dismiss();
     auto self = std::make_shared<QPointer<OnboardingView>>();
     auto* view = new OnboardingView(engine, [self, onFinish = std::move(onFinish)] {
         onFinish();

@@ -14,6 +14,7 @@
 #include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/LocaleNumbers.hpp"
 #include "TollwardUI/PlanFields.hpp"
 #include "TollwardUI/PlanPresentation.hpp"
@@ -26,8 +27,8 @@ namespace tollward {
 namespace {
 
 QLabel* caption(Style::TextStyle style = Style::TextStyle::caption) {
-    QLabel* label = FormWidgets::text({}, style, true);
-    FormWidgets::setTone(label, Style::Hierarchy::secondary);
+    QLabel* label = Labels::plain({}, style);
+    Labels::setTextColour(*label, Labels::tone(Style::Hierarchy::secondary, label->palette()));
     return label;
 }
 
@@ -103,20 +104,20 @@ QWidget* PlanTab::cycleSection() {
     auto* rows = new QFormLayout(content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
-    used_ = FormWidgets::text({}, Style::TextStyle::body);
-    used_->setAccessibleName("Used this cycle");
+    used_ = Labels::plain({}, Style::TextStyle::body);
     rows->addRow("Used", used_);
-    left_ = FormWidgets::text({}, Style::TextStyle::body);
-    left_->setAccessibleName("Left this cycle");
+    left_ = Labels::plain({}, Style::TextStyle::body);
     rows->addRow("Left", left_);
-    QLabel* measured = caption();
-    measured->setText(
+    QLabel* measured = Labels::wrapping(
         "Measured at the network interface, so it includes protocol overhead and traffic from "
         "while the tollward wasn't running. Your carrier counts from their side, so expect a "
-        "small difference either way.");
+        "small difference either way.",
+        Style::TextStyle::caption);
+    Labels::setTextColour(*measured,
+                          Labels::tone(Style::Hierarchy::secondary, measured->palette()));
     rows->addRow(measured);
-    gaps_ = FormWidgets::text({}, Style::TextStyle::caption, true);
-    FormWidgets::setColour(gaps_, Style::Colour::orange);
+    gaps_ = Labels::wrapping({}, Style::TextStyle::caption);
+    Labels::setTextColour(*gaps_, Style::colour(Style::Colour::orange));
     rows->addRow(gaps_);
     rows->addRow(calibrationControl());
 
@@ -141,14 +142,13 @@ QWidget* PlanTab::calibrationControl() {
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(carrier_);
-    line->addWidget(FormWidgets::text("GB", Style::TextStyle::body));
+    line->addWidget(Labels::plain("GB", Style::TextStyle::body));
     line->addWidget(match_);
     line->addWidget(clear_);
     line->addStretch(1);
     rows->addRow("Carrier says", row);
     column->addLayout(rows);
     adjusted_ = caption();
-    adjusted_->setAccessibleName("Calibration");
     column->addWidget(adjusted_);
 
     connect(carrier_, &QLineEdit::textEdited, this, &PlanTab::readCarrier);
@@ -184,7 +184,7 @@ void PlanTab::refresh() {
         left_->setText(qtText(PlanPresentation::leftLine(*status)));
         const auto gaps = PlanPresentation::gapNote(*status);
         gaps_->setVisible(gaps.has_value());
-        gaps_->setText(qtText(gaps.value_or("")));
+        Labels::setWrappingText(*gaps_, qtText(gaps.value_or("")));
     }
     const auto adjusted =
         PlanPresentation::calibrationLine(engine_.budget().calibrationOffsetBytes);

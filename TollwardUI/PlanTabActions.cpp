@@ -7,6 +7,7 @@
 #include "TollwardCore/Storage/UsageProfile.hpp"
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/LocaleNumbers.hpp"
 #include "TollwardUI/PlanFields.hpp"
 #include "TollwardUI/PlanPresentation.hpp"
@@ -74,7 +75,7 @@ void PlanTab::askToReplace() {
     box->setText("Replace your limits with the derived defaults?");
     box->setInformativeText(lines.join('\n'));
     QPushButton* replace = box->addButton("Replace", QMessageBox::DestructiveRole);
-    FormWidgets::setColour(replace, Style::Colour::red);
+    Labels::setTextColour(*replace, Style::colour(Style::Colour::red));
     QPushButton* keep = box->addButton("Keep mine", QMessageBox::RejectRole);
     box->setDefaultButton(keep);
     box->setEscapeButton(keep);

@@ -11,6 +11,7 @@
 #include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/ProfileEdits.hpp"
 #include "TollwardUI/QtText.hpp"
 #include "TollwardUI/QueuedRebuild.hpp"
@@ -24,9 +25,9 @@ ProfileSection::ProfileSection(TollwardEngine& engine, QWidget* parent)
       chooser_(new QComboBox),
       name_(new EntryField),
       delete_(new QPushButton("Delete this profile")),
-      footer_(FormWidgets::text("Each profile keeps its own monthly ledger. Switching remembers "
-                                "which profile you use on which connection.",
-                                Style::TextStyle::caption, true)) {
+      footer_(Labels::wrapping("Each profile keeps its own monthly ledger. Switching remembers "
+                               "which profile you use on which connection.",
+                               Style::TextStyle::caption)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(4);
@@ -51,13 +52,13 @@ ProfileSection::ProfileSection(TollwardEngine& engine, QWidget* parent)
     add->setAccessibleName("Add a plan profile");
     buttons->addWidget(add);
     delete_->setAccessibleName("Delete the active profile");
-    FormWidgets::setColour(delete_, Style::Colour::red);
+    Labels::setTextColour(*delete_, Style::colour(Style::Colour::red));
     buttons->addWidget(delete_);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
     outer->addWidget(FormWidgets::section(content));
-    FormWidgets::setTone(footer_, Style::Hierarchy::secondary);
+    Labels::setTextColour(*footer_, Labels::tone(Style::Hierarchy::secondary, footer_->palette()));
     footer_->setContentsMargins(4, 0, 4, 0);
     outer->addWidget(footer_);
 

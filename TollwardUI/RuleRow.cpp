@@ -10,6 +10,7 @@
 
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/LocaleNumbers.hpp"
 #include "TollwardUI/ProfileEdits.hpp"
 #include "TollwardUI/QtText.hpp"
@@ -25,9 +26,9 @@ RuleRow::RuleRow(TollwardEngine& engine, std::string profileID, const TollwardRu
       profileID_(std::move(profileID)),
       ruleID_(rule.id),
       enabled_(new QCheckBox),
-      window_(FormWidgets::text({}, Style::TextStyle::callout)),
+      window_(Labels::plain({}, Style::TextStyle::callout)),
       limit_(new EntryField),
-      share_(FormWidgets::text({}, Style::TextStyle::caption2)),
+      share_(Labels::plain({}, Style::TextStyle::caption2)),
       level_(new QComboBox),
       delete_(new QToolButton) {
     const QString window = qtText(rule.windowLabel());
@@ -48,10 +49,10 @@ RuleRow::RuleRow(TollwardEngine& engine, std::string profileID, const TollwardRu
     limit_->setFixedWidth(62);
     limit_->setAccessibleName("Limit in megabytes");
     limitLine->addWidget(limit_);
-    limitLine->addWidget(FormWidgets::text("MB", Style::TextStyle::caption));
+    limitLine->addWidget(Labels::plain("MB", Style::TextStyle::caption));
     limitLine->addStretch(1);
     limitColumn->addLayout(limitLine);
-    FormWidgets::setTone(share_, Style::Hierarchy::secondary);
+    Labels::setTextColour(*share_, Labels::tone(Style::Hierarchy::secondary, share_->palette()));
     limitColumn->addWidget(share_);
     layout->addLayout(limitColumn);
     layout->addStretch(1);

@@ -15,6 +15,7 @@
 #include "TollwardCore/Storage/RuleDerivation.hpp"
 #include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/FormWidgets.hpp"
+#include "TollwardUI/Labels.hpp"
 #include "TollwardUI/ProfileEdits.hpp"
 #include "TollwardUI/QtText.hpp"
 #include "TollwardUI/QueuedRebuild.hpp"
@@ -83,7 +84,7 @@ QWidget* RulesTab::controls() {
     picker->setFixedWidth(260);
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
-    pickerLayout->addWidget(FormWidgets::text("When stepping in", Style::TextStyle::body));
+    pickerLayout->addWidget(Labels::plain("When stepping in", Style::TextStyle::body));
     action_ = new QComboBox;
     action_->setAccessibleName("When stepping in");
     pickerLayout->addWidget(action_, 1);
@@ -130,11 +131,11 @@ void RulesTab::refresh() {
 
     const auto blockedReason = capabilities.enforcementBlockedReason();
     blocked_->setVisible(blockedReason.has_value());
-    blockedText_->setText(qtText(blockedReason.value_or("")));
+    Labels::setWrappingText(*blockedText_, qtText(blockedReason.value_or("")));
     const auto warning =
         RuleRiskNotice::forceQuitWarning(profile.rules, settings.enforcementAction);
     forceQuit_->setVisible(warning.has_value());
-    forceQuitText_->setText(qtText(warning.value_or("")));
+    Labels::setWrappingText(*forceQuitText_, qtText(warning.value_or("")));
 }
 
 void RulesTab::rebuildRows(const PlanProfile& profile) {

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "TollwardUI/MenuBarPanel.hpp"
 #include "TollwardUI/SettingsNavigation.hpp"
 #include "TollwardUI/SettingsView.hpp"
 #include "TollwardUI/WindowPresentation.hpp"
@@ -30,7 +31,7 @@ void open(TollwardEngine& engine, std::optional<SettingsTab> selecting) {
     if (selecting) {
         SettingsNavigation::shared().setTab(*selecting);
     }
-    WindowPresentation::closeMenuBarPanel();
+    MenuBarPanel::dismiss();
     QPointer<SettingsView>& view = current();
     if (view.isNull()) {
         view = build(engine);

@@ -6,10 +6,6 @@
 
 namespace tollward::WindowPresentation {
 
-void closeMenuBarPanel() {
-    // MENU-PANEL-SEAM
-}
-
 void centre(QWidget* window) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {

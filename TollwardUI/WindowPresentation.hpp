@@ -2,11 +2,10 @@
 
 class QWidget;
 
-// What the windows' openers share: closing the menu-bar panel first, centring a new window on
-// its screen and bringing a window to the front.
+// What the windows' openers share: centring a new window on its screen and bringing a window
+// to the front.
 namespace tollward::WindowPresentation {
 
-void closeMenuBarPanel();
 void centre(QWidget* window);
 // Shows the window, raised and active.
 void bringForward(QWidget* window);

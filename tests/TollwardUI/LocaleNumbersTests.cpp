@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/qt/QtPrinters.hpp"
+#include "tests/TollwardUI/ViewTesting.hpp"
 
 namespace tollward {
 namespace {

@@ -121,10 +121,14 @@ TEST_F(OnboardingWindowTest, ReturnInTheFieldCommitsItAndStarts) {
 }
 
 TEST_F(OnboardingWindowTest, PresentedOncePerRunAndNeverOnceOnboarded) {
+    QWidget panel(nullptr, Qt::Popup);
+    panel.show();
     int finished = 0;
     OnboardingWindow::presentIfNeeded(*engine, [&finished] { ++finished; });
     OnboardingView* first = OnboardingWindow::window();
     ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->windowTitle(), "Welcome to Tollward");
+    EXPECT_FALSE(panel.isVisible());
     // Closed with its close button: hidden, not forgotten, settings untouched.
     first->close();
     EXPECT_FALSE(OnboardingWindow::isOpen());

@@ -154,7 +154,8 @@ TEST_F(PlanTabTest, MatchAndClearWriteTheBudgetFile) {
     EXPECT_EQ(harness.readJson("budget.json").value()["calibrationOffsetBytes"],
               static_cast<std::int64_t>(1'000'000 * GB));
     EXPECT_EQ(tab->carrierReadingGB(), 2'000'000.0);
-    EXPECT_EQ(named<QLabel>(*tab, "Calibration")->text(), "Adjusted by +1000000.00 GB this cycle.");
+    const QString adjusted = "Adjusted by +1000000.00 GB this cycle.";
+    EXPECT_TRUE(testing::showsText(*tab, adjusted));
 
     button("Clear")->click();
     testing::settle();
@@ -162,7 +163,7 @@ TEST_F(PlanTabTest, MatchAndClearWriteTheBudgetFile) {
     EXPECT_EQ(field("Carrier says")->text(), "");
     EXPECT_FALSE(tab->carrierReadingGB());
     EXPECT_FALSE(button("Match")->isEnabled());
-    EXPECT_FALSE(named<QLabel>(*tab, "Calibration")->isVisibleTo(tab.get()));
+    EXPECT_FALSE(testing::showsText(*tab, adjusted));
     EXPECT_FALSE(button("Clear")->isVisibleTo(tab.get()));
 }
 
@@ -259,8 +260,8 @@ TEST_F(PlanTabTest, CycleFiguresAndTheGapNote) {
     engine = EngineBuilder().budget(budget).build(harness);
     tab = std::make_unique<PlanTab>(*engine);
     testing::settle();
-    EXPECT_EQ(named<QLabel>(*tab, "Used this cycle")->text(), "12.00 GB (40%)");
-    EXPECT_EQ(named<QLabel>(*tab, "Left this cycle")->text(), "18.00 GB · 16 days");
+    EXPECT_TRUE(testing::showsText(*tab, "12.00 GB (40%)"));
+    EXPECT_TRUE(testing::showsText(*tab, "18.00 GB · 16 days"));
     EXPECT_TRUE(named<QLabel>(*tab,
                               "1 period(s) this cycle couldn't be measured (the hotspot interface "
                               "was reconnected). Actual usage is higher than shown — calibrate "

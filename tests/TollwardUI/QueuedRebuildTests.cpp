@@ -12,8 +12,8 @@
 #include <string>
 
 #include "TollwardUI/EngineChanges.hpp"
+#include "tests/TollwardUI/ViewTesting.hpp"
 #include "tests/support/EngineHarness.hpp"
-#include "tests/support/qt/QtPrinters.hpp"
 
 namespace tollward {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -14,8 +13,8 @@
 #include <string>
 
 #include "TollwardCore/Foundation/Json.hpp"
+#include "tests/TollwardUI/ViewTesting.hpp"
 #include "tests/support/EngineHarness.hpp"
-#include "tests/support/qt/QtPrinters.hpp"
 
 // Helpers for driving the settings and onboarding windows as a person does: widgets found by
 // their accessible names, text typed key by key, the result read back from the state files.
@@ -47,13 +46,8 @@ T* named(const QWidget& root, const QString& name, int index = 0) {
 }
 
 // Whether a label under `root` that would be visible with it shows exactly this text.
-inline bool showsText(const QWidget& root, const QString& text) {
-    for (const QLabel* label : root.findChildren<QLabel*>()) {
-        if (label->isVisibleTo(&root) && label->text() == text) {
-            return true;
-        }
-    }
-    return false;
+inline bool showsText(QWidget& root, const QString& text) {
+    return visibleTexts(root).contains(text);
 }
 
 // Runs what the views queued for this turn of the event loop.
@@ -95,12 +89,6 @@ inline Json::Value storedActiveProfile(const EngineHarness& harness) {
     }
     ADD_FAILURE() << "no active profile stored";
     return Json::Value::object();
-}
-
-// Leaves a picture of the widget under the build folder, to be looked at.
-inline void savePicture(QWidget& widget, const QString& name) {
-    QDir().mkpath(TOLLWARD_TEST_OUTPUT);
-    EXPECT_TRUE(widget.grab().save(QString(TOLLWARD_TEST_OUTPUT) + "/" + name + ".png"));
 }
 
 // The locale numbers are typed and shown in, for one test.

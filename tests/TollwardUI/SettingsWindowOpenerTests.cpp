@@ -55,6 +55,17 @@ TEST_F(SettingsWindowOpenerTest, OpensOneWindowOnTheChosenTab) {
     EXPECT_EQ(SettingsNavigation::shared().tab(), SettingsTab::log);
 }
 
+TEST_F(SettingsWindowOpenerTest, OpeningClosesTheMenuPanelFirstEveryTime) {
+    QWidget panel(nullptr, Qt::Popup);
+    panel.show();
+    SettingsWindowOpener::open(*engine);
+    EXPECT_FALSE(panel.isVisible());
+    panel.show();
+    SettingsWindowOpener::open(*engine, SettingsTab::rules);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(SettingsWindowOpener::isOpen());
+}
+
 TEST_F(SettingsWindowOpenerTest, ClosingOnlyHidesAndKeepsTabAndTypedReading) {
     SettingsWindowOpener::open(*engine);
     testing::typeInto(named<QLineEdit>(window(), "Carrier says"), "18.2");
