@@ -4,9 +4,10 @@
 // the user interface calls.
 //
 // Threading: the engine lives on the main thread. Every member is called there, and every field
-// is read and written there. Work that leaves the main thread (the sampling pass, the online
-// requests) receives copies of what it needs and hands its result back through `work_`, which
-// drops the result when the engine is gone; it never touches the engine from another thread.
+// is read and written there. Work that leaves the main thread (the sampling pass, the process
+// table of a requested pause or quit, the online requests) receives copies of what it needs and
+// hands its result back through `work_`, which drops the result when the engine is gone; it
+// never touches the engine from another thread.
 //
 // Observation: a view calls `observe` with the fields it shows and keeps the Subscription;
 // dropping it unsubscribes. Every public operation opens a ChangeScope first; the fields it
@@ -35,7 +36,11 @@
 #include <utility>
 #include <vector>
 
+#include "TollwardCore/Catalog/AppExplanation.hpp"
 #include "TollwardCore/Catalog/ExplanationStore.hpp"
+#include "TollwardCore/Enforcement/Enforcer.hpp"
+#include "TollwardCore/Enforcement/ProtectionPolicy.hpp"
+#include "TollwardCore/Enforcement/RuleBreach.hpp"
 #include "TollwardCore/Enforcement/SuspendedApp.hpp"
 #include "TollwardCore/Enforcement/TransferWatcher.hpp"
 #include "TollwardCore/Engine/Capabilities.hpp"
@@ -50,6 +55,7 @@
 #include "TollwardCore/Sampling/InterfaceNames.hpp"
 #include "TollwardCore/Sampling/LivenessStats.hpp"
 #include "TollwardCore/Sampling/MeteredStatus.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Sampling/SamplingDiagnostics.hpp"
 #include "TollwardCore/Sampling/UsageLedger.hpp"
 #include "TollwardCore/Storage/BudgetStatus.hpp"
@@ -59,6 +65,7 @@
 #include "TollwardCore/Storage/EnforcementHistory.hpp"
 #include "TollwardCore/Storage/TollwardSettings.hpp"
 #include "TollwardCore/Warnings/AlertBadge.hpp"
+#include "TollwardCore/Warnings/AppActionSummary.hpp"
 #include "TollwardCore/Warnings/NotificationBatcher.hpp"
 #include "TollwardCore/Warnings/NotificationCapability.hpp"
 
@@ -185,6 +192,102 @@ public:
     // Removes the profile (switching away first when it is active); the last one stays.
     void deleteProfile(std::string id);
 
+    // --- User holds (TollwardEngineHolds.cpp) ---
+    // A held app is neither warned about, asked about nor stepped in on.
+
+    // Leaves the app alone for `minutes`, the settings' snooze minutes when absent; memory only.
+    void snooze(const std::string& app, std::optional<double> minutes = std::nullopt);
+    // "Stop asking today": holds the app until the next local midnight after `now`, saved with
+    // the settings. Returns the end of the mute.
+    Date muteAsks(const std::string& app, Date now);
+    // Ends the app's mute; the settings are saved either way.
+    void unmuteAsks(const std::string& app);
+    // The end of the app's mute while it still runs at `now`.
+    [[nodiscard]] std::optional<Date> muteDeadline(const std::string& app, Date now) const;
+    // Holds the app until its current transfer has gone quiet; memory only.
+    void allowUntilTransferEnds(const std::string& app, Date now);
+    // Ends an allowance given by `allowUntilTransferEnds`.
+    void resumeWatching(const std::string& app);
+
+    // --- Breach evaluation (TollwardEngineEvaluation.cpp) ---
+
+    // The menu panel was shown: the last alert counts as read.
+    void markAlertsSeen();
+
+    // --- TollwardEngineEnforcement.cpp: pausing and quitting on request, resuming ---
+
+    // Pauses, quits or force-quits the unprotected processes of each named app (every process
+    // whose label is exactly the name), as the user asked: no history record, cool-down, ledger
+    // change or warning follows, only an event per app acted on. The process table and start
+    // times are read off the main thread; each signal then goes only to the process that was
+    // read, held while it is checked. Refused with a warning event when this process cannot
+    // step in or the action is `warn`, and when the process table cannot be read.
+    void enforceNow(std::vector<std::string> apps, EnforcementAction action);
+    // Resumes those of the entry's processes that are still the ones paused, drops the entry
+    // and the app's cool-down, and snoozes the app for `snoozeMinutes` (absent: the settings'
+    // minutes; 0 or less: no snooze). Saves "suspended.json".
+    void resume(SuspendedApp app, std::optional<double> snoozeMinutes);
+    // `resume` for each paused entry of the named apps, in list order; other names are ignored.
+    void resumeApps(const std::vector<std::string>& names, std::optional<double> snoozeMinutes);
+    // Resumes every paused app and clears every cool-down; `silent` adds no event (stopping,
+    // quitting). Saves "suspended.json", also when nothing was paused.
+    void resumeAll(bool silent);
+
+    // --- TollwardEngineQueries.cpp: what the views ask about one app ---
+    //
+    // Each query names the fields to observe for it. The ledger, the enforcement history and
+    // the transfer allowances report no change of their own: the tick recomputes `usage` after
+    // it fills the ledger, and every operation that adds a record or starts or ends an
+    // allowance adds an event. What only the passing of time changes (a record leaving the
+    // 6-hour window, a hold running out) is seen at the next redraw.
+
+    // The catalog's entry (exact name, then regardless of case), else the online answer cached
+    // under exactly this name. Observe `cloudExplanations`.
+    [[nodiscard]] std::optional<AppExplanation> explanation(const std::string& name) const;
+    // Whether the detail sheet may offer a lookup: never on the store edition or without the
+    // lookup service, otherwise while nothing describes the name. Consent and running lookups
+    // are `requestExplanation`'s to check. Observe `cloudExplanations`.
+    [[nodiscard]] bool canRequestExplanation(const std::string& name) const;
+    // The lookup consent was never answered. Observe `settings`.
+    [[nodiscard]] bool showsExplainConsentPrompt() const noexcept;
+    // The app's bytes within `window` seconds before `at`. Observe `usage`.
+    [[nodiscard]] std::uint64_t totalBytes(const std::string& app, double window, Date at) const;
+    // What the program did to the app in the last 6 hours and which holds it is under, names
+    // compared exactly. Observe `events`, `settings`, `chronic`, `snoozedUntil`, `suspended`
+    // and `protectedReasons`.
+    [[nodiscard]] AppActionSummary actionSummary(const std::string& app, Date now) const;
+    // The apps of the ledger's whole retention, largest first, at most `limit` of them (none
+    // for a limit below 1). Observe `usage`.
+    [[nodiscard]] std::vector<AppUsage> recentlySeenApps(int limit) const;
+    // An idle phone tether was found and the hint was not dismissed. Observe
+    // `idleTetherInterface` and `settings`.
+    [[nodiscard]] bool showsTetherHint() const noexcept;
+    // The full edition with the update check on, and the user never answered its consent.
+    // Observe `settings`.
+    [[nodiscard]] bool showsUpdateConsentPrompt() const noexcept;
+
+    // --- TollwardEngineOnline.cpp: the online lookup and the update check ---
+    //
+    // The network requests run off the main thread; their results are applied on it, and
+    // dropped when the engine is gone by then.
+
+    // Stores the lookup consent and saves the settings; starts no lookup.
+    void answerExplainConsent(bool granted);
+    // Starts a lookup of the name when the user consented, nothing describes it yet and no
+    // lookup of it is running; false when none was started. A running lookup's name is in
+    // `explainInFlight`, its earlier failure text gone from `explainFailures`; the answer is
+    // cached and saved in "explanations.json", a failure leaves its text. No event either way.
+    bool requestExplanation(const std::string& name);
+    // Stores the update-check consent and saves the settings; a yes checks at once.
+    void answerUpdateCheckConsent(bool granted);
+    // Checks for a newer version when the user consented and no check was made in the day
+    // before `now` (or the last one lies after it); does nothing without the update check or
+    // while a check is running. A made check, failed or not, is saved as the last one; a newer
+    // version becomes `availableUpdate` with an event.
+    void checkForUpdatesIfAllowed(Date now);
+    // Hides the available update until a later check finds it again.
+    void dismissAvailableUpdate();
+
 private:
     using ChangeScope = ChangeObservers::Scope;
     // Lets tests build engines with made-up state; it is not part of the program.
@@ -220,6 +323,57 @@ private:
     void refreshBudget(Date at);
     void setBudgetStorage(BudgetStore store);
     void swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming);
+
+    // TollwardEngineHolds.cpp
+    // Whether a snooze, a mute or an allowance holds the app at `now`.
+    [[nodiscard]] bool isHeldByUser(const std::string& app, Date now) const;
+    // Drops the mutes that have ended by `now`; the settings are saved only when one went.
+    void expireMutes(Date now);
+
+    // TollwardEngineWarnings.cpp
+    // Asks about each always-block app that reached the trigger's floor within the last minute
+    // and ends the allowances whose transfer has gone quiet. Never signals a process.
+    void checkAlwaysBlockedApps(Date now);
+    // Feeds the batcher and sends what it releases as one plan, while notifications are on.
+    void deliverWarnings(const std::vector<RuleBreach>& breaches, Date now);
+    void askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now);
+
+    // TollwardEngineEvaluation.cpp
+    // The pids of a breach that may be signalled, and why the others may not.
+    struct BreachTargets {
+        std::vector<std::int32_t> pids;
+        std::optional<std::string> protectedReason;  // the first met
+    };
+    // One tick's consequences of the ledger: the always-block asks, then every rule breach
+    // stepped in on, warned about or recorded as protected. `table` is this tick's processes.
+    void evaluate(const ProcessTable::Table& table, Date now);
+    // Only pids that this tick's table still gives the breach's app label are considered.
+    [[nodiscard]] BreachTargets targets(const RuleBreach& breach, const ProcessTable::Table& table,
+                                        const ProtectionPolicy& policy,
+                                        const std::set<std::int32_t>& protectedGroups) const;
+    void stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets, Date now);
+    // Records the pause, keeping the earlier entry's processes that are still paused.
+    void rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled, Date now);
+    // Resumes the entry's processes in 30 min through the detached shell; when that cannot
+    // start, says so in a warning event and resumes them from an in-process timer instead.
+    void scheduleResume(const SuspendedApp& paused);
+    void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
+                             Date now);
+    // The trigger count and the menu-bar alert of a handled breach or ask.
+    void recordTrigger(const std::string& app, std::uint64_t bytes, Date now);
+    [[nodiscard]] bool isCoolingDown(const std::string& app, Date now) const;
+    void saveEnforcementHistory() const;
+    void saveSuspended() const;
+    [[nodiscard]] Enforcer enforcer();
+
+    // TollwardEngineEnforcement.cpp
+    // The processes of a user's request, as read off the main thread.
+    struct RequestedTargets;
+    void signalRequestedTargets(const RequestedTargets& request);
+
+    // TollwardEngineOnline.cpp
+    void finishExplanation(const std::string& name, const ExplanationFetching::Result& result);
+    void finishUpdateCheck(const UpdateCheckResult& result);
 
     EngineDependencies dependencies_;
     ChangeObservers observers_;
@@ -265,6 +419,8 @@ private:
     NotificationCapability notificationCapability_;
     std::optional<UpdateCheckContext> updateCheck_;
     std::optional<ExplainContext> explain_;
+    // A second check while one runs would ask twice within the day.
+    bool updateCheckRunning_ = false;
 
     // Last, so it goes first: timers are cancelled before the state they would touch.
     EngineWork work_;

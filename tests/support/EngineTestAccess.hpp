@@ -71,6 +71,57 @@ public:
         return engine.selfPIDs_;
     }
 
+    // --- Holds, the always-block trigger, warning delivery and breach evaluation ---
+
+    [[nodiscard]] static bool isHeldByUser(const TollwardEngine& engine, const std::string& app,
+                                           Date now) {
+        return engine.isHeldByUser(app, now);
+    }
+    static void expireMutes(TollwardEngine& engine, Date now) {
+        const TollwardEngine::ChangeScope scope(engine.observers_);
+        engine.expireMutes(now);
+    }
+    static void evaluate(TollwardEngine& engine, const ProcessTable::Table& table, Date now) {
+        const TollwardEngine::ChangeScope scope(engine.observers_);
+        engine.evaluate(table, now);
+    }
+    // Adds one ledger bucket at `at` holding each app's bytes and pids, as a tick would.
+    static void recordUsage(TollwardEngine& engine, Date at, const std::vector<AppUsage>& usage) {
+        UsageLedger::Snapshot snapshot = engine.ledger_->snapshot();
+        UsageLedger::Bucket bucket{at, {}, {}};
+        for (const AppUsage& app : usage) {
+            bucket.usage[app.app] = app.bytes;
+            bucket.pids[app.app] = app.pids;
+        }
+        snapshot.buckets.push_back(std::move(bucket));
+        engine.ledger_->restore(snapshot, at);
+    }
+    static void restoreLedger(TollwardEngine& engine, const UsageLedger::Snapshot& snapshot,
+                              Date now) {
+        engine.ledger_->restore(snapshot, now);
+    }
+    [[nodiscard]] static std::optional<Date> cooldownUntil(const TollwardEngine& engine,
+                                                           const std::string& app) {
+        const auto found = engine.cooldown_.find(app);
+        return found != engine.cooldown_.end() ? std::optional(found->second) : std::nullopt;
+    }
+    [[nodiscard]] static const EnforcementHistory& enforcementHistory(
+        const TollwardEngine& engine) {
+        return engine.enforcementHistory_;
+    }
+
+    // --- Requested enforcement, resuming, per-app queries and online requests ---
+
+    static void setCooldown(TollwardEngine& engine, std::map<std::string, Date> cooldown) {
+        engine.cooldown_ = std::move(cooldown);
+    }
+    [[nodiscard]] static const ExplanationCache& cloudExplanations(const TollwardEngine& engine) {
+        return engine.cloudExplanations_;
+    }
+    static void setCloudExplanations(TollwardEngine& engine, ExplanationCache cache) {
+        store(engine, engine.cloudExplanations_, std::move(cache), EngineField::cloudExplanations);
+    }
+
 private:
     template <typename T>
     static void store(TollwardEngine& engine, T& field, T value, EngineField name) {

@@ -67,7 +67,7 @@ bool RecordingProcessSignals::isAlive(std::int32_t pid) {
 bool RecordingProcessSignals::launchDetached(const std::string& path,
                                              const std::vector<std::string>& arguments) {
     launches_.push_back({path, arguments});
-    return true;
+    return !launchesFail_;
 }
 
 }  // namespace tollward::testing

@@ -33,6 +33,8 @@ public:
     void endProcess(std::int32_t pid);
     // The process stays after SIGTERM, as one that ignores it would.
     void ignoreTerminate(std::int32_t pid);
+    // Detached launches fail from now on, as when no shell can be started.
+    void failLaunches() { launchesFail_ = true; }
 
     [[nodiscard]] std::optional<std::string> startTime(std::int32_t pid) const;
     [[nodiscard]] bool isStopped(std::int32_t pid) const;
@@ -59,6 +61,7 @@ private:
     std::map<std::int32_t, Process> processes_;
     std::vector<Signal> signals_;
     std::vector<Launch> launches_;
+    bool launchesFail_ = false;
 };
 
 }  // namespace tollward::testing

@@ -1,0 +1,235 @@
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Enforcement/BreachResponse.hpp"
+#include "TollwardCore/Enforcement/RuleEvaluator.hpp"
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+#include "TollwardCore/Warnings/NotificationComposer.hpp"
+#include "TollwardCore/Warnings/NotificationGate.hpp"
+
+namespace tollward {
+
+namespace {
+
+// An app is left alone this long after every attempt to step in, successful or not...
+constexpr double enforcementCooldownSeconds = 10.0;
+// ...and this long after a breach that was only warned about or found protected.
+constexpr double warningCooldownSeconds = 300.0;
+// Automatic enforcements of one app within the history's window from which quitting becomes
+// pausing: an app that came back after being stopped twice only restarts its transfer.
+constexpr std::size_t loopBreakerThreshold = 2;
+
+// "<app> used <bytes> in <window>".
+std::string baseText(const RuleBreach& breach) {
+    return breach.app + " used " + TollwardEngine::format(breach.bytes) + " in " +
+           breach.rule.windowLabel();
+}
+
+bool contains(const std::vector<std::int32_t>& pids, std::int32_t pid) {
+    return std::find(pids.begin(), pids.end(), pid) != pids.end();
+}
+
+}  // namespace
+
+void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
+    ProtectionPolicy policy = ProtectionPolicy::standard();
+    policy.policies = settings_.appPolicies;
+    const auto protectedGroups = policy.protectedGroups(table);
+
+    checkAlwaysBlockedApps(now);
+
+    const auto breaches = RuleEvaluator::evaluate(
+        settings_.activeProfile().rules,
+        [this, now](double window) { return ledger_->totals(window, now); });
+    std::vector<RuleBreach> warnings;
+    for (const RuleBreach& breach : breaches) {
+        if (isHeldByUser(breach.app, now) || isCoolingDown(breach.app, now)) {
+            continue;
+        }
+        const BreachTargets found = targets(breach, table, policy, protectedGroups);
+        const auto response = BreachResponse::decide(
+            NotificationGate::effectiveLevel(breach.level(), notificationCapability_),
+            effectiveAction(), !found.pids.empty(), found.protectedReason);
+        if (response.kind() == BreachResponse::Kind::enforce) {
+            stepIn(breach, found.pids, now);
+            continue;
+        }
+        cooldown_[breach.app] = now.adding(warningCooldownSeconds);
+        if (response.kind() == BreachResponse::Kind::recordSilently) {
+            append(TollwardEvent::Kind::warning,
+                   baseText(breach) + " → protected [" + response.reason() + "]");
+            protectedReasons_[breach.app] = response.reason();
+            touch(EngineField::protectedReasons);
+        } else {
+            append(TollwardEvent::Kind::warning, baseText(breach));
+            warnings.push_back(breach);
+        }
+        recordTrigger(breach.app, breach.bytes, now);
+    }
+
+    deliverWarnings(warnings, now);
+}
+
+TollwardEngine::BreachTargets TollwardEngine::targets(
+    const RuleBreach& breach, const ProcessTable::Table& table, const ProtectionPolicy& policy,
+    const std::set<std::int32_t>& protectedGroups) const {
+    BreachTargets result;
+    for (const std::int32_t pid : breach.pids) {
+        const auto entry = table.find(pid);
+        // Gone, or the pid now belongs to another program: not this app's process any more.
+        if (entry == table.end() || ProcessTable::appLabel(entry->second.command) != breach.app) {
+            continue;
+        }
+        const auto decision = policy.decide(entry->second, selfPIDs_, protectedGroups);
+        if (!decision.isProtected()) {
+            result.pids.push_back(pid);
+        } else if (!result.protectedReason) {
+            result.protectedReason = decision.reason();
+        }
+    }
+    return result;
+}
+
+void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets,
+                            Date now) {
+    cooldown_[breach.app] = now.adding(enforcementCooldownSeconds);
+    const bool loopBreaker = enforcementHistory_.count(breach.app, now) >= loopBreakerThreshold;
+    EnforcementAction action = effectiveAction();
+    if (loopBreaker &&
+        (action == EnforcementAction::terminate || action == EnforcementAction::kill)) {
+        action = EnforcementAction::suspend;
+    }
+
+    Enforcer acting = enforcer();
+    const Enforcer::Signalled signalled = acting.applyRecordingIdentities(action, targets);
+    if (signalled.pids.empty()) {
+        append(TollwardEvent::Kind::warning, baseText(breach) + " → action failed (no permission)");
+        return;
+    }
+
+    enforcementHistory_.record(breach.app, breach.bytes, now, action, breach.rule.windowLabel(),
+                               loopBreaker, EnforcementHistory::Kind::enforced);
+    saveEnforcementHistory();
+    append(TollwardEvent::Kind::enforced, baseText(breach) + " → " + std::string(label(action)) +
+                                              (loopBreaker ? " (kill loop breaker)" : ""));
+    recordTrigger(breach.app, breach.bytes, now);
+    ledger_->clear(breach.app);
+
+    if (action == EnforcementAction::terminate) {
+        acting.scheduleTerminateEscalation(signalled.pids, signalled.identities,
+                                           Enforcer::terminateGraceSeconds);
+    } else if (action == EnforcementAction::suspend) {
+        rememberPause(breach, signalled, now);
+    }
+    sendEnforcementPlan(breach, action, loopBreaker, now);
+}
+
+void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled,
+                                   Date now) {
+    const SuspendedApp pausedNow(breach.app, signalled.pids, breach.bytes, now,
+                                 signalled.identities);
+    // An earlier pause of the app may hold processes that were not signalled this time; they
+    // stay listed so that resuming the app still reaches them.
+    SuspendedApp entry = pausedNow;
+    Enforcer acting = enforcer();
+    for (const SuspendedApp& earlier : suspended_) {
+        if (earlier.app != breach.app) {
+            continue;
+        }
+        for (const std::int32_t pid : earlier.verifiedLivePIDs(acting)) {
+            if (!contains(entry.pids, pid)) {
+                entry.pids.push_back(pid);
+                entry.starts.push_back(earlier.start(pid).value_or(""));
+            }
+        }
+    }
+    std::erase_if(suspended_,
+                  [&breach](const SuspendedApp& paused) { return paused.app == breach.app; });
+    suspended_.push_back(std::move(entry));
+    touch(EngineField::suspended);
+    saveSuspended();
+    // The earlier pause's processes have their own resume scheduled.
+    scheduleResume(pausedNow);
+}
+
+void TollwardEngine::scheduleResume(const SuspendedApp& paused) {
+    if (enforcer().scheduleAutoResume(paused.pids, Enforcer::autoResumeSeconds)) {
+        return;
+    }
+    // Without the detached shell the resume happens here, or at the latest when the program
+    // quits and resumes every paused app.
+    append(TollwardEvent::Kind::warning, "Could not start the automatic resume of " + paused.app +
+                                             " — it will be resumed in 30 min, or when the "
+                                             "program quits");
+    work_.scheduleOnMain(static_cast<double>(Enforcer::autoResumeSeconds), [this, paused] {
+        Enforcer acting = enforcer();
+        paused.resumeVerified(acting);
+    });
+}
+
+void TollwardEngine::sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action,
+                                         bool loopBreaker, Date now) {
+    if (!settings_.notify) {
+        return;
+    }
+    if (!loopBreaker) {
+        if (notifier_) {
+            notifier_(NotificationComposer::enforcedPlan(breach.app, breach.bytes,
+                                                         breach.rule.windowLabel(), action));
+        }
+        return;
+    }
+    // An app that keeps coming back is named at most once an hour.
+    if (!enforcementHistory_.shouldSendNotice(breach.app, now)) {
+        return;
+    }
+    enforcementHistory_.markNoticed(breach.app, now);
+    saveEnforcementHistory();
+    if (notifier_) {
+        notifier_(NotificationComposer::loopBreakerPlan(
+            breach.app, static_cast<int>(enforcementHistory_.count(breach.app, now)),
+            enforcementHistory_.wastedBytes(breach.app, now), budgetStatus_));
+    }
+}
+
+void TollwardEngine::recordTrigger(const std::string& app, std::uint64_t bytes, Date now) {
+    liveness_.triggerCount += 1;
+    liveness_.lastTriggerAt = now;
+    touch(EngineField::liveness);
+    assign(lastAlert_, std::optional(MenuPresentation::AlertBadge{app, bytes, now, true}),
+           EngineField::lastAlert);
+}
+
+bool TollwardEngine::isCoolingDown(const std::string& app, Date now) const {
+    const auto found = cooldown_.find(app);
+    return found != cooldown_.end() && found->second > now;
+}
+
+void TollwardEngine::markAlertsSeen() {
+    const ChangeScope scope(observers_);
+    if (!lastAlert_) {
+        return;
+    }
+    lastAlert_->unread = false;
+    touch(EngineField::lastAlert);
+}
+
+void TollwardEngine::saveEnforcementHistory() const {
+    Persistence::save(enforcementHistory_.toJson(), Persistence::enforcementHistoryFile,
+                      stateDirectory());
+}
+
+void TollwardEngine::saveSuspended() const {
+    Persistence::save(SuspendedApp::toJson(suspended_), Persistence::suspendedFile,
+                      stateDirectory());
+}
+
+Enforcer TollwardEngine::enforcer() {
+    return Enforcer(dependencies_.commands, dependencies_.signals, dependencies_.executor,
+                    dependencies_.tools);
+}
+
+}  // namespace tollward

@@ -1,0 +1,68 @@
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Enforcement/BlockedAppTrigger.hpp"
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Warnings/NotificationComposer.hpp"
+
+namespace tollward {
+
+namespace {
+
+// No second ask about the same app before this has passed.
+constexpr double askCooldownSeconds = 300.0;
+// Asks are counted over this period to tell a plain ask from a repeated one.
+constexpr double repeatedAskWindowSeconds = 3600.0;
+
+}  // namespace
+
+void TollwardEngine::checkAlwaysBlockedApps(Date now) {
+    for (const std::string& app : settings_.appPolicies.apps(AppPolicy::always)) {
+        const std::uint64_t moving = BlockedAppTrigger::usage(app, *ledger_, now);
+        const bool wasAllowed = transferWatcher_.isAllowing(app);
+        transferWatcher_.stillAllowed(app, moving, now);
+        if (wasAllowed && !transferWatcher_.isAllowing(app)) {
+            append(TollwardEvent::Kind::info, app + " finished its transfer — watching it again");
+        }
+        if (isHeldByUser(app, now) || isCoolingDown(app, now) ||
+            !BlockedAppTrigger::isTriggered(moving)) {
+            continue;
+        }
+        askAboutBlockedApp(app, moving, now);
+    }
+}
+
+void TollwardEngine::askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now) {
+    cooldown_[app] = now.adding(askCooldownSeconds);
+    enforcementHistory_.record(app, moving, now, std::nullopt, std::nullopt, false,
+                               EnforcementHistory::Kind::asked);
+    saveEnforcementHistory();
+    recordTrigger(app, moving, now);
+    append(TollwardEvent::Kind::warning,
+           app + " reached for the hotspot (" + format(moving) + ") — set to always block");
+    if (!settings_.notify || !notifier_) {
+        return;
+    }
+    const auto asks = enforcementHistory_.askCount(app, now, repeatedAskWindowSeconds);
+    notifier_(NotificationComposer::blockedAppPlan(
+        app, moving, budgetStatus_, settings_.wasSeededByPreset(app), static_cast<int>(asks)));
+}
+
+void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Date now) {
+    if (!settings_.notify) {
+        return;
+    }
+    const auto released = batcher_.offer(breaches, now);
+    if (!released || released->empty()) {
+        return;
+    }
+    const NotificationPlan plan = released->size() == 1
+                                      ? NotificationComposer::plan(released->front(), budgetStatus_)
+                                      : NotificationComposer::mergedPlan(*released, budgetStatus_);
+    // A lone highlight has nothing to show.
+    if (!plan.title.empty() && notifier_) {
+        notifier_(plan);
+    }
+}
+
+}  // namespace tollward

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
+#include "tests/support/EngineBuilder.hpp"
+#include "tests/support/EngineHarness.hpp"
+#include "tests/support/EngineTestAccess.hpp"
+
+namespace tollward {
+namespace {
+
+using testing::EngineBuilder;
+using testing::EngineHarness;
+using Signal = testing::RecordingProcessSignals::Signal;
+
+const std::string ps = SystemToolPaths::current().ps;
+
+// A mail app with a helper executable inside its bundle and a root helper of its own, a
+// terminal, and a tool that shares no label with any of them.
+const std::string processTable =
+    "  101   501   101 /Applications/Mail.app/Contents/MacOS/Mail\n"
+    "  102   501   101 /Applications/Mail.app/Contents/XPCServices/MailFetch.xpc/Contents/MacOS/"
+    "MailFetch\n"
+    "  103     0   103 /Applications/Mail.app/Contents/Library/MailPrivileged\n"
+    "  200   501   200 /System/Applications/Utilities/Terminal.app/Contents/MacOS/Terminal\n"
+    "  300   501   300 /opt/tools/curl\n";
+
+const std::string mailStart = "Fri Mar 15 08:00:00 2024";
+const std::string fetchStart = "Fri Mar 15 08:00:01 2024";
+
+// The harness with the table above answering `ps` and its processes running.
+struct RunningApps {
+    RunningApps() {
+        harness.commands.answer(ps, ProcessTable::psArguments, processTable);
+        harness.processes.addProcess(101, mailStart);
+        harness.processes.addProcess(102, fetchStart);
+        harness.processes.addProcess(103);
+        harness.processes.addProcess(200);
+        harness.processes.addProcess(300);
+    }
+
+    EngineHarness harness;
+};
+
+std::vector<std::string> messages(const TollwardEngine& engine) {
+    std::vector<std::string> texts;
+    for (const auto& event : engine.events()) {
+        texts.push_back(event.message);
+    }
+    return texts;
+}
+
+TEST(TollwardEngineEnforcementTests, PausesTheUnprotectedProcessesOfEachRequestedApp) {
+    RunningApps apps;
+    EngineHarness& harness = apps.harness;
+    const auto engine = harness.makeEngine();
+
+    // The terminal is protected, the other app is not running: only the mail app is paused.
+    engine->enforceNow({"Terminal", "Mail", "Slack"}, EnforcementAction::suspend);
+    // Nothing is read or sent on the main thread.
+    EXPECT_TRUE(harness.processes.signals().empty());
+    harness.executor.runUntilIdle();
+
+    // Both of the bundle's executables, never its root helper.
+    EXPECT_EQ(harness.processes.signals(),
+              (std::vector<Signal>{{101, SIGSTOP, true}, {102, SIGSTOP, true}}));
+    const Date at = harness.clock.now();
+    EXPECT_EQ(engine->suspended(), (std::vector<SuspendedApp>{SuspendedApp(
+                                       "Mail", {101, 102}, 0, at, {mailStart, fetchStart})}));
+    EXPECT_EQ(harness.readJson("suspended.json"),
+              Json::parse(SuspendedApp::toJson(engine->suspended()).dump()));
+    ASSERT_EQ(harness.processes.launches().size(), 1u);
+    EXPECT_EQ(harness.processes.launches()[0].arguments.back(),
+              "sleep 1800; kill -CONT 101 2>/dev/null; kill -CONT 102 2>/dev/null");
+    EXPECT_EQ(messages(*engine),
+              (std::vector<std::string>{"Mail → 暂停（可恢复） (from notification)"}));
+    EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::enforced);
+    // The user's own decision: no cool-down and no menu-bar alert.
+    EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Mail"));
+    EXPECT_FALSE(engine->lastAlert());
+}
+
+TEST(TollwardEngineEnforcementTests, ASecondRequestWhileTheFirstIsInFlightPausesAgain) {
+    RunningApps apps;
+    EngineHarness& harness = apps.harness;
+    const auto engine = harness.makeEngine();
+
+    engine->enforceNow({"Mail"}, EnforcementAction::suspend);
+    engine->enforceNow({"Mail"}, EnforcementAction::suspend);
+    harness.executor.runUntilIdle();
+
+    ASSERT_EQ(engine->suspended().size(), 2u);
+    EXPECT_EQ(engine->suspended()[0].pids, engine->suspended()[1].pids);
+    EXPECT_EQ(harness.processes.signals().size(), 4u);
+    EXPECT_EQ(engine->events().size(), 2u);
+
+    // Resuming the app resumes both entries, one event each.
+    engine->resumeApps({"Mail"}, 0.0);
+    EXPECT_TRUE(engine->suspended().empty());
+    EXPECT_EQ(messages(*engine)[0], "Resumed Mail");
+    EXPECT_EQ(messages(*engine)[1], "Resumed Mail");
+    EXPECT_FALSE(harness.processes.isStopped(101));
+    EXPECT_FALSE(harness.processes.isStopped(102));
+}
+
+TEST(TollwardEngineEnforcementTests, QuitEscalatesOnlyForTheProcessesThatStayed) {
+    RunningApps apps;
+    EngineHarness& harness = apps.harness;
+    harness.processes.ignoreTerminate(102);
+    const auto engine = harness.makeEngine();
+
+    // The second request finds the first one's work done: 101 is gone, 102 is asked again.
+    engine->enforceNow({"Mail"}, EnforcementAction::terminate);
+    engine->enforceNow({"Mail"}, EnforcementAction::terminate);
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(
+        harness.processes.signals(),
+        (std::vector<Signal>{{101, SIGTERM, true}, {102, SIGTERM, true}, {102, SIGTERM, true}}));
+    EXPECT_EQ(messages(*engine), (std::vector<std::string>{"Mail → 退出 (from notification)",
+                                                           "Mail → 退出 (from notification)"}));
+
+    harness.advance(5.0);
+    EXPECT_EQ(harness.processes.signals().back(), (Signal{102, SIGKILL, true}));
+    EXPECT_EQ(harness.processes.signals().size(), 4u);
+    EXPECT_TRUE(engine->suspended().empty());
+    EXPECT_FALSE(harness.hasFile("suspended.json"));
+}
+
+TEST(TollwardEngineEnforcementTests, AProcessReplacedAfterTheTableWasReadIsLeftAlone) {
+    RunningApps apps;
+    EngineHarness& harness = apps.harness;
+    // Right after its start time is read, pid 102 ends and the number goes to another process.
+    harness.commands.respond(ps, [&harness](const std::vector<std::string>& arguments) {
+        if (arguments != std::vector<std::string>{"-o", "lstart=", "-p", arguments.back()}) {
+            return std::optional<std::string>();
+        }
+        const std::int32_t pid = std::stoi(arguments.back());
+        auto start = harness.processes.startTime(pid);
+        if (pid == 102 && start == fetchStart) {
+            harness.processes.endProcess(102);
+            harness.processes.addProcess(102, "Fri Mar 15 11:59:59 2024");
+        }
+        return start;
+    });
+    const auto engine = harness.makeEngine();
+
+    engine->enforceNow({"Mail"}, EnforcementAction::kill);
+    harness.executor.runUntilIdle();
+
+    EXPECT_EQ(harness.processes.signals(),
+              (std::vector<Signal>{{101, SIGKILL, true}, {102, SIGKILL, false}}));
+    EXPECT_EQ(harness.processes.startTime(102), "Fri Mar 15 11:59:59 2024");
+    EXPECT_EQ(messages(*engine), (std::vector<std::string>{"Mail → 强制结束 (from notification)"}));
+}
+
+TEST(TollwardEngineEnforcementTests, AFailedProcessTableSignalsNothingAndSaysSo) {
+    EngineHarness harness;
+    harness.processes.addProcess(101);
+    const auto engine = harness.makeEngine();
+
+    engine->enforceNow({"Mail", "Slack"}, EnforcementAction::suspend);
+    harness.executor.runUntilIdle();
+
+    EXPECT_TRUE(harness.processes.signals().empty());
+    EXPECT_TRUE(engine->suspended().empty());
+    ASSERT_EQ(engine->events().size(), 1u);
+    EXPECT_EQ(engine->events()[0].kind, TollwardEvent::Kind::warning);
+    EXPECT_EQ(engine->events()[0].message,
+              "Couldn't read the process list, so nothing was done to Mail, Slack");
+}
+
+TEST(TollwardEngineEnforcementTests, RefusedWhereItCannotStepIn) {
+    struct Case {
+        Capabilities capabilities;
+        EnforcementAction action;
+        std::string message;
+    };
+    const Capabilities storeEdition(AppEdition::appStore, false, true);
+    const std::vector<Case> cases{
+        {storeEdition, EnforcementAction::suspend, *storeEdition.enforcementBlockedReason()},
+        {EngineHarness::fullCapabilities, EnforcementAction::warn, "Can't step in on this edition"},
+    };
+    for (const auto& [capabilities, action, message] : cases) {
+        RunningApps apps;
+        const auto engine = apps.harness.makeEngine(capabilities);
+        const auto toolRuns = apps.harness.commands.calls().size();
+        engine->enforceNow({"Mail"}, action);
+        apps.harness.executor.runUntilIdle();
+
+        EXPECT_EQ(apps.harness.commands.calls().size(), toolRuns);
+        EXPECT_TRUE(apps.harness.processes.signals().empty());
+        ASSERT_EQ(engine->events().size(), 1u);
+        EXPECT_EQ(engine->events()[0].kind, TollwardEvent::Kind::warning);
+        EXPECT_EQ(engine->events()[0].message, message);
+    }
+}
+
+TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
+    EngineHarness harness;
+    harness.processes.addProcess(101, mailStart);
+    harness.processes.addProcess(102, "a later process under the same number");
+    harness.processes.addProcess(201);
+    const Date pausedAt = harness.clock.now().adding(-60.0);
+    const SuspendedApp mail("Mail", {101, 102}, 4096, pausedAt, {mailStart, fetchStart});
+    const SuspendedApp slack("Slack", {201}, 0, pausedAt);
+    const auto engine = EngineBuilder().suspended({mail, slack}).build(harness);
+    const Date now = harness.clock.now();
+    EngineTestAccess::setCooldown(*engine, {{"Mail", now.adding(10)}, {"Slack", now.adding(10)}});
+
+    // No snooze: only the process that is still the one paused is resumed.
+    engine->resume(engine->suspended()[0], 0.0);
+    EXPECT_EQ(harness.processes.signals(),
+              (std::vector<Signal>{{101, SIGCONT, true}, {102, SIGCONT, false}}));
+    EXPECT_EQ(engine->suspended(), (std::vector<SuspendedApp>{slack}));
+    EXPECT_EQ(harness.readJson("suspended.json"),
+              Json::parse(SuspendedApp::toJson({slack}).dump()));
+    EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Mail"));
+    EXPECT_EQ(EngineTestAccess::cooldownUntil(*engine, "Slack"), now.adding(10));
+    EXPECT_TRUE(engine->snoozedUntil().empty());
+    EXPECT_EQ(engine->events().front().message, "Resumed Mail");
+
+    // Minutes absent: the settings' 15 minutes.
+    engine->resumeApps({"Slack", "Zoom"}, std::nullopt);
+    EXPECT_TRUE(engine->suspended().empty());
+    EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
+    EXPECT_EQ(engine->snoozedUntil(), (std::map<std::string, Date>{{"Slack", now.adding(900)}}));
+    EXPECT_EQ(engine->events().front().message, "Resumed Slack · snoozed 15min");
+    EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::info);
+    EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Slack"));
+}
+
+TEST(TollwardEngineEnforcementTests, ResumeAllOnAnEmptyAndAFullList) {
+    {
+        EngineHarness harness;
+        const auto engine = harness.makeEngine();
+        EngineTestAccess::setCooldown(*engine, {{"Zoom", harness.clock.now().adding(300)}});
+        engine->resumeAll(false);
+        EXPECT_TRUE(engine->events().empty());
+        EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Zoom"));
+        EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
+    }
+    for (const bool silent : {false, true}) {
+        EngineHarness harness;
+        harness.processes.addProcess(101);
+        harness.processes.addProcess(201);
+        const Date at = harness.clock.now();
+        const auto engine = EngineBuilder()
+                                .suspended({SuspendedApp("Mail", {101}, 0, at),
+                                            SuspendedApp("Slack", {201}, 0, at)})
+                                .build(harness);
+        engine->resumeAll(silent);
+        EXPECT_EQ(harness.processes.signals(),
+                  (std::vector<Signal>{{101, SIGCONT, true}, {201, SIGCONT, true}}));
+        EXPECT_TRUE(engine->suspended().empty());
+        EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
+        EXPECT_EQ(messages(*engine), silent ? std::vector<std::string>{}
+                                            : std::vector<std::string>{"Resumed all (2)"});
+    }
+}
+
+}  // namespace
+}  // namespace tollward

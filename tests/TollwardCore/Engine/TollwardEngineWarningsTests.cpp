@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Warnings/NotificationComposer.hpp"
+#include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
+#include "tests/support/EngineBuilder.hpp"
+
+namespace tollward {
+namespace {
+
+using namespace testing;
+using Strings = std::vector<std::string>;
+
+// Docker set to always block, by the user or by the dev-tools preset; a rule it would also
+// cross, so that the asks are seen to keep the rules off it.
+TollwardSettings dockerBlocked(bool byPreset) {
+    TollwardSettings settings = settingsWithRules({rule(60, 100 * KiB, ActionLevel::notify)});
+    if (byPreset) {
+        settings.addDevToolPresets();
+    } else {
+        settings.setPolicy(AppPolicy::always, "Docker");
+    }
+    return settings;
+}
+
+std::vector<std::string> titles(const RecordingNotifier& notifier) {
+    std::vector<std::string> result;
+    for (const auto& plan : notifier.plans()) {
+        result.push_back(plan.title);
+    }
+    return result;
+}
+
+void moveAndEvaluate(EngineHarness& harness, TollwardEngine& engine, const std::string& app,
+                     std::uint64_t bytes) {
+    EngineTestAccess::recordUsage(engine, harness.clock.now(), {{app, bytes, {}}});
+    evaluate(harness, engine, {});
+}
+
+TEST(TollwardEngineWarningsTests, AnAlwaysBlockAppIsAskedAboutFromAQuarterMebibyteAMinute) {
+    struct Case {
+        std::uint64_t bytes;
+        bool byPreset;
+        const char* subtitleEnd;  // empty: no ask
+    };
+    const Case cases[] = {
+        {262143, false, ""},
+        {262144, false, "you set this app to always block"},
+        {262144, true, "from the dev tools preset you added"},
+    };
+    for (const Case& c : cases) {
+        EngineHarness harness;
+        const auto engine = EngineBuilder().settings(dockerBlocked(c.byPreset)).build(harness);
+        const Date now = harness.clock.now();
+        moveAndEvaluate(harness, *engine, "Docker", c.bytes);
+
+        const std::string subtitleEnd = c.subtitleEnd;
+        if (subtitleEnd.empty()) {
+            // Below the floor only the rule applies.
+            EXPECT_EQ(eventMessages(*engine), Strings{"Docker used 0.2 MB in 1min"});
+            EXPECT_TRUE(EngineTestAccess::enforcementHistory(*engine).records.empty());
+            continue;
+        }
+        // Asked once; the rule left alone while the ask's cool-down runs; nothing signalled.
+        EXPECT_EQ(eventMessages(*engine),
+                  Strings{"Docker reached for the hotspot (" + TollwardEngine::format(c.bytes) +
+                          ") — set to always block"});
+        EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::warning);
+        EXPECT_TRUE(harness.processes.signals().empty());
+        EXPECT_EQ(EngineTestAccess::cooldownUntil(*engine, "Docker"), now.adding(300));
+        EXPECT_EQ(engine->liveness().triggerCount, 1);
+        EXPECT_EQ(engine->lastAlert(),
+                  (MenuPresentation::AlertBadge{"Docker", c.bytes, now, true}));
+        const auto history = harness.readJson("enforcement-history.json").value();
+        ASSERT_EQ(history["records"].size(), 1u);
+        EXPECT_EQ(history["records"][0]["kind"], "asked");
+        EXPECT_EQ(history["records"][0]["bytes"], c.bytes);
+        EXPECT_FALSE(history["records"][0].contains("action"));
+        ASSERT_EQ(harness.notifier.plans().size(), 1u);
+        EXPECT_EQ(harness.notifier.plans()[0],
+                  NotificationComposer::blockedAppPlan("Docker", c.bytes, engine->budgetStatus(),
+                                                       c.byPreset, 1));
+        EXPECT_TRUE(harness.notifier.plans()[0].subtitle.ends_with(subtitleEnd));
+    }
+}
+
+TEST(TollwardEngineWarningsTests, TheFourthAskWithinAnHourIsTheRepeatedAsk) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder().settings(dockerBlocked(false)).build(harness);
+    for (int ask = 0; ask < 4; ++ask) {
+        moveAndEvaluate(harness, *engine, "Docker", 300 * KiB);
+        harness.advance(299);
+        // Still in the ask's cool-down.
+        moveAndEvaluate(harness, *engine, "Docker", 300 * KiB);
+        harness.advance(1);
+    }
+    EXPECT_EQ(
+        titles(harness.notifier),
+        (Strings{"Docker is reaching for the hotspot", "Docker is reaching for the hotspot",
+                 "Docker is reaching for the hotspot", "Docker keeps reaching for the hotspot"}));
+    EXPECT_TRUE(harness.notifier.plans()[3].subtitle.starts_with("Asked 4 times in the last hour"));
+}
+
+TEST(TollwardEngineWarningsTests, AnAllowanceEndsOnceTheTransferHasGoneQuiet) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder().settings(dockerBlocked(false)).build(harness);
+    engine->allowUntilTransferEnds("Docker", harness.clock.now());
+    const auto eventsAfterAllowing = engine->events().size();
+
+    // Moving, then quiet for just under two minutes: still allowed, never asked.
+    moveAndEvaluate(harness, *engine, "Docker", 300 * KiB);
+    harness.advance(30);
+    moveAndEvaluate(harness, *engine, "Docker", 300 * KiB);
+    harness.advance(70);
+    evaluate(harness, *engine, {});  // nothing in the last minute: quiet from here
+    harness.advance(119);
+    evaluate(harness, *engine, {});
+    EXPECT_EQ(engine->events().size(), eventsAfterAllowing);
+    EXPECT_TRUE(harness.notifier.plans().empty());
+
+    harness.advance(1);
+    evaluate(harness, *engine, {});
+    EXPECT_EQ(engine->events().front().message, "Docker finished its transfer — watching it again");
+    EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::info);
+    EXPECT_FALSE(EngineTestAccess::isHeldByUser(*engine, "Docker", harness.clock.now()));
+
+    harness.advance(10);
+    moveAndEvaluate(harness, *engine, "Docker", 300 * KiB);
+    EXPECT_EQ(titles(harness.notifier), Strings{"Docker is reaching for the hotspot"});
+}
+
+TEST(TollwardEngineWarningsTests, AnAllowanceNotLookedAtForTwoMinutesEndsAtTheNextLook) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder().settings(dockerBlocked(false)).build(harness);
+    engine->allowUntilTransferEnds("Docker", harness.clock.now());
+    harness.advance(121);
+    moveAndEvaluate(harness, *engine, "Docker", 300 * KiB);
+    EXPECT_EQ(eventMessages(*engine),
+              (Strings{"Docker allowed until this transfer finishes",
+                       "Docker finished its transfer — watching it again",
+                       "Docker reached for the hotspot (0.3 MB) — set to always block"}));
+}
+
+TEST(TollwardEngineWarningsTests, WithNotificationsOffNothingIsSentButEverythingIsRecorded) {
+    EngineHarness harness;
+    auto settings = dockerBlocked(false);
+    settings.notify = false;
+    const auto engine = EngineBuilder().settings(settings).build(harness);
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(),
+                                  {{"Docker", 300 * KiB, {}}, {"Sync", 300 * KiB, {}}});
+    evaluate(harness, *engine, {});
+    EXPECT_EQ(eventMessages(*engine),
+              (Strings{"Docker reached for the hotspot (0.3 MB) — set to always block",
+                       "Sync used 0.3 MB in 1min"}));
+    EXPECT_EQ(EngineTestAccess::enforcementHistory(*engine).records.size(), 1u);
+    EXPECT_EQ(engine->lastAlert()->app, "Sync");
+
+    // The breach was dropped, not held back for later.
+    harness.advance(5);
+    evaluate(harness, *engine, {});
+    engine->editSettings([](TollwardSettings& value) { value.notify = true; });
+    harness.advance(5);
+    evaluate(harness, *engine, {});
+    EXPECT_TRUE(harness.notifier.plans().empty());
+}
+
+TEST(TollwardEngineWarningsTests, BreachesWithinFiveSecondsBecomeOneWarning) {
+    struct Case {
+        const char* name;
+        std::vector<AppUsage> usage;
+        Strings titles;
+    };
+    const Case cases[] = {
+        {"three apps",
+         {{"Sync", 3 * MiB, {}}, {"Mail", 2 * MiB, {}}, {"Maps", 1 * MiB, {}}},
+         {"3 apps are using a lot of data"}},
+        {"one app", {{"Sync", 3 * MiB, {}}}, {"Sync is using a lot of data"}},
+        // Only over the highlight rule.
+        {"a highlight", {{"Sync", 600 * KiB, {}}}, {}},
+    };
+    for (const Case& c : cases) {
+        EngineHarness harness;
+        const auto engine =
+            EngineBuilder()
+                .settings(settingsWithRules({rule(60, 512 * KiB, ActionLevel::highlight),
+                                             rule(60, 1 * MiB, ActionLevel::notify)}))
+                .build(harness);
+        EngineTestAccess::recordUsage(*engine, harness.clock.now(), c.usage);
+        evaluate(harness, *engine, {});
+        harness.advance(4.9);
+        evaluate(harness, *engine, {});
+        EXPECT_TRUE(harness.notifier.plans().empty()) << c.name;
+
+        // No breach in this round: the held ones are released all the same.
+        harness.advance(0.1);
+        evaluate(harness, *engine, {});
+        EXPECT_EQ(titles(harness.notifier), c.titles) << c.name;
+        if (c.usage.size() == 3) {
+            EXPECT_EQ(harness.notifier.plans()[0].apps, (Strings{"Sync", "Mail", "Maps"}));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tollward
