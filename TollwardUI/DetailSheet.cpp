@@ -2,6 +2,8 @@
 
 #include <QVBoxLayout>
 
+#include "TollwardUI/QtText.hpp"
+
 namespace tollward {
 
 DetailSheet::DetailSheet(TollwardEngine& engine, QWidget* parent)
@@ -20,7 +22,7 @@ void DetailSheet::present(const std::string& app) {
         layout()->addWidget(content_);
         app_ = app;
     }
-    setWindowTitle(QString::fromStdString(app));
+    setWindowTitle(qtText(app));
     if (!isVisible()) {
         open();
     }

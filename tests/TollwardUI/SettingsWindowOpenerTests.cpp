@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "TollwardUI/DetailSheet.hpp"
+#include "TollwardUI/OnboardingView.hpp"
 #include "TollwardUI/PlanTab.hpp"
 #include "TollwardUI/SettingsNavigation.hpp"
 #include "TollwardUI/SettingsView.hpp"
@@ -79,6 +80,39 @@ TEST_F(SettingsWindowOpenerTest, ClosingOnlyHidesAndKeepsTabAndTypedReading) {
     EXPECT_EQ(shownTab(), "Rules");
     EXPECT_EQ(window().planTab()->carrierReadingGB(), 18.2);
     EXPECT_EQ(named<QLineEdit>(window(), "Carrier says")->text(), "18.2");
+}
+
+// Every tab and the onboarding window refill from what others change, without a write of
+// their own.
+TEST_F(SettingsWindowOpenerTest, RefillingFromTheEngineWritesNothing) {
+    int writes = 0;
+    auto subscription =
+        engine->observe({EngineField::settings}, [&writes](const EngineFields&) { ++writes; });
+    SettingsWindowOpener::open(*engine);
+    OnboardingView onboarding(*engine, [] {});
+    onboarding.show();
+    testing::settle();
+
+    engine->addProfile("Travel");
+    engine->editSettings([](TollwardSettings& settings) {
+        settings.setPlanGB(12.5);
+        settings.setBillingCycleStartDay(9);
+        settings.setProfile(UsageProfile::light);
+        auto rules = settings.rules();
+        std::swap(rules[0], rules[1]);
+        rules[0].level = ActionLevel::enforce;
+        settings.setRules(rules);
+        settings.enforcementAction = EnforcementAction::kill;
+    });
+    engine->editBudget([](BudgetStore& budget) { budget.calibrationOffsetBytes = -5; });
+    const int external = writes;
+    for (const SettingsTab tab : allSettingsTabs) {
+        SettingsNavigation::shared().setTab(tab);
+        testing::settle();
+    }
+    EXPECT_EQ(writes, external);
+    EXPECT_EQ(named<QLineEdit>(window(), "Monthly plan")->text(), "12.5");
+    EXPECT_EQ(named<QLineEdit>(onboarding, "Billing cycle start day")->text(), "9");
 }
 
 TEST_F(SettingsWindowOpenerTest, NavigationTellsOnlyOfAChange) {
