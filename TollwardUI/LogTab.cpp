@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/FormWidgets.hpp"
 #include "TollwardUI/Labels.hpp"
 #include "TollwardUI/QtText.hpp"
@@ -51,8 +50,7 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
       engine_(engine),
       pages_(new QStackedLayout(this)),
       empty_(Labels::plain("Nothing yet", Style::TextStyle::body)),
-      scroll_(new QScrollArea),
-      rebuild_(new QueuedRebuild([this] { rebuild(); }, this)) {
+      scroll_(new QScrollArea) {
     setAccessibleName("Log");
     pages_->setContentsMargins(0, 8, 0, 8);
     empty_->setAlignment(Qt::AlignCenter);
@@ -64,8 +62,7 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
     scroll_->setAccessibleName("Events");
     pages_->addWidget(scroll_);
 
-    auto* changes = new EngineChanges(engine, {EngineField::events}, this);
-    connect(changes, &EngineChanges::changed, rebuild_, &QueuedRebuild::request);
+    QueuedRebuild::onEngineChanges(engine, {EngineField::events}, this, [this] { rebuild(); });
     rebuild();
 }
 

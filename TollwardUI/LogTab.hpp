@@ -15,8 +15,6 @@ class QVBoxLayout;
 
 namespace tollward {
 
-class QueuedRebuild;
-
 // The settings window's Log tab: the engine's events, newest first, each with its kind's
 // symbol, its message and its time of day; "Nothing yet" while there are none.
 class LogTab final : public QWidget {
@@ -40,7 +38,6 @@ private:
     QStackedLayout* pages_;
     QLabel* empty_;
     QScrollArea* scroll_;
-    QueuedRebuild* rebuild_;
 };
 
 }  // namespace tollward

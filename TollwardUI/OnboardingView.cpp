@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include "TollwardCore/Storage/RuleDerivation.hpp"
-#include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
 #include "TollwardUI/Labels.hpp"
@@ -53,9 +52,7 @@ OnboardingView::OnboardingView(TollwardEngine& engine, std::function<void()> onF
     layout->addWidget(footer());
     setFixedSize(460, 580);
 
-    auto* rebuild = new QueuedRebuild([this] { refresh(); }, this);
-    auto* changes = new EngineChanges(engine, {EngineField::settings}, this);
-    connect(changes, &EngineChanges::changed, rebuild, &QueuedRebuild::request);
+    QueuedRebuild::onEngineChanges(engine, {EngineField::settings}, this, [this] { refresh(); });
     refresh();
 }
 

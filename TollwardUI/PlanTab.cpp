@@ -11,7 +11,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
 #include "TollwardUI/Labels.hpp"
@@ -26,8 +25,8 @@ namespace tollward {
 
 namespace {
 
-QLabel* caption(Style::TextStyle style = Style::TextStyle::caption) {
-    QLabel* label = Labels::plain({}, style);
+QLabel* caption() {
+    QLabel* label = Labels::plain({}, Style::TextStyle::caption);
     Labels::setTextColour(*label, Labels::tone(Style::Hierarchy::secondary, label->palette()));
     return label;
 }
@@ -54,10 +53,9 @@ PlanTab::PlanTab(TollwardEngine& engine, QWidget* parent) : QWidget(parent), eng
     layout->addStretch(1);
     scroll->setWidget(form);
 
-    auto* rebuild = new QueuedRebuild([this] { refresh(); }, this);
-    auto* changes = new EngineChanges(
-        engine, {EngineField::settings, EngineField::budgetStatus, EngineField::budget}, this);
-    connect(changes, &EngineChanges::changed, rebuild, &QueuedRebuild::request);
+    QueuedRebuild::onEngineChanges(
+        engine, {EngineField::settings, EngineField::budgetStatus, EngineField::budget}, this,
+        [this] { refresh(); });
     refresh();
 }
 

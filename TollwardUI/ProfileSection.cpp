@@ -8,7 +8,6 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/FormWidgets.hpp"
 #include "TollwardUI/Labels.hpp"
@@ -69,9 +68,7 @@ ProfileSection::ProfileSection(TollwardEngine& engine, QWidget* parent)
     connect(add, &QPushButton::clicked, this, [this] { engine_.addProfile("New profile"); });
     connect(delete_, &QPushButton::clicked, this, [this] { engine_.deleteProfile(boundID_); });
 
-    auto* rebuild = new QueuedRebuild([this] { refresh(); }, this);
-    auto* changes = new EngineChanges(engine, {EngineField::settings}, this);
-    connect(changes, &EngineChanges::changed, rebuild, &QueuedRebuild::request);
+    QueuedRebuild::onEngineChanges(engine, {EngineField::settings}, this, [this] { refresh(); });
     refresh();
 }
 

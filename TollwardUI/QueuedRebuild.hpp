@@ -3,6 +3,9 @@
 #include <QObject>
 #include <functional>
 
+#include "TollwardCore/Engine/EngineField.hpp"
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+
 namespace tollward {
 
 // Runs a view's rebuild once on a later turn of the event loop, however many times it was
@@ -15,6 +18,11 @@ class QueuedRebuild final : public QObject {
 
 public:
     explicit QueuedRebuild(std::function<void()> rebuild, QObject* parent = nullptr);
+
+    // A view's usual wiring: its rebuild, owned by the view, requested by every change of the
+    // engine fields it shows.
+    static QueuedRebuild* onEngineChanges(TollwardEngine& engine, const EngineFields& fields,
+                                          QObject* view, std::function<void()> rebuild);
 
     void request();
     [[nodiscard]] bool isPending() const noexcept { return pending_; }

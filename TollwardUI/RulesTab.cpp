@@ -13,7 +13,6 @@
 #include "TollwardCore/Enforcement/RuleRiskNotice.hpp"
 #include "TollwardCore/Foundation/Uuid.hpp"
 #include "TollwardCore/Storage/RuleDerivation.hpp"
-#include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/FormWidgets.hpp"
 #include "TollwardUI/Labels.hpp"
 #include "TollwardUI/ProfileEdits.hpp"
@@ -53,10 +52,8 @@ RulesTab::RulesTab(TollwardEngine& engine, QWidget* parent) : QWidget(parent), e
                                      Style::TextStyle::caption, &forceQuitText_);
     layout->addWidget(forceQuit_);
 
-    auto* rebuild = new QueuedRebuild([this] { refresh(); }, this);
-    auto* changes =
-        new EngineChanges(engine, {EngineField::settings, EngineField::capabilities}, this);
-    connect(changes, &EngineChanges::changed, rebuild, &QueuedRebuild::request);
+    QueuedRebuild::onEngineChanges(engine, {EngineField::settings, EngineField::capabilities}, this,
+                                   [this] { refresh(); });
     refresh();
 }
 

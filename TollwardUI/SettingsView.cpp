@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "TollwardUI/DetailSheet.hpp"
-#include "TollwardUI/EngineChanges.hpp"
 #include "TollwardUI/LogTab.hpp"
 #include "TollwardUI/PlanTab.hpp"
 #include "TollwardUI/QueuedRebuild.hpp"
@@ -81,9 +80,8 @@ SettingsView::SettingsView(TollwardEngine& engine, QWidget* parent)
         }
     });
 
-    auto* rebuild = new QueuedRebuild([this] { followDetailApp(); }, this);
-    auto* changes = new EngineChanges(engine, {EngineField::detailApp}, this);
-    connect(changes, &EngineChanges::changed, rebuild, &QueuedRebuild::request);
+    QueuedRebuild::onEngineChanges(engine, {EngineField::detailApp}, this,
+                                   [this] { followDetailApp(); });
 }
 
 void SettingsView::addTab(QWidget* page, SettingsTab tab) {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "TollwardUI/EngineChanges.hpp"
 #include "tests/TollwardUI/ViewTesting.hpp"
 #include "tests/support/EngineHarness.hpp"
 
@@ -68,23 +67,22 @@ TEST(QueuedRebuildTests, ARebuildReplacesTheButtonWhoseClickCausedIt) {
     auto* layout = new QVBoxLayout(&view);
     QPointer<QPushButton> button;
     int builds = 0;
-    QueuedRebuild rebuild([&] {
-        delete button;
-        button = new QPushButton(QString("Details %1").arg(++builds));
-        layout->addWidget(button);
-        QObject::connect(button, &QPushButton::clicked, [&engine] {
-            engine->setDetailApp(engine->detailApp() ? std::nullopt
-                                                     : std::optional<std::string>("git"));
+    QueuedRebuild* rebuild =
+        QueuedRebuild::onEngineChanges(*engine, {EngineField::detailApp}, &view, [&] {
+            delete button;
+            button = new QPushButton(QString("Details %1").arg(++builds));
+            layout->addWidget(button);
+            QObject::connect(button, &QPushButton::clicked, [&engine] {
+                engine->setDetailApp(engine->detailApp() ? std::nullopt
+                                                         : std::optional<std::string>("git"));
+            });
         });
-    });
-    EngineChanges changes(*engine, {EngineField::detailApp});
-    QObject::connect(&changes, &EngineChanges::changed, &rebuild, &QueuedRebuild::request);
-    rebuild.request();
+    rebuild->request();
     QCoreApplication::sendPostedEvents();
     const QPointer<QPushButton> first = button;
 
     first->click();
-    EXPECT_TRUE(rebuild.isPending());
+    EXPECT_TRUE(rebuild->isPending());
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(first.isNull());
     ASSERT_FALSE(button.isNull());
