@@ -160,6 +160,9 @@ public:
     // calibration, the age of a record) agrees with the engine's figures.
     [[nodiscard]] Date currentTime() const { return now(); }
     [[nodiscard]] const Calendar& calendar() const noexcept { return dependencies_.calendar; }
+    // The engine's executor, so that a view's own timers run where the engine's do (and step
+    // with them in tests). Main-thread use only.
+    [[nodiscard]] Executor& executor() const noexcept { return dependencies_.executor; }
 
     // The app whose detail sheet is shown.
     void setDetailApp(std::optional<std::string> app);
