@@ -102,6 +102,11 @@ QWidget* AppPolicyEditor::controls() {
     return row;
 }
 
+void AppPolicyEditor::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    picker_->reject();
+}
+
 void AppPolicyEditor::refresh() {
     const std::vector<std::string> apps =
         AppPolicyPresentation::configured(engine_.settings().appPolicies);

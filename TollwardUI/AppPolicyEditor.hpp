@@ -27,6 +27,10 @@ public:
     [[nodiscard]] AppPicker* picker() const noexcept { return picker_; }
     [[nodiscard]] const std::vector<AppPolicyRow*>& rows() const noexcept { return rows_; }
 
+protected:
+    // The picker belongs to the tab: it goes when the tab or its window does.
+    void hideEvent(QHideEvent* event) override;
+
 private:
     [[nodiscard]] QWidget* emptyState();
     [[nodiscard]] QWidget* controls();

@@ -203,6 +203,18 @@ TEST_F(SettingsWindowOpenerTest, ThePickersDetailsButtonOpensTheSheetOverTheWind
     ASSERT_TRUE(sheet().isVisible());
     EXPECT_EQ(sheet().app(), "zoom.us");
     EXPECT_EQ(shownTab(), "Apps");
+
+    // Closing the window takes an open picker with it.
+    engine->setDetailApp(std::nullopt);
+    named<QPushButton>(window(), "Add an app to the policy list")->click();
+    testing::settle();
+    ASSERT_TRUE(picker.isVisible());
+    window().close();
+    testing::settle();
+    EXPECT_FALSE(picker.isVisible());
+    SettingsWindowOpener::open(*engine);
+    testing::settle();
+    EXPECT_FALSE(picker.isVisible());
 }
 
 TEST_F(SettingsWindowOpenerTest, TheAboutTabsLinksGoThroughTheChosenOpener) {
