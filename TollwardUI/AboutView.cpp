@@ -3,13 +3,11 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "TollwardCore/Diagnostics/DebugHooks.hpp"
 #include "TollwardCore/Engine/AboutInfo.hpp"
 #include "TollwardCore/Foundation/BuildVersion.hpp"
 #include "TollwardCore/Platform/OperatingSystem.hpp"
@@ -56,12 +54,11 @@ AboutView::AboutView(TollwardEngine& engine, Executor& executor, UrlOpener& link
     layout->setContentsMargins(16, 26, 16, 14);
     layout->setSpacing(14);
 
-    icon_ = new QLabel;
-    icon_->setFixedSize(iconSide, iconSide);
-    icon_->setPixmap(programIcon(qGuiApp->devicePixelRatio()));
-    icon_->setAccessibleName("Tollward");
-    icon_->installEventFilter(this);
-    layout->addWidget(icon_, 0, Qt::AlignHCenter);
+    auto* icon = new QLabel;
+    icon->setFixedSize(iconSide, iconSide);
+    icon->setPixmap(programIcon(qGuiApp->devicePixelRatio()));
+    icon->setAccessibleName("Tollward");
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto* titles = new QVBoxLayout;
     titles->setSpacing(3);
@@ -141,15 +138,6 @@ void AboutView::copyDiagnostics() {
 void AboutView::setCopied(bool copied) {
     copied_ = copied;
     copy_->setText(qtText(AboutPresentation::copyButtonTitle(copied)));
-}
-
-bool AboutView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == icon_ && event->type() == QEvent::MouseButtonPress &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        taps_.registerTap(engine_.currentTime())) {
-        DebugHooks::open(engine_);
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace tollward

@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 
-#include "TollwardCore/Diagnostics/SecretTapCounter.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Foundation/Executor.hpp"
 
@@ -17,8 +16,7 @@ class UrlOpener;
 
 // The settings window's About tab: the program's icon, edition and version, links to the web
 // site and to a feedback mail, and a button that copies a four-line diagnostics summary for a
-// support mail ("Copied ✓" for two seconds after). Seven quick taps on the icon open the debug
-// panel when one is attached.
+// support mail ("Copied ✓" for two seconds after).
 class AboutView final : public QWidget {
     Q_OBJECT
 
@@ -38,9 +36,6 @@ public:
 
     [[nodiscard]] bool copied() const noexcept { return copied_; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     [[nodiscard]] QWidget* links();
     void copyDiagnostics();
@@ -51,8 +46,6 @@ private:
     Executor& executor_;
     UrlOpener& links_;
     bool copied_ = false;
-    SecretTapCounter taps_;
-    QLabel* icon_ = nullptr;
     QLabel* edition_ = nullptr;
     QLabel* version_ = nullptr;
     QPushButton* copy_ = nullptr;

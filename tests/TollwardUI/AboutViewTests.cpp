@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QUrlQuery>
 
-#include "TollwardCore/Diagnostics/DebugHooks.hpp"
 #include "TollwardCore/Engine/AboutInfo.hpp"
 #include "TollwardCore/Platform/OperatingSystem.hpp"
 #include "TollwardUI/LinkButton.hpp"
@@ -24,10 +23,7 @@ using testing::named;
 
 class AboutViewTest : public ::testing::Test {
 protected:
-    ~AboutViewTest() override {
-        AboutView::versionOverride.reset();
-        DebugHooks::openDebugPanel = nullptr;
-    }
+    ~AboutViewTest() override { AboutView::versionOverride.reset(); }
     void open(EngineBuilder builder = EngineBuilder()) {
         view.reset();
         engine = builder.build(harness);
@@ -38,7 +34,6 @@ protected:
     }
     // The one push button: its title changes.
     QPushButton* copyButton() { return view->findChild<QPushButton*>(); }
-    void tapIcon() { QTest::mouseClick(named<QLabel>(*view, "Tollward"), Qt::LeftButton); }
 
     EngineHarness harness;
     testing::RecordingUrlOpener links;
@@ -103,27 +98,6 @@ TEST_F(AboutViewTest, LinksGoThroughTheOpener) {
     EXPECT_EQ(
         query.queryItems(QUrl::FullyDecoded),
         (QList<std::pair<QString, QString>>{{"subject", "Tollward feedback (1.4 (212) & more)"}}));
-}
-
-TEST_F(AboutViewTest, SevenQuickTapsOnTheIconOpenTheDebugPanel) {
-    open();
-    std::vector<TollwardEngine*> opened;
-    DebugHooks::openDebugPanel = [&opened](TollwardEngine& on) { opened.push_back(&on); };
-    for (int tap = 0; tap < 6; ++tap) {
-        tapIcon();
-        harness.advance(1.9);
-    }
-    EXPECT_TRUE(opened.empty());
-    tapIcon();
-    EXPECT_EQ(opened, std::vector<TollwardEngine*>{engine.get()});
-
-    // A pause of two seconds starts the count over.
-    for (int tap = 0; tap < 6; ++tap) {
-        tapIcon();
-    }
-    harness.advance(2.0);
-    tapIcon();
-    EXPECT_EQ(opened.size(), 1U);
 }
 
 }  // namespace
