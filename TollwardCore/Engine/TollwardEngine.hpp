@@ -162,6 +162,14 @@ public:
         return notificationCapability_;
     }
 
+    // The engine's own clock and calendar, so that a view computing with dates (a carrier
+    // calibration, the age of a record) agrees with the engine's figures.
+    [[nodiscard]] Date currentTime() const { return now(); }
+    [[nodiscard]] const Calendar& calendar() const noexcept { return dependencies_.calendar; }
+    // The engine's executor, so that a view's own timers run where the engine's do (and step
+    // with them in tests). Main-thread use only.
+    [[nodiscard]] Executor& executor() const noexcept { return dependencies_.executor; }
+
     // The app whose detail sheet is shown.
     void setDetailApp(std::optional<std::string> app);
     // Whether warnings can reach the user, as the application last learned it.
