@@ -79,9 +79,9 @@ QPoint MenuBarExtraWindow::placement(const QRect& anchor, QSize size, const QRec
 }
 
 void MenuBarExtraWindow::showEvent(QShowEvent* event) {
+    // The content has rebuilt itself as it came on screen, just before.
     QWidget::showEvent(event);
     engine_.markAlertsSeen();
-    content_->rebuild();
 }
 
 void MenuBarExtraWindow::hideEvent(QHideEvent* event) {

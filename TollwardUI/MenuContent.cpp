@@ -73,11 +73,20 @@ MenuContent::MenuContent(TollwardEngine& engine, Actions actions,
         column->addWidget(part);
     }
 
-    queued_ = QueuedRebuild::onEngineChanges(engine, shownFields(), this, [this] { rebuild(); });
+    queued_ = QueuedRebuild::onEngineChanges(engine, shownFields(), this, [this] {
+        if (isVisible()) {
+            rebuild();
+        }
+    });
     rebuild();
 }
 
 MenuContent::~MenuContent() = default;
+
+void MenuContent::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    rebuild();
+}
 
 QWidget* MenuContent::section(QVBoxLayout** body) {
     auto* part = new QWidget(this);

@@ -33,8 +33,9 @@ class UrlOpener;
 // operations and settings; its own state is which usage row is expanded.
 //
 // Engine changes rebuild it once per turn of the event loop, after the slot that caused them
-// has returned, since a rebuild deletes rows whose buttons may have caused it. Rows that keep
-// state of their own (the tether hint's steps) are refilled in place while they stay.
+// has returned, since a rebuild deletes rows whose buttons may have caused it; while it is off
+// screen it is rebuilt only as it comes on screen. Rows that keep state of their own (the
+// tether hint's steps) are refilled in place while they stay.
 //
 // Split by concern: MenuContent.cpp (structure, rebuilding), MenuContentHeader.cpp (header
 // and footer), MenuContentNotices.cpp (tether hint and update notices), MenuContentBudget.cpp
@@ -68,13 +69,16 @@ public:
         return expandedApp_;
     }
 
-    // Rebuilds from the engine now; the panel calls it as it comes on screen, so that what the
+    // Rebuilds from the engine now. Also done as the view comes on screen, so that what the
     // passing of time changes (a snooze counting down, a peak ageing) is current.
     void rebuild();
 
 Q_SIGNALS:
     // After every rebuild, so that the panel can fit its height.
     void rebuilt();
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     [[nodiscard]] QWidget* section(QVBoxLayout** body);

@@ -71,6 +71,7 @@ QWidget* MenuContent::makeHeader() {
     auto* titleLine = new QHBoxLayout;
     titleLine->setSpacing(6);
     statusDot_ = new QLabel;
+    statusDot_->setObjectName(QStringLiteral("statusDot"));
     statusDot_->setFixedSize(dotSize, dotSize);
     titleLine->addWidget(statusDot_, 0, Qt::AlignVCenter);
     statusTitle_ = Labels::plain(QString(), TextStyle::headline);

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 #include <vector>
@@ -143,6 +144,19 @@ TEST_F(MenuBarExtraWindowTests, ARowThatGrowsInPlaceGrowsThePanel) {
                       Qt::LeftButton);
     testing::settle();
     EXPECT_GT(window->height(), before);
+    window->close();
+}
+
+TEST_F(MenuBarExtraWindowTests, AClosedPanelCatchesUpAsItOpens) {
+    build(EngineBuilder().running(true).status(testing::hotspot()));
+    QSignalSpy rebuilds(&window->content(), &MenuContent::rebuilt);
+    EngineTestAccess::setSuspended(*engine,
+                                   {SuspendedApp("Backup", {501}, 0, harness.clock.now())});
+    testing::settle();
+    EXPECT_EQ(rebuilds.count(), 0) << "nothing is rebuilt off screen";
+    window->popUp();
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_TRUE(testing::showsText(window->content(), "Backup"));
     window->close();
 }
 
