@@ -48,7 +48,8 @@ MenuBarExtraWindow::MenuBarExtraWindow(TollwardEngine& engine, MenuContent::Acti
 }
 
 void MenuBarExtraWindow::popUp(const QRect& anchor) {
-    anchor_ = anchor;
+    // Taken once, so that the open panel stays put when the pointer moves on.
+    anchor_ = anchor.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor;
     fit();
     show();
     raise();
@@ -121,12 +122,8 @@ bool MenuBarExtraWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-QRect MenuBarExtraWindow::anchorOnScreen() const {
-    return anchor_.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor_;
-}
-
 void MenuBarExtraWindow::fit() {
-    const QRect anchor = anchorOnScreen();
+    const QRect anchor = anchor_.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor_;
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();

@@ -52,12 +52,11 @@ protected:
 private:
     // Sizes the window to its content within the screen and places it.
     void fit();
-    [[nodiscard]] QRect anchorOnScreen() const;
 
     TollwardEngine& engine_;
     MenuContent* content_;
     QScrollArea* scroll_;
-    QRect anchor_;
+    QRect anchor_;  // empty until the first pop-up
     QElapsedTimer closedAt_;
     bool refitPending_ = false;
 };
