@@ -1,13 +1,14 @@
 #include "TollwardUI/ElidedLabel.hpp"
 
-#include <QEvent>
 #include <QFontMetrics>
-#include <cmath>
+#include <QResizeEvent>
 
 namespace tollward {
 
-ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+ElidedLabel::ElidedLabel(const QString& text, Style::TextStyle style, QWidget* parent)
+    : QLabel(parent) {
     setTextFormat(Qt::PlainText);
+    setFont(Style::font(style, font()));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFullText(text);
 }
@@ -15,21 +16,18 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 void ElidedLabel::setFullText(const QString& text) {
     full_ = text;
     setAccessibleName(text);
-    elide();
     updateGeometry();
+    elide();
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QFontMetricsF metrics(font());
-    const QMargins margins = contentsMargins();
-    return {static_cast<int>(std::ceil(metrics.horizontalAdvance(full_))) + margins.left() +
-                margins.right(),
-            QLabel::sizeHint().height()};
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(full_) + 1, metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    return {fontMetrics().horizontalAdvance(QStringLiteral("\u2026")) * 2,
-            QLabel::minimumSizeHint().height()};
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(QChar(0x2026)) * 3, metrics.height()};
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -37,19 +35,8 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
     elide();
 }
 
-void ElidedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        elide();
-        updateGeometry();
-    }
-}
-
 void ElidedLabel::elide() {
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
-    if (shown != text()) {
-        setText(shown);
-    }
+    QLabel::setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
 }
 
 }  // namespace tollward

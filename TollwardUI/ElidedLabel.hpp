@@ -3,16 +3,17 @@
 #include <QLabel>
 #include <QString>
 
+#include "TollwardUI/Style.hpp"
+
 namespace tollward {
 
-// A one-line plain-text label that shows as much of its text as its width allows, ending in
-// "…" when cut: app names from outside may be longer than a panel row. It asks for the whole
-// text's width and can shrink to almost nothing; screen readers get the whole text.
+// Outside text (an app name) on one line, as plain text: where the row is too narrow it ends
+// in "…" instead of widening the view. Screen readers get the whole text.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 
 public:
-    explicit ElidedLabel(const QString& text, QWidget* parent = nullptr);
+    ElidedLabel(const QString& text, Style::TextStyle style, QWidget* parent = nullptr);
 
     void setFullText(const QString& text);
     [[nodiscard]] const QString& fullText() const noexcept { return full_; }
@@ -22,7 +23,6 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void elide();

@@ -9,6 +9,7 @@
 
 #include "TollwardUI/Labels.hpp"
 #include "TollwardUI/SymbolLabel.hpp"
+#include "TollwardUI/SymbolTable.hpp"
 
 namespace tollward::FormWidgets {
 
@@ -17,6 +18,21 @@ QLabel* emphasised(const QString& richText, Style::TextStyle style) {
     label->setTextFormat(Qt::RichText);
     label->setFont(Style::font(style, label->font()));
     return label;
+}
+
+QToolButton* symbolButton(std::string_view symbolName, const QString& accessibleName) {
+    auto* button = new QToolButton;
+    button->setIcon(SymbolTable::icon(symbolName));
+    button->setAutoRaise(true);
+    button->setAccessibleName(accessibleName);
+    return button;
+}
+
+QWidget* divider() {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 int symbolSize(Style::TextStyle style) {

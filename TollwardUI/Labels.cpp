@@ -41,6 +41,10 @@ void setTextColour(QWidget& widget, const QColor& colour) {
     widget.setPalette(palette);
 }
 
+void setTone(QWidget& widget, Style::Hierarchy level) {
+    setTextColour(widget, tone(level, widget.palette()));
+}
+
 void setWeight(QWidget& widget, QFont::Weight weight) {
     QFont font = widget.font();
     font.setWeight(weight);

@@ -24,6 +24,8 @@ namespace tollward::Labels {
 void setWrappingText(QLabel& label, const QString& text);
 
 void setTextColour(QWidget& widget, const QColor& colour);
+// The text colour stepped back to the level, as the widget's palette draws it.
+void setTone(QWidget& widget, Style::Hierarchy level);
 void setWeight(QWidget& widget, QFont::Weight weight);
 
 }  // namespace tollward::Labels

@@ -7,9 +7,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "TollwardCore/Engine/AboutInfo.hpp"
-#include "TollwardCore/Foundation/BuildVersion.hpp"
 #include "TollwardCore/Warnings/MenuPresentation.hpp"
+#include "TollwardUI/AboutView.hpp"
 #include "TollwardUI/Labels.hpp"
 #include "TollwardUI/MenuContent.hpp"
 #include "TollwardUI/QtText.hpp"
@@ -84,6 +83,14 @@ QWidget* MenuContent::makeHeader() {
 
     switch_ = new ToggleSwitch;
     switch_->setAccessibleName(QStringLiteral("Watching"));
+    // A user's click only: refills set the switch without a signal.
+    connect(switch_, &ToggleSwitch::clicked, this, [this](bool on) {
+        if (on) {
+            engine_.start();
+        } else {
+            engine_.stop();
+        }
+    });
     row->addWidget(switch_, 0, Qt::AlignTop);
     return header;
 }
@@ -113,9 +120,7 @@ QWidget* MenuContent::makeFooter() {
         }
     });
     row->addWidget(settings, 0, Qt::AlignVCenter);
-    QLabel* version = Labels::plain(
-        qtText(AboutInfo::displayVersion(BuildVersion::shortVersion, BuildVersion::buildNumber)),
-        TextStyle::caption2);
+    QLabel* version = Labels::plain(qtText(AboutView::appVersion()), TextStyle::caption2);
     Labels::setTextColour(*version, Labels::tone(Hierarchy::tertiary, palette()));
     row->addWidget(version, 0, Qt::AlignVCenter);
     row->addStretch(1);

@@ -54,8 +54,7 @@ QWidget* MenuContent::makePausedList() {
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(new SymbolLabel("pause.circle.fill", Style::colour(Style::Colour::orange),
                                         FormWidgets::symbolSize(TextStyle::callout)));
-        auto* name = new ElidedLabel(qtText(entry.app));
-        name->setFont(Style::font(TextStyle::callout, name->font()));
+        auto* name = new ElidedLabel(qtText(entry.app), TextStyle::callout);
         line->addWidget(name);
         line->addStretch(1);
         auto* resume = new QToolButton;

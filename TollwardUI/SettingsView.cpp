@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "TollwardUI/AboutView.hpp"
+#include "TollwardUI/AppPolicyEditor.hpp"
 #include "TollwardUI/DetailSheet.hpp"
 #include "TollwardUI/LogTab.hpp"
 #include "TollwardUI/PlanTab.hpp"
@@ -45,13 +47,15 @@ int indexOf(SettingsTab tab) {
 
 }  // namespace
 
-SettingsView::SettingsView(TollwardEngine& engine, QWidget* parent)
+SettingsView::SettingsView(TollwardEngine& engine, UrlOpener& links, QWidget* parent)
     : QWidget(parent),
       engine_(engine),
       tabs_(new QTabWidget),
       plan_(new PlanTab(engine)),
       rules_(new RulesTab(engine)),
+      apps_(new AppPolicyEditor(engine)),
       log_(new LogTab(engine)),
+      about_(new AboutView(engine, engine.executor(), links)),
       sheet_(new DetailSheet(engine, this)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 6, 0, 0);
@@ -59,15 +63,9 @@ SettingsView::SettingsView(TollwardEngine& engine, QWidget* parent)
     tabs_->setIconSize(QSize(16, 16));
     addTab(plan_, SettingsTab::plan);
     addTab(rules_, SettingsTab::rules);
-    // The per-app policy editor fills this tab.
-    auto* apps = new QWidget;
-    apps->setAccessibleName("Apps");
-    addTab(apps, SettingsTab::apps);
+    addTab(apps_, SettingsTab::apps);
     addTab(log_, SettingsTab::log);
-    // The about page fills this tab.
-    auto* about = new QWidget;
-    about->setAccessibleName("About");
-    addTab(about, SettingsTab::about);
+    addTab(about_, SettingsTab::about);
     layout->addWidget(tabs_);
     setFixedSize(width, height);
 

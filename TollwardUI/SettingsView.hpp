@@ -10,10 +10,13 @@ class QTabWidget;
 
 namespace tollward {
 
+class AboutView;
+class AppPolicyEditor;
 class DetailSheet;
 class LogTab;
 class PlanTab;
 class RulesTab;
+class UrlOpener;
 
 // The settings window: the tabs Plan, Rules, Apps, Log and About, whose selection follows the
 // shared SettingsNavigation both ways, and the app-detail sheet, shown while the engine's
@@ -25,12 +28,15 @@ public:
     static constexpr int width = 520;
     static constexpr int height = 480;
 
-    explicit SettingsView(TollwardEngine& engine, QWidget* parent = nullptr);
+    // The About tab's links go through `links`, which outlives the window.
+    SettingsView(TollwardEngine& engine, UrlOpener& links, QWidget* parent = nullptr);
 
     [[nodiscard]] QTabWidget* tabs() const noexcept { return tabs_; }
     [[nodiscard]] PlanTab* planTab() const noexcept { return plan_; }
     [[nodiscard]] RulesTab* rulesTab() const noexcept { return rules_; }
+    [[nodiscard]] AppPolicyEditor* appsTab() const noexcept { return apps_; }
     [[nodiscard]] LogTab* logTab() const noexcept { return log_; }
+    [[nodiscard]] AboutView* aboutTab() const noexcept { return about_; }
     [[nodiscard]] DetailSheet* detailSheet() const noexcept { return sheet_; }
 
 protected:
@@ -46,7 +52,9 @@ private:
     QTabWidget* tabs_;
     PlanTab* plan_;
     RulesTab* rules_;
+    AppPolicyEditor* apps_;
     LogTab* log_;
+    AboutView* about_;
     DetailSheet* sheet_;
 };
 

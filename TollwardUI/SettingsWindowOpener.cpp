@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "TollwardUI/DesktopUrlOpener.hpp"
 #include "TollwardUI/MenuBarPanel.hpp"
 #include "TollwardUI/SettingsNavigation.hpp"
 #include "TollwardUI/SettingsView.hpp"
@@ -16,8 +17,19 @@ QPointer<SettingsView>& current() {
     return view;
 }
 
+UrlOpener*& chosenLinks() {
+    static UrlOpener* links = nullptr;
+    return links;
+}
+
+UrlOpener& links() {
+    static DesktopUrlOpener desktop;
+    UrlOpener* chosen = chosenLinks();
+    return chosen != nullptr ? *chosen : desktop;
+}
+
 SettingsView* build(TollwardEngine& engine) {
-    auto* view = new SettingsView(engine);
+    auto* view = new SettingsView(engine, links());
     view->setWindowTitle("Tollward Settings");
     view->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint);
@@ -37,6 +49,10 @@ void open(TollwardEngine& engine, std::optional<SettingsTab> selecting) {
         view = build(engine);
     }
     WindowPresentation::bringForward(view);
+}
+
+void useLinks(UrlOpener& links) {
+    chosenLinks() = &links;
 }
 
 bool isOpen() {

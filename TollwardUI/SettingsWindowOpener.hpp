@@ -8,6 +8,7 @@
 namespace tollward {
 
 class SettingsView;
+class UrlOpener;
 
 // The only way to show the settings window. There is one window, built on the first `open`
 // and kept: closing it only hides it, and every later `open` brings the same window, with its
@@ -18,6 +19,10 @@ namespace SettingsWindowOpener {
 // menu-bar panel and shows the window in front. The engine is used only when the window is
 // built.
 void open(TollwardEngine& engine, std::optional<SettingsTab> selecting = std::nullopt);
+
+// The links of a window built from now on go through `links` (the desktop's own until this is
+// called), which must outlive the window.
+void useLinks(UrlOpener& links);
 
 // The window exists and is visible.
 [[nodiscard]] bool isOpen();

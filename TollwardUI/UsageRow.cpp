@@ -64,8 +64,7 @@ QAbstractButton* UsageRow::mainLine(const Content& content, Date now) {
     const QPalette& colours = palette();
     line->addWidget(new SymbolLabel(content.isExpanded ? "chevron.down" : "chevron.right",
                                     Labels::tone(Hierarchy::tertiary, colours), chevronSize));
-    auto* name = new ElidedLabel(qtText(app_));
-    name->setFont(Style::font(TextStyle::callout, font()));
+    auto* name = new ElidedLabel(qtText(app_), TextStyle::callout);
     line->addWidget(name);
     if (content.isChronic) {
         QLabel* snail = Labels::plain(qtText(UsageRowModel::chronicMarker), TextStyle::caption);

@@ -17,6 +17,7 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Foundation/Uuid.hpp"
+#include "bench/QuietServices.hpp"
 #include "tests/support/EngineTestAccess.hpp"
 
 namespace tollward {
@@ -31,25 +32,8 @@ public:
     }
 };
 
-class NoProcesses final : public ProcessSignals {
-public:
-    bool send(std::int32_t, int) override { return false; }
-    bool sendChecked(std::int32_t, int, const std::function<bool()>&) override { return false; }
-    bool isAlive(std::int32_t) override { return false; }
-    bool launchDetached(const std::string&, const std::vector<std::string>&) override {
-        return false;
-    }
-};
-
-class IdleExecutor final : public Executor {
-public:
-    void postToMain(Task) override {}
-    void runInBackground(Task) override {}
-    void runInBackgroundAfter(double, Task) override {}
-    TimerId scheduleOnMain(double, Task) override { return 0; }
-    TimerId startRepeating(double, Task) override { return 0; }
-    void cancel(TimerId) override {}
-};
+using bench::IdleExecutor;
+using bench::NoProcesses;
 
 class FixedClock final : public Clock {
 public:

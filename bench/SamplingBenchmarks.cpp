@@ -2,7 +2,6 @@
 // 500 processes, its folding into the ledger, and the usage query over an hour of buckets.
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,80 +10,22 @@
 #include "TollwardCore/Sampling/NettopParser.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Sampling/UsageLedger.hpp"
+#include "bench/TrafficGenerators.hpp"
 
 namespace tollward {
 namespace {
 
-constexpr int processCount = 500;
 constexpr int connectionsPerProcess = 20;
-constexpr int connectionCount = processCount * connectionsPerProcess;
-constexpr int appCount = 100;
+constexpr int connectionCount = bench::processCount * connectionsPerProcess;
 constexpr double sampleInterval = 5.0;
 constexpr double oneHour = 3600.0;
-// Peers outside every local range, so each connection of the snapshot counts.
-constexpr std::array<int, 8> publicFirstOctets{17, 23, 34, 52, 104, 142, 151, 157};
 
-std::string number(auto value) {
-    return std::to_string(value);
-}
+using bench::processCount;
+using bench::psOutput;
+using bench::resolverFor;
 
-std::int32_t pidOf(int process) {
-    return 300 + process * 7;
-}
-
-// Five processes per app: the main executable and helpers in nested bundles.
-std::string commandOf(int process) {
-    const auto app = number(process % appCount);
-    if (process < appCount) {
-        return "/Applications/App " + app + ".app/Contents/MacOS/App " + app;
-    }
-    return "/Applications/App " + app + ".app/Contents/Frameworks/App " + app +
-           " Helper.app/Contents/MacOS/App " + app + " Helper (Renderer)";
-}
-
-std::string psOutput() {
-    std::string text;
-    for (int process = 0; process < processCount; ++process) {
-        text += "  " + number(pidOf(process)) + "   501 " + number(pidOf(process - process % 5)) +
-                " " + commandOf(process) + "\n";
-    }
-    return text;
-}
-
-// The snapshot of tick `tick`: every connection has moved a few more kilobytes than before.
 std::string snapshot(int tick) {
-    const std::string stamp = "09:41:" + number(10 + tick % 50) + ".123456,";
-    std::string text = "time,,interface,bytes_in,bytes_out,\n";
-    for (int process = 0; process < processCount; ++process) {
-        text += stamp + "App " + number(process % appCount) + " Helper." + number(pidOf(process)) +
-                ",,0,0,\n";
-        for (int c = 0; c < connectionsPerProcess; ++c) {
-            const int connection = process * connectionsPerProcess + c;
-            const auto scale = static_cast<std::uint64_t>(tick + 1);
-            const auto in = static_cast<std::uint64_t>(connection % 97 + 1) * 1500 * scale;
-            const auto out = static_cast<std::uint64_t>(connection % 13 + 1) * 200 * scale;
-            const auto localPort = number(49152 + connection % 16000);
-            if (c % 4 == 3) {
-                text += stamp + "tcp6 2a02:908:1:2::5." + localPort +
-                        "<->2606:4700::" + number(connection % 10000) + ".443,en0,";
-            } else {
-                text += stamp + "tcp4 172.20.10.2:" + localPort + "<->" +
-                        number(publicFirstOctets[static_cast<std::size_t>(connection) %
-                                                 publicFirstOctets.size()]) +
-                        "." + number(connection % 251) + "." + number((connection / 251) % 251) +
-                        "." + number(1 + connection % 200) + ":443,en0,";
-            }
-            text += number(in) + "," + number(out) + ",\n";
-        }
-    }
-    return text;
-}
-
-UsageLedger::Resolve resolverFor(const ProcessTable::Table& table) {
-    return [&table](std::int32_t pid) -> const ProcessEntry* {
-        const auto found = table.find(pid);
-        return found == table.end() ? nullptr : &found->second;
-    };
+    return bench::snapshot(tick, connectionsPerProcess);
 }
 
 // Seconds per connection, from the connections handled in every iteration.
@@ -164,7 +105,7 @@ const UsageLedger& hourLedger() {
     return *ledger;
 }
 
-// Sums the hour of buckets afresh, as every query does.
+// The usage query over a whole hour of buckets.
 void totalsOverOneHour(benchmark::State& state) {
     const auto& ledger = hourLedger();
     const Date now((ticksPerHour - 1) * sampleInterval);

@@ -11,6 +11,17 @@ namespace {
 
 // Full Unicode lower case, the same in every locale.
 std::string lowerCased(std::string_view text) {
+    // Plain ASCII lowers letter by letter, as the full mapping does it; most names are.
+    if (std::all_of(text.begin(), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::string result(text);
+        for (char& c : result) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return result;
+    }
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
         icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
     unicode.toLower(icu::Locale::getRoot());
@@ -86,26 +97,39 @@ const ProtectionPolicy& ProtectionPolicy::standard() {
 }
 
 std::optional<std::string> ProtectionPolicy::protectedName(const ProcessEntry& entry) const {
+    return protectedName(entry, lowerCasedNames());
+}
+
+std::vector<std::string> ProtectionPolicy::lowerCasedNames() const {
+    std::vector<std::string> lowered;
+    lowered.reserve(protectedNames.size());
+    for (const std::string& name : protectedNames) {
+        lowered.push_back(lowerCased(name));
+    }
+    return lowered;
+}
+
+std::optional<std::string> ProtectionPolicy::protectedName(
+    const ProcessEntry& entry, const std::vector<std::string>& lowered) const {
     const ExecutableName executable(entry, true);
-    const auto found = std::find_if(
-        protectedNames.begin(), protectedNames.end(),
-        [&](const std::string& candidate) { return executable.is(lowerCased(candidate)); });
-    if (found == protectedNames.end()) {
+    const auto found = std::find_if(lowered.begin(), lowered.end(),
+                                    [&](const std::string& name) { return executable.is(name); });
+    if (found == lowered.end()) {
         return std::nullopt;
     }
-    const std::string lowered = lowerCased(*found);
     const bool cliOnly =
-        std::find(cliOnlyNames.begin(), cliOnlyNames.end(), lowered) != cliOnlyNames.end();
+        std::find(cliOnlyNames.begin(), cliOnlyNames.end(), *found) != cliOnlyNames.end();
     if (cliOnly && entry.command.find(".app/") != std::string::npos) {
         return std::nullopt;
     }
-    return *found;
+    return protectedNames[static_cast<std::size_t>(found - lowered.begin())];
 }
 
 std::set<std::int32_t> ProtectionPolicy::protectedGroups(const ProcessTable::Table& table) const {
+    const std::vector<std::string> lowered = lowerCasedNames();
     std::set<std::int32_t> groups;
     for (const auto& [pid, entry] : table) {
-        if (entry.pgid >= 1 && protectedName(entry)) {
+        if (entry.pgid >= 1 && protectedName(entry, lowered)) {
             groups.insert(entry.pgid);
         }
     }

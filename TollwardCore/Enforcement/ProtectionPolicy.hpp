@@ -65,6 +65,12 @@ struct ProtectionPolicy {
     [[nodiscard]] std::set<std::int32_t> protectedGroups(const ProcessTable::Table& table) const;
     // The entry of `protectedNames` the executable matches, as the list writes it.
     [[nodiscard]] std::optional<std::string> protectedName(const ProcessEntry& entry) const;
+
+private:
+    // `protectedNames` lower-cased, in the same order.
+    [[nodiscard]] std::vector<std::string> lowerCasedNames() const;
+    [[nodiscard]] std::optional<std::string> protectedName(
+        const ProcessEntry& entry, const std::vector<std::string>& lowered) const;
 };
 
 }  // namespace tollward

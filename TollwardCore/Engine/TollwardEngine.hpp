@@ -22,7 +22,10 @@
 // observers in a further round, never in the middle of an operation.
 //
 // The class is split by concern: TollwardEngine.cpp (fields, observation, event log),
-// TollwardEngineConstruction.cpp, TollwardEngineSettings.cpp (settings, budget, plan profiles).
+// TollwardEngineConstruction.cpp (construction and recovery), TollwardEngineWatching.cpp
+// (start, stop, the timer and the sampling pass), TollwardEngineTick.cpp (applying a pass),
+// TollwardEngineSettings.cpp (settings, budget, plan profiles), and one file for each group of
+// operations below.
 
 #include <cstdint>
 #include <deque>
@@ -48,6 +51,7 @@
 #include "TollwardCore/Engine/EngineDependencies.hpp"
 #include "TollwardCore/Engine/EngineField.hpp"
 #include "TollwardCore/Engine/EngineWork.hpp"
+#include "TollwardCore/Engine/TickInputs.hpp"
 #include "TollwardCore/Engine/TollwardEvent.hpp"
 #include "TollwardCore/Foundation/Date.hpp"
 #include "TollwardCore/Online/ExplanationCache.hpp"
@@ -87,9 +91,11 @@ public:
     // The events kept, newest first.
     static constexpr std::size_t eventCapacity = 200;
 
-    // Reads the settings and the active profile's budget from the state directory (defaults
-    // for what is missing or broken) and detects the capabilities unless they are given.
-    explicit TollwardEngine(EngineDependencies dependencies);
+    // Runs the tools it needs once (hardware-port names, this program's process chain), reads
+    // every state file (defaults for what is missing or broken), detects the capabilities
+    // unless they are given, resumes the apps a previous run left paused, repairs the settings
+    // file where needed and, with `autoStart`, starts watching.
+    explicit TollwardEngine(EngineDependencies dependencies, bool autoStart = false);
     // Cancels the engine's timers; saves nothing and resumes nothing.
     ~TollwardEngine();
     TollwardEngine(const TollwardEngine&) = delete;
@@ -160,11 +166,27 @@ public:
     // calibration, the age of a record) agrees with the engine's figures.
     [[nodiscard]] Date currentTime() const { return now(); }
     [[nodiscard]] const Calendar& calendar() const noexcept { return dependencies_.calendar; }
+    // The engine's executor, so that a view's own timers run where the engine's do (and step
+    // with them in tests). Main-thread use only.
+    [[nodiscard]] Executor& executor() const noexcept { return dependencies_.executor; }
 
     // The app whose detail sheet is shown.
     void setDetailApp(std::optional<std::string> app);
     // Whether warnings can reach the user, as the application last learned it.
     void setNotificationCapability(NotificationCapability capability);
+
+    // --- TollwardEngineWatching.cpp: watching on and off ---
+
+    // Starts watching, unless it already runs: the start event (and warnings for what this
+    // process cannot do), the sampling timer, a first pass at once and the update check.
+    void start();
+    // Stops watching, also when it is not running: no timer, every paused app resumed, the
+    // usage forgotten, the ledger, budget and watch time saved, and a "stopped" event. A pass
+    // already under way still applies its result.
+    void stop();
+    // The program's clean-up at quit: watching ends without an event, every paused app is
+    // resumed and the ledger, budget and watch time are saved.
+    void shutdown();
 
     // --- Settings, budget and plan profiles ---
 
@@ -314,9 +336,41 @@ private:
     }
 
     // TollwardEngineConstruction.cpp
-    [[nodiscard]] static TollwardSettings readSettings(const std::filesystem::path& directory);
+    // Fills the state from the state files; says whether the settings file needs rewriting.
+    [[nodiscard]] bool readStateFiles();
     [[nodiscard]] static BudgetStore readBudget(const PlanProfile& profile,
                                                 const std::filesystem::path& directory);
+    // Resumes the apps a run that ended without its clean-up left paused, each process only
+    // while it is still the one paused. Processes whose start time could not be read stay
+    // listed, so they are tried again rather than forgotten.
+    void recoverOrphansFromPreviousRun();
+
+    // TollwardEngineWatching.cpp
+    // The interval the sampling timer should have now.
+    [[nodiscard]] double timerInterval() const noexcept;
+    // Replaces the sampling timer; only a running engine gets a new one.
+    void restartTimer();
+    void cancelTimer();
+    // Starts one sampling pass off the main thread, or counts the firing as skipped while one
+    // is under way.
+    void tick();
+    void finishTick(Date startedAt, const TickInputs& inputs);
+    [[nodiscard]] TickInputs::Probes probes() const;
+
+    // TollwardEngineTick.cpp
+    // One pass's result, applied in one step on the main thread.
+    void apply(const TickInputs& inputs);
+    void followNetworkChange();
+    // Off a metered route the counters are not the plan's: the next metered reading starts
+    // afresh instead of charging what moved meanwhile.
+    void forgetBudgetBaseline();
+    void advanceBudget(const std::optional<InterfaceCounter>& counter, Date now);
+    void recordLiveness(Date now);
+    void pruneSuspended();
+    // The periodic save, when it is due at `now`.
+    void persistIfDue(Date now);
+    // Saves the ledger, the active budget and the watch-time statistics.
+    void persist();
 
     // TollwardEngineSettings.cpp
     void applySettings(const TollwardSettings& previous);
@@ -346,6 +400,7 @@ private:
     };
     // One tick's consequences of the ledger: the always-block asks, then every rule breach
     // stepped in on, warned about or recorded as protected. `table` is this tick's processes.
+    // The enforcement history is saved once, at the end, when it changed.
     void evaluate(const ProcessTable::Table& table, Date now);
     // Only pids that this tick's table still gives the breach's app label are considered.
     [[nodiscard]] BreachTargets targets(const RuleBreach& breach, const ProcessTable::Table& table,
@@ -406,6 +461,8 @@ private:
     std::map<std::string, Date> cooldown_;
     std::unique_ptr<UsageLedger> ledger_;
     std::optional<EngineWork::TimerId> timer_;
+    // The interval the timer was armed with.
+    double armedInterval_ = 0.0;
     bool isTicking_ = false;
     SamplingDiagnostics sampling_;
     // So long ago that the first full tick saves.
@@ -415,6 +472,8 @@ private:
     EngineDependencies::Notifier notifier_;
     NotificationBatcher batcher_{NotificationBatcher::defaultWindow};
     EnforcementHistory enforcementHistory_;
+    // Recorded in memory during an evaluation, saved once at its end.
+    bool historyChanged_ = false;
     BlockedAppTrigger::TransferWatcher transferWatcher_;
     NotificationCapability notificationCapability_;
     std::optional<UpdateCheckContext> updateCheck_;

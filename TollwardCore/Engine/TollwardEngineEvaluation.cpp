@@ -71,6 +71,11 @@ void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
     }
 
     deliverWarnings(warnings, now);
+    // Once for every record and notice of this evaluation.
+    if (historyChanged_) {
+        historyChanged_ = false;
+        saveEnforcementHistory();
+    }
 }
 
 TollwardEngine::BreachTargets TollwardEngine::targets(
@@ -112,7 +117,7 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
 
     enforcementHistory_.record(breach.app, breach.bytes, now, action, breach.rule.windowLabel(),
                                loopBreaker, EnforcementHistory::Kind::enforced);
-    saveEnforcementHistory();
+    historyChanged_ = true;
     append(TollwardEvent::Kind::enforced, baseText(breach) + " → " + std::string(label(action)) +
                                               (loopBreaker ? " (kill loop breaker)" : ""));
     recordTrigger(breach.app, breach.bytes, now);
@@ -187,7 +192,7 @@ void TollwardEngine::sendEnforcementPlan(const RuleBreach& breach, EnforcementAc
         return;
     }
     enforcementHistory_.markNoticed(breach.app, now);
-    saveEnforcementHistory();
+    historyChanged_ = true;
     if (notifier_) {
         notifier_(NotificationComposer::loopBreakerPlan(
             breach.app, static_cast<int>(enforcementHistory_.count(breach.app, now)),

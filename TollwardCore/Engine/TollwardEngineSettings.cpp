@@ -57,6 +57,10 @@ void TollwardEngine::applySettings(const TollwardSettings& previous) {
 
     SettingsFile::save(settings_, stateDirectory());
     refreshBudget(at);
+    // A changed interval or metered-only choice takes effect at once.
+    if (isRunning_) {
+        restartTimer();
+    }
 }
 
 void TollwardEngine::refreshBudget(Date at) {

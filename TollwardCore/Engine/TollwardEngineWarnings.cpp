@@ -36,7 +36,7 @@ void TollwardEngine::askAboutBlockedApp(const std::string& app, std::uint64_t mo
     cooldown_[app] = now.adding(askCooldownSeconds);
     enforcementHistory_.record(app, moving, now, std::nullopt, std::nullopt, false,
                                EnforcementHistory::Kind::asked);
-    saveEnforcementHistory();
+    historyChanged_ = true;
     recordTrigger(app, moving, now);
     append(TollwardEvent::Kind::warning,
            app + " reached for the hotspot (" + format(moving) + ") — set to always block");

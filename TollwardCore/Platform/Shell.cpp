@@ -13,10 +13,10 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "TollwardCore/Foundation/Utf8.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
@@ -34,21 +34,6 @@ constexpr std::chrono::seconds killGrace{1};
 constexpr double longestTimeout = 1e9;
 
 enum class ReadEnd { finished, timedOut, overflowed };
-
-struct TimeoutLog {
-    std::mutex lock;
-    std::vector<std::string> items;
-
-    void record(const std::string& path) {
-        const std::lock_guard guard(lock);
-        items.push_back(path);
-    }
-};
-
-TimeoutLog& timeoutLog() {
-    static TimeoutLog log;
-    return log;
-}
 
 // Fixed-point text with `decimals` places, whatever the process locale says.
 std::string fixed(double value, int decimals) {
@@ -203,8 +188,8 @@ void killAndReap(pid_t pid) {
 
 }  // namespace
 
-std::optional<std::string> Shell::run(const std::string& path,
-                                      const std::vector<std::string>& arguments, double timeout) {
+Shell::Run Shell::execute(const std::string& path, const std::vector<std::string>& arguments,
+                          double timeout) {
     const auto start = SteadyClock::now();
     const double wait = std::isnan(timeout) ? 0.0 : std::clamp(timeout, 0.0, longestTimeout);
     const auto deadline = start + std::chrono::duration_cast<SteadyClock::duration>(
@@ -220,7 +205,7 @@ std::optional<std::string> Shell::run(const std::string& path,
     }
     if (!pid) {
         TollwardLog::shell.error("spawn failed: " + path);
-        return std::nullopt;
+        return {};
     }
 
     std::string output;
@@ -230,13 +215,12 @@ std::optional<std::string> Shell::run(const std::string& path,
     if (end != ReadEnd::finished || !reapBy(*pid, deadline)) {
         reading.reset();
         killAndReap(*pid);
-        timeoutLog().record(path);
         TollwardLog::shell.error(end == ReadEnd::overflowed
                                      ? "OVERFLOW " + path + " killed after more than " +
                                            std::to_string(Shell::outputLimit) + " bytes"
                                      : "TIMEOUT " + path + " killed after " + fixed(timeout, 6) +
                                            "s");
-        return std::nullopt;
+        return {std::nullopt, true};
     }
 
     const double elapsed = std::chrono::duration<double>(SteadyClock::now() - start).count();
@@ -245,23 +229,18 @@ std::optional<std::string> Shell::run(const std::string& path,
                                  fixed(timeout, 0) + "s budget");
     }
     if (!Utf8::isValid(output)) {
-        return std::nullopt;
+        return {};
     }
-    return output;
+    return {std::move(output), false};
+}
+
+std::optional<std::string> Shell::run(const std::string& path,
+                                      const std::vector<std::string>& arguments, double timeout) {
+    return execute(path, arguments, timeout).output;
 }
 
 std::optional<std::string> Shell::nettop() {
     return run(SystemToolPaths::current().nettop, nettopArguments, nettopTimeout);
-}
-
-std::vector<std::string> Shell::drainTimeouts() {
-    TimeoutLog& log = timeoutLog();
-    std::vector<std::string> drained;
-    {
-        const std::lock_guard guard(log.lock);
-        drained.swap(log.items);
-    }
-    return drained;
 }
 
 }  // namespace tollward

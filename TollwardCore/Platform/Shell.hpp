@@ -25,22 +25,27 @@ inline constexpr std::size_t outputLimit = std::size_t{8} << 20;
 inline const std::vector<std::string> nettopArguments{
     "-n", "-x", "-t", "external", "-J", "interface,bytes_in,bytes_out", "-L", "1"};
 
-// Runs the tool at the absolute `path` (never searched for in PATH) and returns its standard
-// output, or nothing when it could not be started, did not finish within `timeout` seconds or
-// printed more than `outputLimit` bytes (either way it is then killed and listed for
-// drainTimeouts) or printed something that is not UTF-8. Standard input and error are the null
-// device and no other descriptor is inherited; the exit status is not read. Blocks the caller
-// for at most `timeout` plus about one second.
+// What one run gave: the tool's standard output, or nothing; `killed` when the tool did not
+// finish within its time-out or printed more than `outputLimit` bytes.
+struct Run {
+    std::optional<std::string> output;
+    bool killed = false;
+};
+
+// Runs the tool at the absolute `path` (never searched for in PATH). The output is absent when
+// the tool could not be started, did not finish within `timeout` seconds or printed more than
+// `outputLimit` bytes (either way it is then killed) or printed something that is not UTF-8.
+// Standard input and error are the null device and no other descriptor is inherited; the exit
+// status is not read. Blocks the caller for at most `timeout` plus about one second.
+[[nodiscard]] Run execute(const std::string& path, const std::vector<std::string>& arguments,
+                          double timeout);
+// The output of `execute` alone.
 [[nodiscard]] std::optional<std::string> run(const std::string& path,
                                              const std::vector<std::string>& arguments,
                                              double timeout);
 
 // One traffic snapshot from this machine's nettop.
 [[nodiscard]] std::optional<std::string> nettop();
-
-// The paths of the tools killed on their time-out since the last drain, in the order of the
-// kills, once per kill; empties the list.
-[[nodiscard]] std::vector<std::string> drainTimeouts();
 
 // Runs `work` once on a background thread and hands its result to `completion` on the main
 // thread. Both must be copyable; the result need not be.

@@ -19,6 +19,14 @@ constexpr std::array<std::string_view, 18> whiteSpace{
 
 // The length of the white space `text` begins with (`atEnd`: ends with), or 0.
 std::size_t whiteSpaceAt(std::string_view text, bool atEnd) noexcept {
+    if (text.empty()) {
+        return 0;
+    }
+    // Past tab and space, every white space takes several bytes, none of them ASCII.
+    const auto edge = static_cast<unsigned char>(atEnd ? text.back() : text.front());
+    if (edge < 0x80) {
+        return isSpaceOrTab(static_cast<char>(edge)) ? 1 : 0;
+    }
     for (const std::string_view space : whiteSpace) {
         if (atEnd ? text.ends_with(space) : text.starts_with(space)) {
             return space.size();

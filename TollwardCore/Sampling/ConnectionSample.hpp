@@ -15,6 +15,8 @@ struct ConnectionSample {
     // "<pid>|<connection>": how the ledger matches a connection across snapshots. Two
     // connections of one process with the same text share a key.
     [[nodiscard]] std::string key() const;
+    // The same key written into `buffer`, which keeps its storage from one call to the next.
+    void writeKey(std::string& buffer) const;
 
     bool operator==(const ConnectionSample&) const = default;
 };

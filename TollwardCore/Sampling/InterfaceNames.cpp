@@ -1,6 +1,5 @@
 #include "TollwardCore/Sampling/InterfaceNames.hpp"
 
-#include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Platform/ToolText.hpp"
 
 namespace tollward::InterfaceNames {
@@ -11,9 +10,8 @@ constexpr double toolTimeout = 4.0;
 
 }  // namespace
 
-Table current(CommandRunner& runner) {
-    const auto output =
-        runner.run(SystemToolPaths::current().networksetup, {"-listallhardwareports"}, toolTimeout);
+Table current(CommandRunner& runner, const SystemToolPaths& tools) {
+    const auto output = runner.run(tools.networksetup, {"-listallhardwareports"}, toolTimeout);
     if (!output) {
         return {};
     }

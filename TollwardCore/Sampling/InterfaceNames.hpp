@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "TollwardCore/Platform/CommandRunner.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
 
 // The hardware-port names of the network interfaces, so that en5 can be shown as the port the
 // user knows.
@@ -13,8 +14,9 @@ namespace tollward::InterfaceNames {
 // BSD interface name (such as en0) → hardware-port name.
 using Table = std::map<std::string, std::string>;
 
-// Runs `networksetup -listallhardwareports`; a failed run gives an empty table.
-[[nodiscard]] Table current(CommandRunner& runner);
+// Runs the tools' `networksetup -listallhardwareports`; a failed run gives an empty table.
+[[nodiscard]] Table current(CommandRunner& runner,
+                            const SystemToolPaths& tools = SystemToolPaths::current());
 
 // The devices of `networksetup -listallhardwareports` output; a device's first port wins.
 [[nodiscard]] Table parse(std::string_view networksetupOutput);

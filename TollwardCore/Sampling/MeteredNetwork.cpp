@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Platform/ToolText.hpp"
 
 namespace tollward::MeteredNetwork {
@@ -60,8 +59,8 @@ MeteredStatus evaluate(std::string_view routeOutput,
     return {false, route.interface, route.interface + " · gateway " + gateway + " · not metered"};
 }
 
-MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hotspotGateways) {
-    const SystemToolPaths& tools = SystemToolPaths::current();
+MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hotspotGateways,
+                      const SystemToolPaths& tools) {
     const auto routeOutput = runner.run(tools.route, {"-n", "get", "default"}, toolTimeout);
     if (!routeOutput) {
         return {true, "", "Route lookup failed — assuming metered"};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TollwardCore/Platform/CommandRunner.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Sampling/MeteredStatus.hpp"
 
 // Is the default route a metered network? A gateway in a phone-hotspot range, or an interface
@@ -21,9 +22,11 @@ namespace tollward::MeteredNetwork {
                                      const std::function<std::string()>& ifconfigOutput,
                                      const std::vector<std::string>& hotspotGateways);
 
-// Reads the default route and, when needed, its interface's flags through `runner`. A route
-// lookup that fails counts as metered, so that watching goes on rather than stops.
+// Reads the default route and, when needed, its interface's flags with the `tools` through
+// `runner`. A route lookup that fails counts as metered, so that watching goes on rather than
+// stops.
 [[nodiscard]] MeteredStatus current(CommandRunner& runner,
-                                    const std::vector<std::string>& hotspotGateways);
+                                    const std::vector<std::string>& hotspotGateways,
+                                    const SystemToolPaths& tools = SystemToolPaths::current());
 
 }  // namespace tollward::MeteredNetwork

@@ -47,12 +47,12 @@ double UsageLedger::keepLimit() const noexcept {
 }
 
 std::optional<std::uint64_t> UsageLedger::growth(const ConnectionSample& sample,
-                                                 const std::string& key) const {
+                                                 const Counters& counters) const {
     std::uint64_t in = sample.bytesIn;
     std::uint64_t out = sample.bytesOut;
-    if (const auto stored = previous_.find(key); stored != previous_.end()) {
-        in = grown(sample.bytesIn, stored->second.bytesIn);
-        out = grown(sample.bytesOut, stored->second.bytesOut);
+    if (counters.before) {
+        in = grown(sample.bytesIn, counters.before->first);
+        out = grown(sample.bytesOut, counters.before->second);
     } else if (!hasTrustedBaseline_) {
         return std::nullopt;
     }
@@ -74,18 +74,35 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
         hasTrustedBaseline_ = false;
     }
     lastIngestAt_ = now;
+    ++call_;
 
     struct Counted {
         std::uint64_t bytes = 0;
         std::vector<std::int32_t> pids;
     };
     std::map<std::string, Counted, std::less<>> counted;
-    std::unordered_map<std::string, Counters> next;
-    next.reserve(samples.size() + previous_.size());
+    // The processes of one app follow each other: their label is looked up once.
+    const ProcessEntry* lastEntry = nullptr;
+    Counted* lastApp = nullptr;
+    std::string key;
     for (const auto& sample : samples) {
-        auto key = sample.key();
-        const auto bytes = growth(sample, key);
-        next.insert_or_assign(std::move(key), Counters{sample.bytesIn, sample.bytesOut, now});
+        sample.writeKey(key);
+        auto stored = previous_.find(key);
+        if (stored == previous_.end()) {
+            stored = previous_.emplace(key, Counters{}).first;
+        }
+        Counters& counters = stored->second;
+        // A connection listed twice is measured against the previous call both times.
+        if (counters.call != call_) {
+            counters.before = counters.call == 0
+                                  ? std::nullopt
+                                  : std::optional(std::pair(counters.bytesIn, counters.bytesOut));
+            counters.call = call_;
+        }
+        counters.bytesIn = sample.bytesIn;
+        counters.bytesOut = sample.bytesOut;
+        counters.seenAt = now;
+        const auto bytes = growth(sample, counters);
         if (!bytes || *bytes == 0) {
             continue;
         }
@@ -93,24 +110,23 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
         if (entry == nullptr) {
             continue;
         }
-        auto& app = counted[ProcessTable::appLabel(entry->command)];
-        app.bytes = Numeric::saturatingAdd(app.bytes, *bytes);
-        app.pids.push_back(sample.pid);
+        if (entry != lastEntry) {
+            lastEntry = entry;
+            lastApp = &counted[ProcessTable::appLabel(entry->command)];
+        }
+        lastApp->bytes = Numeric::saturatingAdd(lastApp->bytes, *bytes);
+        lastApp->pids.push_back(sample.pid);
     }
 
     // A connection missing from these samples keeps its counters for a while, so the bytes it
     // moved meanwhile count when it comes back.
     const double keep = keepLimit();
-    for (auto stored = previous_.begin(); stored != previous_.end();) {
-        const auto current = stored++;
-        if (!next.contains(current->first) && now.secondsSince(current->second.seenAt) < keep) {
-            next.insert(previous_.extract(current));
-        }
-    }
-    previous_ = std::move(next);
+    std::erase_if(previous_, [this, now, keep](const auto& stored) {
+        return stored.second.call != call_ && !(now.secondsSince(stored.second.seenAt) < keep);
+    });
     hasTrustedBaseline_ = true;
 
-    StoredBucket bucket{now, {}, {}};
+    StoredBucket bucket{now, {}, {}, 0};
     bucket.usage.reserve(counted.size());
     bucket.pids.reserve(counted.size());
     for (auto& [app, sum] : counted) {
@@ -118,14 +134,76 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
         bucket.usage.emplace_back(app, sum.bytes);
         bucket.pids.emplace_back(app, std::move(sum.pids));
     }
-    buckets_.push_back(std::move(bucket));
+    append(std::move(bucket));
     prune(now);
     return totals(retentionSeconds_, now);
+}
+
+void UsageLedger::append(StoredBucket bucket) {
+    bucket.sequence = nextSequence_++;
+    if (indexed_ && !buckets_.empty() && !(buckets_.back().at <= bucket.at)) {
+        indexed_ = false;
+        index_.clear();
+    }
+    if (indexed_) {
+        index_.append(bucket.sequence, bucket.usage, bucket.pids);
+    }
+    buckets_.push_back(std::move(bucket));
+}
+
+void UsageLedger::rebuildIndex() {
+    index_.clear();
+    // A time that is not a number is in no order.
+    indexed_ = std::adjacent_find(buckets_.begin(), buckets_.end(),
+                                  [](const StoredBucket& a, const StoredBucket& b) {
+                                      return !(a.at <= b.at);
+                                  }) == buckets_.end() &&
+               std::none_of(buckets_.begin(), buckets_.end(),
+                            [](const StoredBucket& bucket) { return !(bucket.at == bucket.at); });
+    if (!indexed_) {
+        return;
+    }
+    for (const auto& bucket : buckets_) {
+        index_.append(bucket.sequence, bucket.usage, bucket.pids);
+    }
+}
+
+std::optional<std::uint64_t> UsageLedger::firstInWindow(Date cut) const {
+    const auto first =
+        std::partition_point(buckets_.begin(), buckets_.end(),
+                             [cut](const StoredBucket& bucket) { return !(bucket.at >= cut); });
+    if (first == buckets_.end()) {
+        return std::nullopt;
+    }
+    return first->sequence;
 }
 
 std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
     const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
     const Date cut = now.adding(-span);
+    if (!indexed_) {
+        return walkedTotals(cut);
+    }
+    const auto first = firstInWindow(cut);
+    return first ? index_.totals(*first) : std::vector<AppUsage>();
+}
+
+std::optional<std::pair<std::string, std::uint64_t>> UsageLedger::largest(double window,
+                                                                          Date now) const {
+    const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
+    const Date cut = now.adding(-span);
+    if (indexed_) {
+        const auto first = firstInWindow(cut);
+        return first ? index_.largest(*first) : std::nullopt;
+    }
+    auto list = walkedTotals(cut);
+    if (list.empty()) {
+        return std::nullopt;
+    }
+    return std::pair(std::move(list.front().app), list.front().bytes);
+}
+
+std::vector<AppUsage> UsageLedger::walkedTotals(Date cut) const {
     // Sums in the order the apps first appear; pids are gathered loosely and sorted once.
     std::unordered_map<std::string_view, std::size_t> indexOf;
     std::vector<AppUsage> list;
@@ -166,6 +244,14 @@ std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
 std::uint64_t UsageLedger::total(std::string_view app, double window, Date now) const {
     const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
     const Date cut = now.adding(-span);
+    if (!indexed_) {
+        return walkedTotal(app, cut);
+    }
+    const auto first = firstInWindow(cut);
+    return first ? index_.total(app, *first) : 0;
+}
+
+std::uint64_t UsageLedger::walkedTotal(std::string_view app, Date cut) const {
     std::uint64_t sum = 0;
     for (const auto& bucket : buckets_) {
         if (!(bucket.at >= cut)) {
@@ -187,6 +273,7 @@ void UsageLedger::clear(std::string_view app) {
             bucket.pids.erase(pids);
         }
     }
+    index_.remove(app);
 }
 
 void UsageLedger::setRetention(double seconds, Date now) {
@@ -196,7 +283,20 @@ void UsageLedger::setRetention(double seconds, Date now) {
 
 void UsageLedger::prune(Date now) {
     const Date oldest = now.adding(-retentionSeconds_);
-    std::erase_if(buckets_, [&](const StoredBucket& bucket) { return bucket.at < oldest; });
+    if (indexed_) {
+        // In time order, the buckets to drop are the oldest ones.
+        while (!buckets_.empty() && buckets_.front().at < oldest) {
+            const StoredBucket& front = buckets_.front();
+            index_.dropOldest(front.sequence, front.usage, front.pids);
+            buckets_.pop_front();
+        }
+        return;
+    }
+    // Dropping the buckets out of order may bring the rest back into order.
+    if (std::erase_if(buckets_, [&](const StoredBucket& bucket) { return bucket.at < oldest; }) >
+        0) {
+        rebuildIndex();
+    }
 }
 
 }  // namespace tollward

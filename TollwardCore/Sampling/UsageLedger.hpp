@@ -17,13 +17,16 @@
 #include "TollwardCore/Sampling/AppUsage.hpp"
 #include "TollwardCore/Sampling/ConnectionSample.hpp"
 #include "TollwardCore/Sampling/ProcessEntry.hpp"
+#include "TollwardCore/Sampling/UsageIndex.hpp"
 #include "TollwardCore/Storage/CountDirection.hpp"
 
 namespace tollward {
 
 // Turns successive traffic snapshots into per-app byte counts: each call counts what every
 // connection's cumulative counters grew since the previous call and files it as one time-stamped
-// bucket; queries sum the buckets of their window afresh. One owner, one thread.
+// bucket. While the buckets are in time order, as they are unless the clock went back, queries
+// take their sums from running totals; otherwise they walk the buckets of their window. One
+// owner, one thread.
 class UsageLedger {
 public:
     // What one `ingest` call counted.
@@ -65,6 +68,9 @@ public:
     // first.
     [[nodiscard]] std::vector<AppUsage> totals(double window, Date now) const;
     [[nodiscard]] std::uint64_t total(std::string_view app, double window, Date now) const;
+    // The first app of `totals(window, now)` with its bytes; absent when there is none.
+    [[nodiscard]] std::optional<std::pair<std::string, std::uint64_t>> largest(double window,
+                                                                               Date now) const;
 
     // Forgets what was counted for the app; its next growth counts from zero.
     void clear(std::string_view app);
@@ -90,6 +96,10 @@ private:
         std::uint64_t bytesIn = 0;
         std::uint64_t bytesOut = 0;
         Date seenAt;
+        // The `ingest` call that last saw the connection (0: none yet), and its counters
+        // before that call, if an earlier call had seen it.
+        std::uint64_t call = 0;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> before;
     };
 
     // A bucket as kept: both maps as vectors sorted by app, pids sorted without repeats, so the
@@ -98,6 +108,7 @@ private:
         Date at;
         std::vector<std::pair<std::string, std::uint64_t>> usage;
         std::vector<std::pair<std::string, std::vector<std::int32_t>>> pids;
+        std::uint64_t sequence = 0;  // numbered in the order kept
     };
 
     [[nodiscard]] static StoredBucket stored(const Bucket& bucket);
@@ -107,18 +118,32 @@ private:
     [[nodiscard]] double gapLimit() const noexcept;
     // How long the counters of a connection missing from the samples are kept.
     [[nodiscard]] double keepLimit() const noexcept;
-    // The growth of one sample by `direction_`, or absent when it is not counted at all.
+    // The growth of one sample by `direction_` since its connection's counters before this
+    // call, or absent when it is not counted at all.
     [[nodiscard]] std::optional<std::uint64_t> growth(const ConnectionSample& sample,
-                                                      const std::string& key) const;
+                                                      const Counters& counters) const;
     void prune(Date now);
-
+    // Keeps the bucket as the newest, numbered and in the running totals.
+    void append(StoredBucket bucket);
+    // Running totals over the buckets kept, when they are in time order.
+    void rebuildIndex();
+    // The oldest bucket at or after `cut`, numbered; absent when there is none.
+    [[nodiscard]] std::optional<std::uint64_t> firstInWindow(Date cut) const;
+    // The sums of the window starting at `cut`, walking every bucket.
+    [[nodiscard]] std::vector<AppUsage> walkedTotals(Date cut) const;
+    [[nodiscard]] std::uint64_t walkedTotal(std::string_view app, Date cut) const;
     double retentionSeconds_;
     CountDirection direction_;
     std::unordered_map<std::string, Counters> previous_;
     std::deque<StoredBucket> buckets_;
     std::optional<Date> lastIngestAt_;
+    std::uint64_t call_ = 0;
     double sampleInterval_;
     bool hasTrustedBaseline_ = false;
+    UsageIndex index_;
+    // The buckets' times never go down, so every window is a run of the newest buckets.
+    bool indexed_ = true;
+    std::uint64_t nextSequence_ = 0;
 };
 
 }  // namespace tollward

@@ -87,7 +87,7 @@ std::optional<UsageLedger::Snapshot> UsageLedger::Snapshot::decode(std::string_v
 }
 
 UsageLedger::StoredBucket UsageLedger::stored(const Bucket& bucket) {
-    StoredBucket kept{bucket.at, {}, {}};
+    StoredBucket kept{bucket.at, {}, {}, 0};
     kept.usage.reserve(bucket.usage.size());
     for (const auto& [app, bytes] : bucket.usage) {
         kept.usage.emplace_back(app, bytes);
@@ -120,14 +120,18 @@ UsageLedger::Snapshot UsageLedger::snapshot() const {
 void UsageLedger::restore(const Snapshot& snapshot, Date now) {
     buckets_.clear();
     for (const auto& bucket : snapshot.buckets) {
-        buckets_.push_back(stored(bucket));
+        StoredBucket kept = stored(bucket);
+        kept.sequence = nextSequence_++;
+        buckets_.push_back(std::move(kept));
     }
+    rebuildIndex();
     resetBaseline();
     prune(now);
 }
 
 void UsageLedger::resetAll() {
     buckets_.clear();
+    rebuildIndex();
     resetBaseline();
 }
 

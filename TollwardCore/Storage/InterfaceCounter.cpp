@@ -1,6 +1,5 @@
 #include "TollwardCore/Storage/InterfaceCounter.hpp"
 
-#include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Platform/ToolText.hpp"
 
 namespace tollward {
@@ -12,12 +11,12 @@ constexpr double toolTimeout = 4.0;
 }  // namespace
 
 std::optional<InterfaceCounter> InterfaceCounter::current(CommandRunner& runner,
-                                                          const std::string& interface) {
+                                                          const std::string& interface,
+                                                          const SystemToolPaths& tools) {
     if (interface.empty()) {
         return std::nullopt;
     }
-    const auto output =
-        runner.run(SystemToolPaths::current().netstat, {"-ib", "-I", interface}, toolTimeout);
+    const auto output = runner.run(tools.netstat, {"-ib", "-I", interface}, toolTimeout);
     if (!output) {
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 
 #include "TollwardCore/Foundation/Json.hpp"
 #include "TollwardCore/Platform/CommandRunner.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
 
 namespace tollward {
 
@@ -18,9 +19,11 @@ struct InterfaceCounter {
     // Both directions together; wraps around on overflow as the counters themselves do.
     [[nodiscard]] std::uint64_t totalBytes() const noexcept { return inBytes + outBytes; }
 
-    // Runs `netstat -ib -I <interface>`; absent for an empty name, a failed run or no row.
-    [[nodiscard]] static std::optional<InterfaceCounter> current(CommandRunner& runner,
-                                                                 const std::string& interface);
+    // Runs the tools' `netstat -ib -I <interface>`; absent for an empty name, a failed run or
+    // no row.
+    [[nodiscard]] static std::optional<InterfaceCounter> current(
+        CommandRunner& runner, const std::string& interface,
+        const SystemToolPaths& tools = SystemToolPaths::current());
     // The interface's link-level row of `netstat -ib` output.
     [[nodiscard]] static std::optional<InterfaceCounter> parse(std::string_view netstatOutput,
                                                                std::string_view interface);

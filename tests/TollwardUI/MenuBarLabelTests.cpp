@@ -171,6 +171,7 @@ TEST(MenuBarLabelTests, TheAlertLeavesTheTitleByItselfWhenItsTimeIsUp) {
     const auto engine = watchingHotspot().build(harness);
     MenuBarLabel label(*engine, harness.executor);
     QSignalSpy changes(&label, &MenuBarLabel::changed);
+    const std::size_t engineTimers = harness.executor.timerCount();
 
     harness.advance(100);
     testing::raiseAlert(harness, *engine, "Sync", 2 * MiB);
@@ -183,7 +184,7 @@ TEST(MenuBarLabelTests, TheAlertLeavesTheTitleByItselfWhenItsTimeIsUp) {
     harness.advance(0.5);
     EXPECT_EQ(label.menuBar(), (MenuBar{"25%", "shield.lefthalf.filled.badge.checkmark"}));
     EXPECT_EQ(changes.count(), 2);
-    EXPECT_EQ(harness.executor.timerCount(), 0u) << "no timer left behind";
+    EXPECT_EQ(harness.executor.timerCount(), engineTimers) << "no timer left behind";
 
     engine->markAlertsSeen();
     EXPECT_EQ(label.menuBar(), (MenuBar{"25%", "shield.lefthalf.filled"}));
@@ -192,12 +193,13 @@ TEST(MenuBarLabelTests, TheAlertLeavesTheTitleByItselfWhenItsTimeIsUp) {
 TEST(MenuBarLabelTests, AGoneLabelLeavesNoTimer) {
     EngineHarness harness;
     const auto engine = watchingHotspot().build(harness);
+    const std::size_t engineTimers = harness.executor.timerCount();
     {
         MenuBarLabel label(*engine, harness.executor);
         testing::raiseAlert(harness, *engine, "Sync", 2 * MiB);
-        EXPECT_EQ(harness.executor.timerCount(), 1u);
+        EXPECT_EQ(harness.executor.timerCount(), engineTimers + 1);
     }
-    EXPECT_EQ(harness.executor.timerCount(), 0u);
+    EXPECT_EQ(harness.executor.timerCount(), engineTimers);
     harness.advance(60);
 }
 

@@ -10,8 +10,7 @@
 #include <QTest>
 #include <memory>
 
-#include "TollwardCore/Engine/AboutInfo.hpp"
-#include "TollwardCore/Foundation/BuildVersion.hpp"
+#include "TollwardUI/AboutView.hpp"
 #include "TollwardUI/Labels.hpp"
 #include "TollwardUI/LevelBar.hpp"
 #include "TollwardUI/ToggleSwitch.hpp"
@@ -98,8 +97,7 @@ TEST_F(MenuContentTests, EverySectionInItsOrder) {
              .suspended({SuspendedApp("Backup", {501}, 0, now)})
              .liveness(liveness));
 
-    const QString version = QString::fromStdString(
-        AboutInfo::displayVersion(BuildVersion::shortVersion, BuildVersion::buildNumber));
+    const QString version = QString::fromStdString(AboutView::appVersion());
     EXPECT_EQ(texts(), (QStringList{
                            "Tollwarding",
                            "Wi-Fi is marked as metered",
@@ -166,6 +164,27 @@ TEST_F(MenuContentTests, TheHeaderFollowsTheWatchState) {
         EXPECT_EQ(dot.pixel(dot.width() / 2, dot.height() / 2), c.dot.rgba()) << c.name;
         EXPECT_EQ(content->findChild<ToggleSwitch*>()->isChecked(), c.running) << c.name;
     }
+}
+
+TEST_F(MenuContentTests, TheSwitchStartsAndStopsWatching) {
+    show(EngineBuilder().running(false).status(testing::hotspot()));
+    auto* toggle = content->findChild<ToggleSwitch*>();
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    testing::settle();
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(texts().front(), "Tollwarding");
+    ASSERT_FALSE(engine->events().empty());
+    EXPECT_TRUE(engine->events().front().message.find("started") != std::string::npos)
+        << engine->events().front().message;
+    const std::size_t eventsWhenStarted = engine->events().size();
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    testing::settle();
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_FALSE(toggle->isChecked());
+    EXPECT_EQ(texts().front(), "Off");
+    EXPECT_EQ(engine->events().size(), eventsWhenStarted + 1) << "one stop";
 }
 
 TEST_F(MenuContentTests, NoticesGoOnceAnswered) {
@@ -261,11 +280,12 @@ TEST_F(MenuContentTests, OneUsageRowExpandsAtATimeAndDetailsOpenTheSheet) {
 }
 
 TEST_F(MenuContentTests, AnEndedSnoozeShowsNoMarker) {
-    show(watching().usage(busyApps));
+    // Not running, so no tick drops the snooze: it stays in the engine until the next one,
+    // and the panel may be opened meanwhile.
+    show(watching().running(false).usage(busyApps));
     engine->snooze("Safari", 1.5);
     testing::settle();
     EXPECT_TRUE(testing::showsText(*content, "zzz 1m"));
-    // The snooze stays in the engine until its next tick; the panel opened meanwhile.
     harness.advance(100);
     content->rebuild();
     ASSERT_TRUE(engine->snoozedUntil().contains("Safari"));

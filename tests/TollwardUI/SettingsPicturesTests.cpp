@@ -12,6 +12,7 @@
 #include "TollwardUI/SettingsView.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
+#include "tests/support/qt/RecordingUrlOpener.hpp"
 
 namespace tollward {
 namespace {
@@ -54,7 +55,8 @@ std::unique_ptr<TollwardEngine> livedInEngine(EngineHarness& harness) {
 TEST(SettingsPicturesTests, EveryTabTheConfirmationAndOnboarding) {
     EngineHarness harness;
     const auto engine = livedInEngine(harness);
-    SettingsView view(*engine);
+    testing::RecordingUrlOpener links;
+    SettingsView view(*engine, links);
     view.show();
     testing::settle();
     for (const SettingsTab tab : allSettingsTabs) {

@@ -7,13 +7,20 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
+#include "TollwardCore/Engine/AboutInfo.hpp"
+#include "TollwardUI/AboutView.hpp"
+#include "TollwardUI/AppPicker.hpp"
+#include "TollwardUI/AppPolicyEditor.hpp"
 #include "TollwardUI/DetailSheet.hpp"
 #include "TollwardUI/OnboardingView.hpp"
 #include "TollwardUI/PlanTab.hpp"
 #include "TollwardUI/SettingsNavigation.hpp"
 #include "TollwardUI/SettingsView.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/qt/RecordingUrlOpener.hpp"
 
 namespace tollward {
 namespace {
@@ -180,6 +187,44 @@ TEST_F(SettingsWindowOpenerTest, AHiddenWindowShowsNoSheetUntilItComesBack) {
     testing::settle();
     EXPECT_TRUE(sheet().isVisible());
     EXPECT_EQ(sheet().app(), "Dropbox");
+}
+
+TEST_F(SettingsWindowOpenerTest, ThePickersDetailsButtonOpensTheSheetOverTheWindow) {
+    EngineTestAccess::recordUsage(*engine, harness.clock.now().adding(-60),
+                                  {{"zoom.us", 2'000'000, {7}}});
+    SettingsWindowOpener::open(*engine, SettingsTab::apps);
+    named<QPushButton>(window(), "Add an app to the policy list")->click();
+    testing::settle();
+    AppPicker& picker = *window().appsTab()->picker();
+    ASSERT_TRUE(picker.isVisible());
+    named<QToolButton>(picker, "Details for zoom.us")->click();
+    testing::settle();
+    EXPECT_FALSE(picker.isVisible());
+    ASSERT_TRUE(sheet().isVisible());
+    EXPECT_EQ(sheet().app(), "zoom.us");
+    EXPECT_EQ(shownTab(), "Apps");
+
+    // Closing the window takes an open picker with it.
+    engine->setDetailApp(std::nullopt);
+    named<QPushButton>(window(), "Add an app to the policy list")->click();
+    testing::settle();
+    ASSERT_TRUE(picker.isVisible());
+    window().close();
+    testing::settle();
+    EXPECT_FALSE(picker.isVisible());
+    SettingsWindowOpener::open(*engine);
+    testing::settle();
+    EXPECT_FALSE(picker.isVisible());
+}
+
+TEST_F(SettingsWindowOpenerTest, TheAboutTabsLinksGoThroughTheChosenOpener) {
+    // It must outlive every window built after it was chosen.
+    static testing::RecordingUrlOpener links;
+    SettingsWindowOpener::useLinks(links);
+    SettingsWindowOpener::open(*engine, SettingsTab::about);
+    named<QAbstractButton>(*window().aboutTab(), "Website")->click();
+    ASSERT_EQ(links.opened.size(), 1U);
+    EXPECT_EQ(links.opened[0].toString().toStdString(), AboutInfo::website());
 }
 
 }  // namespace

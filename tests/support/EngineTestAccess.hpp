@@ -122,6 +122,18 @@ public:
         store(engine, engine.cloudExplanations_, std::move(cache), EngineField::cloudExplanations);
     }
 
+    // --- Applying a pass ---
+
+    static void apply(TollwardEngine& engine, const TickInputs& inputs) { engine.apply(inputs); }
+    [[nodiscard]] static bool isTicking(const TollwardEngine& engine) { return engine.isTicking_; }
+    // The periodic save counts as made at `at`.
+    static void markSaved(TollwardEngine& engine, Date at) { engine.lastPersistAt_ = at; }
+    static void persist(TollwardEngine& engine) { engine.persist(); }
+    static void ingest(TollwardEngine& engine, const std::vector<ConnectionSample>& samples,
+                       Date at, const UsageLedger::Resolve& resolve) {
+        engine.ledger_->ingest(samples, at, resolve);
+    }
+
 private:
     template <typename T>
     static void store(TollwardEngine& engine, T& field, T value, EngineField name) {

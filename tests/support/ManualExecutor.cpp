@@ -9,7 +9,25 @@ void ManualExecutor::postToMain(Task task) {
 }
 
 void ManualExecutor::runInBackground(Task task) {
-    queue_.push_back(std::move(task));
+    (holding_ ? held_ : queue_).push_back(std::move(task));
+}
+
+void ManualExecutor::releaseBackgroundWork() {
+    holding_ = false;
+    while (!held_.empty()) {
+        queue_.push_back(std::move(held_.front()));
+        held_.pop_front();
+    }
+}
+
+std::vector<double> ManualExecutor::repeatingIntervals() const {
+    std::vector<double> intervals;
+    for (const auto& [id, timer] : timers_) {
+        if (timer.interval > 0) {
+            intervals.push_back(timer.interval);
+        }
+    }
+    return intervals;
 }
 
 void ManualExecutor::runInBackgroundAfter(double seconds, Task task) {

@@ -4,6 +4,7 @@
 #include <deque>
 #include <map>
 #include <utility>
+#include <vector>
 
 #include "TollwardCore/Foundation/Executor.hpp"
 
@@ -22,12 +23,19 @@ public:
 
     // Runs queued work, including work that it queues, until nothing is queued.
     void runUntilIdle();
+    // Background work submitted from now on waits, as a slow pass would, until released; the
+    // main thread's work and the timers go on meanwhile.
+    void holdBackgroundWork() { holding_ = true; }
+    // Queues the work held back, in submission order, and stops holding.
+    void releaseBackgroundWork();
     // Moves virtual time forward, running each timer when its time comes, in time order.
     void advance(double seconds);
 
     [[nodiscard]] double elapsed() const noexcept { return now_; }
     [[nodiscard]] std::size_t queuedCount() const noexcept { return queue_.size(); }
     [[nodiscard]] std::size_t timerCount() const noexcept { return timers_.size(); }
+    // The intervals of the repeating timers, in the order they were started.
+    [[nodiscard]] std::vector<double> repeatingIntervals() const;
 
 private:
     struct Timer {
@@ -41,6 +49,8 @@ private:
     [[nodiscard]] std::map<TimerId, Timer>::iterator nextDue(double limit);
 
     std::deque<Task> queue_;
+    std::deque<Task> held_;
+    bool holding_ = false;
     std::map<TimerId, Timer> timers_;
     TimerId nextId_ = 1;
     double now_ = 0.0;

@@ -29,8 +29,6 @@ using ::testing::IsEmpty;
 
 class ShellTests : public ::testing::Test {
 protected:
-    void SetUp() override { (void)Shell::drainTimeouts(); }
-
     // Writes an executable /bin/sh script and returns its absolute path.
     std::string script(const std::string& name, const std::string& body) {
         const fs::path path = directory_.path() / name;
@@ -50,6 +48,8 @@ protected:
 
     testing::TemporaryDirectory directory_;
     testing::ScopedLogCapture capture_;
+    // Lists the tools it killed.
+    ShellCommandRunner runner_;
 };
 
 TEST_F(ShellTests, ToolThatCannotStartGivesAbsentAndIsNotATimeout) {
@@ -58,45 +58,50 @@ TEST_F(ShellTests, ToolThatCannotStartGivesAbsentAndIsNotATimeout) {
     const std::string missing = (directory_.path() / "missing").string();
     std::vector<std::string> expected;
     for (const std::string& path : {missing, notExecutable, std::string("bin/sh")}) {
-        EXPECT_EQ(Shell::run(path, {}, 4.0), std::nullopt) << path;
+        EXPECT_EQ(runner_.run(path, {}, 4.0), std::nullopt) << path;
         expected.push_back("spawn failed: " + path);
     }
     EXPECT_EQ(capture_.sink().messages("shell"), expected);
-    EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
+    EXPECT_THAT(runner_.drainTimeouts(), IsEmpty());
 }
 
 TEST_F(ShellTests, HangingToolIsKilledAtItsTimeoutAndListedOnce) {
     const std::string sleeper = script("sleeper", "echo $$ > " + pidFile() + "\nexec sleep 30");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Shell::run(sleeper, {}, 1.5), std::nullopt);
+    EXPECT_EQ(runner_.run(sleeper, {}, 1.5), std::nullopt);
     const Seconds took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took.count(), 1.5);
     EXPECT_LT(took.count(), 10.0);
     EXPECT_TRUE(scriptProcessGone());
     EXPECT_THAT(capture_.sink().messages("shell"),
                 ElementsAre("TIMEOUT " + sleeper + " killed after 1.500000s"));
-    EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(sleeper));
-    EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
+    EXPECT_THAT(runner_.drainTimeouts(), ElementsAre(sleeper));
+    EXPECT_THAT(runner_.drainTimeouts(), IsEmpty());
 }
 
 TEST_F(ShellTests, EveryTimeoutIsListedInOrder) {
     const std::string first = script("first", "exec sleep 30");
     const std::string second = script("second", "exec sleep 30");
-    EXPECT_EQ(Shell::run(first, {}, 0.2), std::nullopt);
-    EXPECT_EQ(Shell::run(second, {}, 0.2), std::nullopt);
-    EXPECT_EQ(Shell::run(first, {}, 0.2), std::nullopt);
-    EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(first, second, first));
+    EXPECT_EQ(runner_.run(first, {}, 0.2), std::nullopt);
+    EXPECT_EQ(runner_.run(second, {}, 0.2), std::nullopt);
+    EXPECT_EQ(runner_.run(first, {}, 0.2), std::nullopt);
+    EXPECT_THAT(runner_.drainTimeouts(), ElementsAre(first, second, first));
+    // Each runner lists only its own kills.
+    ShellCommandRunner other;
+    EXPECT_EQ(other.run(first, {}, 0.2), std::nullopt);
+    EXPECT_THAT(runner_.drainTimeouts(), IsEmpty());
+    EXPECT_THAT(other.drainTimeouts(), ElementsAre(first));
 }
 
 TEST_F(ShellTests, ToolThatClosesItsOutputAndKeepsRunningIsKilledAtItsTimeout) {
     const std::string lingerer =
         script("lingerer", "echo early\nexec >&-\necho $$ > " + pidFile() + "\nexec sleep 30");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(Shell::run(lingerer, {}, 1.0), std::nullopt);
+    EXPECT_EQ(runner_.run(lingerer, {}, 1.0), std::nullopt);
     const Seconds took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took.count(), 10.0);
     EXPECT_TRUE(scriptProcessGone());
-    EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(lingerer));
+    EXPECT_THAT(runner_.drainTimeouts(), ElementsAre(lingerer));
 }
 
 TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
@@ -115,14 +120,14 @@ TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
     std::vector<std::string> logged;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto output = Shell::run(writer, c.arguments, 120.0);
+        const auto output = runner_.run(writer, c.arguments, 120.0);
         if (c.kept) {
             ASSERT_TRUE(output.has_value());
             EXPECT_EQ(output->size(), Shell::outputLimit);
-            EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
+            EXPECT_THAT(runner_.drainTimeouts(), IsEmpty());
         } else {
             EXPECT_FALSE(output.has_value());
-            EXPECT_THAT(Shell::drainTimeouts(), ElementsAre(writer));
+            EXPECT_THAT(runner_.drainTimeouts(), ElementsAre(writer));
             logged.push_back(overflow);
         }
         EXPECT_EQ(capture_.sink().messages("shell"), logged);
@@ -140,10 +145,10 @@ TEST_F(ShellTests, ToolInheritsNoDescriptorBeyondItsStandardStreams) {
 }
 
 TEST_F(ShellTests, OutputIsReturnedWhateverTheExitStatus) {
-    EXPECT_EQ(Shell::run(script("fails", "echo partial\nexit 3"), {}, 4.0), "partial\n");
-    EXPECT_EQ(Shell::run(script("silent", "exit 0"), {}, 4.0), "");
+    EXPECT_EQ(runner_.run(script("fails", "echo partial\nexit 3"), {}, 4.0), "partial\n");
+    EXPECT_EQ(runner_.run(script("silent", "exit 0"), {}, 4.0), "");
     EXPECT_THAT(capture_.sink().lines(), IsEmpty());
-    EXPECT_THAT(Shell::drainTimeouts(), IsEmpty());
+    EXPECT_THAT(runner_.drainTimeouts(), IsEmpty());
 }
 
 TEST_F(ShellTests, OnlyStandardOutputReachesTheCaller) {

@@ -3,10 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "TollwardCore/Foundation/Numeric.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
@@ -287,6 +291,117 @@ TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
     EXPECT_THAT(ledger.snapshot().buckets, IsEmpty());
     ingest(ledger, 1010, {sample(200, "b", 700, 0)});
     EXPECT_EQ(ledger.total("curl", 3600, Date(1010)), 0u);
+}
+
+// What a window's totals are, taken straight from the buckets: each app's bytes (stopping at
+// the largest value) and pids over the buckets at or after the window's start, largest first,
+// equal amounts in the order the apps first appear.
+std::vector<AppUsage> bucketWalk(const UsageLedger& ledger, double window, Date now) {
+    const double span = ledger.retentionSeconds() < window ? ledger.retentionSeconds() : window;
+    const Date cut = now.adding(-span);
+    std::vector<AppUsage> list;
+    for (const auto& bucket : ledger.snapshot().buckets) {
+        if (!(bucket.at >= cut)) {
+            continue;
+        }
+        for (const auto& [app, bytes] : bucket.usage) {
+            auto sum = std::find_if(list.begin(), list.end(),
+                                    [&app](const AppUsage& usage) { return usage.app == app; });
+            if (sum == list.end()) {
+                sum = list.insert(list.end(), AppUsage{app, 0, {}});
+            }
+            sum->bytes = Numeric::saturatingAdd(sum->bytes, bytes);
+            if (const auto pids = bucket.pids.find(app); pids != bucket.pids.end()) {
+                sum->pids.insert(pids->second.begin(), pids->second.end());
+            }
+        }
+    }
+    std::stable_sort(list.begin(), list.end(),
+                     [](const AppUsage& a, const AppUsage& b) { return a.bytes > b.bytes; });
+    return list;
+}
+
+// Many ledgers driven at random through every kind of change, the clock sometimes going back:
+// every window's totals always equal the walk over the buckets.
+TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
+    std::mt19937_64 random(20240315);
+    const auto below = [&random](std::uint64_t limit) { return random() % limit; };
+    const std::vector<std::string> apps{"Safari", "curl", "Mail", "Music", "zoom.us"};
+    for (std::int32_t pid = 300; pid < 310; ++pid) {
+        processes.emplace(pid, ProcessEntry(pid, 501, "/opt/" + apps[pid % apps.size()], pid));
+    }
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        UsageLedger ledger(60.0 * static_cast<double>(1 + below(90)), 5, CountDirection::both);
+        double now = 0;
+        std::map<std::string, std::uint64_t> counters;
+        for (int step = 0; step < 120; ++step) {
+            const auto choice = below(100);
+            if (choice < 70) {
+                // Mostly on time, sometimes a jump ahead or back.
+                now += choice < 60 ? 5.0 : static_cast<double>(below(4000)) - 2000.0;
+                std::vector<ConnectionSample> samples;
+                for (int i = 0; i < 4; ++i) {
+                    const auto pid = static_cast<std::int32_t>(300 + below(10));
+                    const std::string key(1, static_cast<char>('a' + below(6)));
+                    auto& counter = counters[std::to_string(pid) + key];
+                    counter += below(5) == 0 ? u64max / 3 : below(100'000);
+                    samples.push_back(sample(pid, key, counter, below(1000)));
+                }
+                ingest(ledger, now, samples);
+            } else if (choice < 80) {
+                ledger.clear(apps[below(apps.size())]);
+            } else if (choice < 88) {
+                ledger.setRetention(60.0 * static_cast<double>(1 + below(90)), Date(now));
+            } else if (choice < 94) {
+                // A saved ledger with buckets in any order, empty ones and pids without bytes.
+                UsageLedger::Snapshot saved;
+                for (int b = 0; b < 30; ++b) {
+                    UsageLedger::Bucket bucket{
+                        Date(now - static_cast<double>(below(3000))), {}, {}};
+                    for (const auto& app : apps) {
+                        if (below(3) == 0) {
+                            bucket.usage[app] = below(4) == 0 ? 0 : below(1'000'000);
+                        }
+                        if (below(3) == 0) {
+                            bucket.pids[app] = {static_cast<std::int32_t>(below(5)), 7};
+                        }
+                    }
+                    saved.buckets.push_back(std::move(bucket));
+                }
+                if (below(2) == 0) {
+                    std::sort(saved.buckets.begin(), saved.buckets.end(),
+                              [](const auto& a, const auto& b) { return a.at < b.at; });
+                }
+                ledger.restore(saved, Date(now));
+            } else if (choice < 97) {
+                ledger.resetBaseline();
+            } else {
+                ledger.resetAll();
+            }
+            for (const double window : {0.0, 5.0, 60.0, 300.0, 3600.0, 1e9}) {
+                for (const double offset : {0.0, 7.5, -400.0}) {
+                    const Date at(now + offset);
+                    const auto expected = bucketWalk(ledger, window, at);
+                    ASSERT_EQ(ledger.totals(window, at), expected)
+                        << "step " << step << " window " << window << " offset " << offset;
+                    const auto largest = ledger.largest(window, at);
+                    ASSERT_EQ(largest.has_value(), !expected.empty());
+                    if (largest) {
+                        ASSERT_EQ(largest->first, expected.front().app);
+                        ASSERT_EQ(largest->second, expected.front().bytes);
+                    }
+                    for (const auto& app : apps) {
+                        const auto found = std::find_if(
+                            expected.begin(), expected.end(),
+                            [&app](const AppUsage& usage) { return usage.app == app; });
+                        ASSERT_EQ(ledger.total(app, window, at),
+                                  found == expected.end() ? 0 : found->bytes);
+                    }
+                }
+            }
+        }
+    }
 }
 
 TEST(UsageLedgerSnapshotTests, DecodingIsStrict) {

@@ -1,0 +1,172 @@
+#include <filesystem>
+#include <string>
+#include <utility>
+
+#include "TollwardCore/Enforcement/RuleEvaluator.hpp"
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/TollwardLog.hpp"
+#include "TollwardCore/Sampling/NettopParser.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+#include "TollwardCore/Storage/ProfileAutoSwitch.hpp"
+
+namespace tollward {
+
+namespace {
+
+constexpr double periodicSaveSeconds = 30.0;
+// An app is slow but steady when it moves at least this share of the longest rule's threshold
+// over its window while staying under this share of the shortest rule's.
+constexpr double chronicLongRatio = 0.5;
+constexpr double chronicShortRatio = 0.2;
+
+std::string toolName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+}  // namespace
+
+void TollwardEngine::apply(const TickInputs& inputs) {
+    const ChangeScope scope(observers_);
+    const Date at = now();
+    const std::string previousInterface = status_.interface;
+    assign(status_, inputs.status, EngineField::status);
+    assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
+    for (const std::string& path : inputs.timedOutCommands) {
+        append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");
+    }
+    if (status_.interface != previousInterface) {
+        followNetworkChange();
+    } else if (timer_ && timerInterval() != armedInterval_) {
+        // The same interface became (or stopped being) metered: only the pace changes.
+        restartTimer();
+    }
+    if (!status_.isMetered) {
+        forgetBudgetBaseline();
+    }
+
+    if (!inputs.sampled) {
+        // The next sampled pass lays new baselines instead of counting across the pause.
+        ledger_->resetBaseline();
+        lastLivenessTickAt_.reset();
+        assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
+        return;
+    }
+    advanceBudget(inputs.interfaceCounter, at);
+    if (!capabilities_.canSampleTraffic) {
+        assign(usage_, {}, EngineField::usage);
+        persistIfDue(at);
+        return;
+    }
+
+    const ProcessTable::Table table = ProcessTable::parse(inputs.psOutput);
+    if (!inputs.nettopCSV) {
+        assign(lastSampleFailureAt_, std::optional(at), EngineField::lastSampleFailureAt);
+        TollwardLog::sampling.error("per-app sample unavailable — ledger gets no data this round");
+    } else {
+        assign(lastSampleFailureAt_, std::optional<Date>(), EngineField::lastSampleFailureAt);
+        const auto samples = NettopParser::parse(*inputs.nettopCSV, status_.interface);
+        ledger_->ingest(samples, at, [&table](std::int32_t pid) -> const ProcessEntry* {
+            const auto found = table.find(pid);
+            return found == table.end() ? nullptr : &found->second;
+        });
+    }
+    assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
+    assign(chronic_,
+           RuleEvaluator::chronicApps(
+               settings_.activeProfile().rules,
+               [this, at](double window) { return ledger_->totals(window, at); }, chronicLongRatio,
+               chronicShortRatio),
+           EngineField::chronic);
+    recordLiveness(at);
+    if (std::erase_if(snoozedUntil_, [at](const auto& snooze) { return !(snooze.second > at); }) >
+        0) {
+        touch(EngineField::snoozedUntil);
+    }
+    expireMutes(at);
+    evaluate(table, at);
+    pruneSuspended();
+    refreshBudget(at);
+    persistIfDue(at);
+}
+
+void TollwardEngine::followNetworkChange() {
+    ledger_->resetAll();
+    if (!status_.interface.empty()) {
+        append(TollwardEvent::Kind::info, (status_.isMetered ? "📶 " : "🏠 ") + status_.detail);
+    }
+    restartTimer();
+    const auto remembered = ProfileAutoSwitch::decide(
+        status_.interface, status_.isMetered, settings_.lastProfileByInterface,
+        settings_.activeProfileID, settings_.profiles);
+    if (!remembered) {
+        return;
+    }
+    editSettings(
+        [&remembered](TollwardSettings& settings) { settings.activeProfileID = *remembered; });
+    append(TollwardEvent::Kind::info, "Switched to plan profile \"" +
+                                          settings_.activeProfile().name + "\" (remembered for " +
+                                          status_.interface + ")");
+}
+
+void TollwardEngine::forgetBudgetBaseline() {
+    if (!budgetStorage_.interfaceBaseline) {
+        return;
+    }
+    editBudget([](BudgetStore& budget) { budget.forgetBaseline(); });
+}
+
+void TollwardEngine::advanceBudget(const std::optional<InterfaceCounter>& counter, Date now) {
+    if (!status_.isMetered || !counter) {
+        return;
+    }
+    BudgetStore budget = budgetStorage_;
+    budget.accountFor(*counter, status_.interface, now, dependencies_.calendar);
+    // Saved with the periodic save.
+    setBudgetStorage(std::move(budget));
+}
+
+void TollwardEngine::recordLiveness(Date now) {
+    if (lastLivenessTickAt_) {
+        liveness_.addTollwarded(now.secondsSince(*lastLivenessTickAt_));
+    }
+    lastLivenessTickAt_ = now;
+    for (const TollwardRule& rule : settings_.activeProfile().rules) {
+        if (!rule.enabled) {
+            continue;
+        }
+        if (const auto top = ledger_->largest(rule.windowSeconds, now)) {
+            liveness_.record(top->first, top->second, rule.windowLabel(), now);
+        }
+    }
+    touch(EngineField::liveness);
+}
+
+void TollwardEngine::pruneSuspended() {
+    Enforcer acting = enforcer();
+    const auto removed = std::erase_if(suspended_, [&acting](const SuspendedApp& paused) {
+        return std::none_of(paused.pids.begin(), paused.pids.end(),
+                            [&acting](std::int32_t pid) { return acting.isAlive(pid); });
+    });
+    if (removed > 0) {
+        touch(EngineField::suspended);
+        saveSuspended();
+    }
+}
+
+void TollwardEngine::persistIfDue(Date now) {
+    // A clock set back makes the save due at once rather than after the lost stretch.
+    if (now.secondsSince(lastPersistAt_) < periodicSaveSeconds && !(now < lastPersistAt_)) {
+        return;
+    }
+    lastPersistAt_ = now;
+    persist();
+}
+
+void TollwardEngine::persist() {
+    Persistence::save(ledger_->snapshot().toJson(), Persistence::ledgerFile, stateDirectory());
+    budgetStorage_.save(settings_.activeProfile().budgetFile, stateDirectory());
+    liveness_.save(stateDirectory());
+}
+
+}  // namespace tollward

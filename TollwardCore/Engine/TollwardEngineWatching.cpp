@@ -1,0 +1,137 @@
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Foundation/DecimalText.hpp"
+#include "TollwardCore/Platform/TollwardLog.hpp"
+
+namespace tollward {
+
+namespace {
+
+// Off a metered route, while only metered routes are watched, the route is only looked at.
+constexpr double idleIntervalSeconds = 30.0;
+// What an interval that is no time at all (or not a number) stands for: the default.
+constexpr double fallbackIntervalSeconds = 5.0;
+// Any shorter and firings would pile up behind a pass; any longer and watching stops in effect.
+constexpr double shortestIntervalSeconds = 1.0;
+constexpr double longestIntervalSeconds = 3600.0;
+
+double boundedInterval(double seconds) {
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        return fallbackIntervalSeconds;
+    }
+    return std::clamp(seconds, shortestIntervalSeconds, longestIntervalSeconds);
+}
+
+std::size_t enabledRules(const PlanProfile& profile) {
+    return static_cast<std::size_t>(
+        std::count_if(profile.rules.begin(), profile.rules.end(),
+                      [](const TollwardRule& rule) { return rule.enabled; }));
+}
+
+}  // namespace
+
+void TollwardEngine::start() {
+    const ChangeScope scope(observers_);
+    if (isRunning_) {
+        return;
+    }
+    assign(isRunning_, true, EngineField::isRunning);
+    append(TollwardEvent::Kind::info,
+           std::string(AppEditions::displayName(capabilities_.edition)) + " started · " +
+               std::to_string(enabledRules(settings_.activeProfile())) + " rules");
+    if (const auto reason = capabilities_.enforcementBlockedReason()) {
+        append(TollwardEvent::Kind::warning, *reason);
+    }
+    if (const auto reason = capabilities_.samplingBlockedReason()) {
+        append(TollwardEvent::Kind::warning, *reason);
+    }
+    restartTimer();
+    // The first pass runs as soon as the main thread is free, not after a whole interval.
+    work_.postToMain([this] { tick(); });
+    work_.postToMain([this] { checkForUpdatesIfAllowed(now()); });
+}
+
+void TollwardEngine::stop() {
+    const ChangeScope scope(observers_);
+    assign(isRunning_, false, EngineField::isRunning);
+    cancelTimer();
+    // The stretch until the next start is not watched.
+    lastLivenessTickAt_.reset();
+    resumeAll(true);
+    ledger_->resetAll();
+    assign(usage_, {}, EngineField::usage);
+    assign(chronic_, {}, EngineField::chronic);
+    persist();
+    append(TollwardEvent::Kind::info, "Tollward stopped");
+}
+
+void TollwardEngine::shutdown() {
+    const ChangeScope scope(observers_);
+    assign(isRunning_, false, EngineField::isRunning);
+    cancelTimer();
+    resumeAll(true);
+    // What was counted since the last periodic save.
+    persist();
+}
+
+double TollwardEngine::timerInterval() const noexcept {
+    const bool idle = !status_.isMetered && settings_.meteredOnly;
+    return boundedInterval(idle ? idleIntervalSeconds : settings_.sampleInterval);
+}
+
+void TollwardEngine::restartTimer() {
+    cancelTimer();
+    if (!isRunning_) {
+        return;
+    }
+    armedInterval_ = timerInterval();
+    timer_ = work_.startRepeating(armedInterval_, [this] { tick(); });
+}
+
+void TollwardEngine::cancelTimer() {
+    if (timer_) {
+        work_.cancel(*timer_);
+        timer_.reset();
+    }
+}
+
+TickInputs::Probes TollwardEngine::probes() const {
+    return {dependencies_.commands, dependencies_.tools, dependencies_.addressScan};
+}
+
+void TollwardEngine::tick() {
+    const ChangeScope scope(observers_);
+    if (isTicking_) {
+        sampling_.recordSkipped(now());
+        touch(EngineField::sampling);
+        TollwardLog::sampling.info("tick skipped — previous round still running");
+        return;
+    }
+    isTicking_ = true;
+    const Date startedAt = now();
+    work_.offMain(
+        [probes = probes(), meteredOnly = settings_.meteredOnly,
+         canSample = capabilities_.canSampleTraffic] {
+            return TickInputs::collect(probes, meteredOnly, canSample);
+        },
+        [this, startedAt](const TickInputs& inputs) { finishTick(startedAt, inputs); });
+}
+
+void TollwardEngine::finishTick(Date startedAt, const TickInputs& inputs) {
+    const ChangeScope scope(observers_);
+    const Date finishedAt = now();
+    // A clock set back meanwhile gives no negative duration.
+    const double duration = std::max(0.0, finishedAt.secondsSince(startedAt));
+    sampling_.recordCompleted(duration, finishedAt);
+    touch(EngineField::sampling);
+    TollwardLog::sampling.info("collected in " + DecimalText::fixed(duration, 2) +
+                               "s · sampled=" + (inputs.sampled ? "true" : "false") +
+                               " · nettop=" + (inputs.nettopCSV ? "ok" : "FAILED"));
+    apply(inputs);
+    isTicking_ = false;
+}
+
+}  // namespace tollward

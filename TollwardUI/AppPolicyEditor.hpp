@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace tollward {
+
+class AppPicker;
+class AppPolicyRow;
+
+// The settings window's Apps tab: every app with a policy of its own (always block on hotspot
+// or never limit), in one alphabetical list whose rows change or remove the policy and open
+// the app's detail sheet; "Add app…" opens the picker of apps seen using data, and "Add common
+// dev tools" blocks a fixed set of developer tools in one step.
+class AppPolicyEditor final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit AppPolicyEditor(TollwardEngine& engine, QWidget* parent = nullptr);
+
+    [[nodiscard]] AppPicker* picker() const noexcept { return picker_; }
+    [[nodiscard]] const std::vector<AppPolicyRow*>& rows() const noexcept { return rows_; }
+
+protected:
+    // The picker belongs to the tab: it goes when the tab or its window does.
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    [[nodiscard]] QWidget* emptyState();
+    [[nodiscard]] QWidget* controls();
+    void refresh();
+    void rebuildRows(const std::vector<std::string>& names);
+
+    TollwardEngine& engine_;
+    QStackedLayout* pages_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QWidget* list_ = nullptr;
+    QVBoxLayout* rowsLayout_ = nullptr;
+    std::vector<AppPolicyRow*> rows_;
+    // The apps the rows stand for, in list order.
+    std::vector<std::string> rowApps_;
+    AppPicker* picker_ = nullptr;
+};
+
+}  // namespace tollward

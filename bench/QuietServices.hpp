@@ -1,0 +1,77 @@
+#pragma once
+
+// Services for an engine under a benchmark that touch nothing outside the process: no process
+// exists, no queued work ever runs, and the state files go to a scratch directory.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Foundation/Clock.hpp"
+#include "TollwardCore/Foundation/Executor.hpp"
+#include "TollwardCore/Platform/ProcessSignals.hpp"
+
+namespace tollward::bench {
+
+class NoProcesses final : public ProcessSignals {
+public:
+    bool send(std::int32_t, int) override { return false; }
+    bool sendChecked(std::int32_t, int, const std::function<bool()>&) override { return false; }
+    bool isAlive(std::int32_t) override { return false; }
+    bool launchDetached(const std::string&, const std::vector<std::string>&) override {
+        return false;
+    }
+};
+
+class IdleExecutor final : public Executor {
+public:
+    void postToMain(Task) override {}
+    void runInBackground(Task) override {}
+    void runInBackgroundAfter(double, Task) override {}
+    TimerId scheduleOnMain(double, Task) override { return 0; }
+    TimerId startRepeating(double, Task) override { return 0; }
+    void cancel(TimerId) override {}
+};
+
+// 2024-03-15 12:00:00 UTC until moved on.
+class SettableClock final : public Clock {
+public:
+    Date now() const override { return now_; }
+    void set(Date now) { now_ = now; }
+
+private:
+    Date now_ = Date::fromUnixTime(1710504000.0);
+};
+
+// A fresh directory under the temporary directory, removed with its files.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tollward-bench-XXXXXX");
+        if (mkdtemp(pattern.data()) != nullptr) {
+            path_ = pattern;
+        }
+    }
+    ~ScratchDirectory() {
+        if (path_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(*path_, ignored);
+        }
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    // Absent when none could be made.
+    [[nodiscard]] const std::optional<std::filesystem::path>& path() const noexcept {
+        return path_;
+    }
+
+private:
+    std::optional<std::filesystem::path> path_;
+};
+
+}  // namespace tollward::bench

@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Storage/SettingsFile.hpp"
+#include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
+#include "tests/TollwardCore/Engine/SamplingFixture.hpp"
+#include "tests/support/EngineHarness.hpp"
+
+namespace tollward {
+namespace {
+
+using testing::acceptedSignals;
+using ::testing::ElementsAre;
+using testing::EngineHarness;
+using testing::eventMessages;
+using ::testing::IsEmpty;
+using testing::ScriptedMachine;
+
+const std::string started = "Tollward Pro started · 2 rules";
+const std::string mailStart = "Fri Mar 15 08:00:00 2024";
+
+std::string settingsBeforeOnboarding() {
+    TollwardSettings settings;
+    settings.snoozeMinutes = 42;
+    return SettingsFile::encode(settings).dump();
+}
+
+TEST(TollwardEngineConstructionTests, ReadsRepairsAndRecoversWhatItFinds) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::function<void(EngineHarness&)> prepare;
+        std::function<void(EngineHarness&, const TollwardEngine&)> check;
+    } cases[] = {
+        {"settings from before onboarding",
+         {{"settings.json", settingsBeforeOnboarding()}},
+         {},
+         [](EngineHarness& harness, const TollwardEngine& engine) {
+             EXPECT_TRUE(engine.settings().onboarded);
+             EXPECT_EQ(engine.settings().snoozeMinutes, 42.0);
+             EXPECT_EQ(harness.readJson("settings.json").value()["onboarded"], true);
+             EXPECT_THAT(eventMessages(engine), ElementsAre(started));
+         }},
+        {"settings in the single-plan form",
+         {{"settings.json", testing::fixture("settings/single-plan.json")}},
+         {},
+         [](EngineHarness& harness, const TollwardEngine& engine) {
+             EXPECT_FALSE(engine.settings().migratedFromLegacyPlan);
+             EXPECT_EQ(engine.settings().activeProfile().planGB, 20.0);
+             const auto saved = harness.readJson("settings.json").value();
+             ASSERT_TRUE(saved.contains("profiles"));
+             EXPECT_EQ(saved["profiles"][0]["planGB"], 20.0);
+             // The budget follows the migrated profile.
+             EXPECT_EQ(engine.budget().billingCycleStartDay, 15);
+             EXPECT_THAT(eventMessages(engine), ElementsAre("Tollward Pro started · 1 rules"));
+         }},
+        {"a budget file that does not decode",
+         {{"budget.json", R"({"planGB": "lots"})"}},
+         {},
+         [](EngineHarness& harness, const TollwardEngine& engine) {
+             EXPECT_EQ(engine.budget(), BudgetStore(30.0, 1));
+             EXPECT_EQ(engine.budgetStatus()->usedBytes, 0u);
+             // Kept for a look, and left in place until the next save replaces it.
+             EXPECT_TRUE(harness.hasFile("budget.json.rejected"));
+             EXPECT_TRUE(harness.hasFile("budget.json"));
+         }},
+        {"apps left paused by a run that crashed",
+         {{"suspended.json", R"([{"app": "Mail", "pids": [501], "starts": [")" + mailStart +
+                                 R"("], "bytes": 9, "at": 700000000},
+               {"app": "Music", "pids": [502], "starts": ["Fri Mar 15 08:30:00 2024"], "bytes": 9, "at": 700000001},
+               {"app": "Notes", "pids": [503, 504], "bytes": 9, "at": 700000002}])"}},
+         [](EngineHarness& harness) {
+             harness.processes.addProcess(501, mailStart);
+             // Pid 502 now belongs to a process started later; pid 504 has ended.
+             harness.processes.addProcess(502, "Fri Mar 15 09:00:00 2024");
+             harness.processes.addProcess(503);
+         },
+         [](EngineHarness& harness, const TollwardEngine& engine) {
+             EXPECT_THAT(acceptedSignals(harness.processes),
+                         ElementsAre("SIGCONT 501", "SIGCONT 503"));
+             EXPECT_THAT(
+                 eventMessages(engine),
+                 ElementsAre("Recovered from an unclean shutdown — resumed Mail, Notes", started));
+             EXPECT_EQ(engine.events()[1].kind, TollwardEvent::Kind::warning);
+             EXPECT_FALSE(harness.hasFile("suspended.json"));
+             EXPECT_THAT(engine.suspended(), IsEmpty());
+         }},
+        {"paused apps that are all gone",
+         {{"suspended.json", R"([{"app": "Mail", "pids": [501], "bytes": 9, "at": 0}])"}},
+         {},
+         [](EngineHarness& harness, const TollwardEngine& engine) {
+             EXPECT_FALSE(harness.hasFile("suspended.json"));
+             EXPECT_THAT(eventMessages(engine), ElementsAre(started));
+         }},
+        {"an empty paused list",
+         {{"suspended.json", "[]"}},
+         {},
+         [](EngineHarness& harness, const TollwardEngine& engine) {
+             EXPECT_TRUE(harness.hasFile("suspended.json"));
+             EXPECT_THAT(eventMessages(engine), ElementsAre(started));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        for (const auto& [name, contents] : c.files) {
+            harness.writeFile(name, contents);
+        }
+        if (c.prepare) {
+            c.prepare(harness);
+        }
+        const auto engine = std::make_unique<TollwardEngine>(harness.dependencies(), true);
+        EXPECT_TRUE(engine->isRunning());
+        c.check(harness, *engine);
+    }
+}
+
+TEST(TollwardEngineConstructionTests,
+     WithoutAStateDirectoryEverythingIsDefaultAndNothingIsWritten) {
+    EngineHarness harness;
+    EngineDependencies dependencies = harness.dependencies();
+    dependencies.stateDirectory = harness.directory.path() / "none";
+    const auto engine = std::make_unique<TollwardEngine>(std::move(dependencies), true);
+    EXPECT_FALSE(engine->settings().onboarded);
+    EXPECT_EQ(engine->settings().sampleInterval, 5.0);
+    EXPECT_EQ(engine->liveness(), LivenessStats());
+    EXPECT_THAT(eventMessages(*engine), ElementsAre(started));
+    EXPECT_FALSE(std::filesystem::exists(harness.directory.path() / "none"));
+    EXPECT_EQ(harness.executor.queuedCount(), 2u);
+}
+
+TEST(TollwardEngineConstructionTests, StateFilesAreRestored) {
+    EngineHarness harness;
+    const Date now = harness.clock.now();
+    LivenessStats liveness;
+    liveness.totalTollwardedSeconds = 600;
+    liveness.save(harness.directory.path());
+    UsageLedger::Snapshot ledger;
+    ledger.buckets.push_back({now.adding(-30), {{"Mail", 500}}, {{"Mail", {101}}}});
+    Persistence::save(ledger.toJson(), Persistence::ledgerFile, harness.directory.path());
+    EnforcementHistory history;
+    history.record("Mail", 500, now.adding(-60), EnforcementAction::suspend, "1min", false,
+                   EnforcementHistory::Kind::enforced);
+    Persistence::save(history.toJson(), Persistence::enforcementHistoryFile,
+                      harness.directory.path());
+
+    const auto engine = harness.makeEngine();
+    EXPECT_EQ(engine->liveness(), liveness);
+    EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 500u);
+    EXPECT_EQ(EngineTestAccess::enforcementHistory(*engine), history);
+    EXPECT_FALSE(engine->isRunning());
+    EXPECT_THAT(engine->events(), IsEmpty());
+}
+
+TEST(TollwardEngineConstructionTests, APausedProcessThatCouldNotBeCheckedStaysListed) {
+    EngineHarness harness;
+    harness.writeFile("suspended.json", R"([{"app": "Mail", "pids": [501, 502], "starts": [")" +
+                                            mailStart + R"(", ""], "bytes": 9, "at": 0}])");
+    harness.processes.addProcess(501, mailStart);
+    EXPECT_TRUE(harness.processes.send(501, SIGSTOP));
+    harness.processes.addProcess(502);
+    harness.commands.timeOut(ScriptedMachine::tools().ps);
+    const auto engine = harness.makeEngine();
+    // Pid 502 needed no check; 501's start time could not be read, so it was not touched.
+    EXPECT_TRUE(harness.processes.isStopped(501));
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("Recovered from an unclean shutdown — resumed Mail"));
+    ASSERT_EQ(engine->suspended().size(), 1u);
+    EXPECT_EQ(engine->suspended()[0].pids, std::vector{501});
+    EXPECT_EQ(engine->suspended()[0].starts, std::vector{mailStart});
+    EXPECT_EQ(harness.readJson("suspended.json").value()[0]["pids"], Json::Value::array({501}));
+
+    // Once `ps` answers again, it is resumed like any paused app.
+    harness.commands.timeOut(ScriptedMachine::tools().ps, false);
+    engine->resumeAll(true);
+    EXPECT_FALSE(harness.processes.isStopped(501));
+}
+
+}  // namespace
+}  // namespace tollward

@@ -1,0 +1,258 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+#include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
+#include "tests/TollwardCore/Engine/SamplingFixture.hpp"
+#include "tests/support/EngineBuilder.hpp"
+#include "tests/support/EngineHarness.hpp"
+#include "tests/support/EngineTestAccess.hpp"
+
+namespace tollward {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::EngineBuilder;
+using testing::EngineHarness;
+using testing::eventMessages;
+using ::testing::IsEmpty;
+using testing::passOn;
+
+// A pass that sampled an empty snapshot: everything runs, nothing is counted.
+TickInputs fullPass(const std::string& interface = "en0") {
+    TickInputs inputs = passOn(interface, true);
+    inputs.nettopCSV = "";
+    return inputs;
+}
+
+TickInputs withCounter(TickInputs inputs, std::uint64_t total) {
+    inputs.interfaceCounter = InterfaceCounter{total, 0};
+    return inputs;
+}
+
+void apply(TollwardEngine& engine, const TickInputs& inputs) {
+    EngineTestAccess::apply(engine, inputs);
+}
+
+TEST(TollwardEngineTickTests, ANewInterfaceStartsTheLedgerAfreshAndIsAnnounced) {
+    EngineHarness harness;
+    const Date now = harness.clock.now();
+    UsageLedger::Snapshot saved;
+    saved.buckets.push_back({now.adding(-10), {{"Mail", 500}}, {{"Mail", {101}}}});
+    Persistence::save(saved.toJson(), Persistence::ledgerFile, harness.directory.path());
+    const auto engine = EngineBuilder().running(true).build(harness);
+    ASSERT_THAT(engine->usage(), IsEmpty());
+    ASSERT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 500u);
+
+    TickInputs timedOut = fullPass();
+    timedOut.timedOutCommands = {"/usr/bin/nettop", "/bin/ps"};
+    apply(*engine, timedOut);
+    EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 0u);
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(5.0));
+    // Time-outs first, in the order they happened.
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("nettop 超时未返回，本轮采样已跳过", "ps 超时未返回，本轮采样已跳过",
+                            "📶 en0 · hotspot"));
+    EXPECT_EQ(engine->events()[2].kind, TollwardEvent::Kind::warning);
+    EXPECT_EQ(engine->events()[0].kind, TollwardEvent::Kind::info);
+
+    // Losing the route resets the ledger too, but there is nothing to announce.
+    EngineTestAccess::recordUsage(*engine, now, {{"Mail", 700, {101}}});
+    apply(*engine, fullPass(""));
+    EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 0u);
+    EXPECT_EQ(engine->events().size(), 3u);
+    apply(*engine, passOn("en0", false, false));
+    EXPECT_EQ(eventMessages(*engine).back(), "🏠 en0 · home");
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(30.0));
+}
+
+TEST(TollwardEngineTickTests, ArrivingOnAMeteredInterfaceSwitchesToItsRememberedProfile) {
+    EngineHarness harness;
+    TollwardSettings settings;
+    PlanProfile travel = PlanProfile::makeAdditional("Travel");
+    travel.planGB = 5;
+    settings.profiles.push_back(travel);
+    settings.lastProfileByInterface = {{"en5", travel.id}, {"en6", travel.id}};
+    const std::string home = settings.activeProfileID;
+    const auto engine = EngineBuilder().settings(settings).build(harness);
+
+    // Not on a route that is not metered.
+    apply(*engine, passOn("en6", false, false));
+    EXPECT_EQ(engine->settings().activeProfileID, home);
+
+    apply(*engine, withCounter(fullPass("en5"), 100));
+    EXPECT_EQ(engine->settings().activeProfileID, travel.id);
+    EXPECT_EQ(engine->budget().planGB, 5.0);
+    EXPECT_TRUE(harness.hasFile(travel.budgetFile));
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("🏠 en6 · home", "📶 en5 · hotspot",
+                            "Switched to plan profile \"Travel\" (remembered for en5)"));
+
+    // The same interface again is no arrival.
+    engine->editSettings([&home](TollwardSettings& value) { value.activeProfileID = home; });
+    const auto events = engine->events().size();
+    apply(*engine, fullPass("en5"));
+    EXPECT_EQ(engine->settings().activeProfileID, home);
+    EXPECT_EQ(engine->events().size(), events);
+}
+
+TEST(TollwardEngineTickTests, APassThatDidNotSampleOnlyRecomputesUsage) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    apply(*engine, withCounter(fullPass(), 1'000));
+    const LivenessStats liveness = engine->liveness();
+    for (const char* file : {"ledger.json", "budget.json", "liveness.json"}) {
+        Persistence::remove(file, harness.directory.path());
+    }
+
+    // Home on the same interface, watching metered routes only.
+    harness.advance(5);
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Mail", 700, {101}}});
+    apply(*engine, passOn("en0", false, false));
+    EXPECT_THAT(engine->usage(), ElementsAre(AppUsage{"Mail", 700, {101}}));
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 0u);
+    EXPECT_EQ(engine->liveness(), liveness);
+    EXPECT_FALSE(harness.hasFile("ledger.json"));
+    EXPECT_FALSE(harness.hasFile("liveness.json"));
+    // Not the plan's traffic: the counters start afresh on the next metered reading.
+    EXPECT_EQ(engine->budget().interfaceBaseline, std::nullopt);
+    EXPECT_TRUE(harness.hasFile("budget.json"));
+
+    // Watch time does not span the pass that did not sample.
+    harness.advance(5);
+    apply(*engine, withCounter(fullPass(), 9'000));
+    EXPECT_EQ(engine->liveness().totalTollwardedSeconds, 0.0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 0u);
+    harness.advance(5);
+    apply(*engine, withCounter(fullPass(), 9'500));
+    EXPECT_EQ(engine->liveness().totalTollwardedSeconds, 5.0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 500u);
+}
+
+TEST(TollwardEngineTickTests, WatchTimeGrowsOnlyAcrossShortGapsBetweenFullPasses) {
+    const struct {
+        const char* name;
+        double gap;
+        bool stopInBetween;
+        double watched;
+    } cases[] = {
+        {"5 s apart", 5, false, 5},
+        {"150 s apart", 150, false, 0},
+        {"stopped in between", 5, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        const auto engine = harness.makeEngine();
+        apply(*engine, fullPass());
+        harness.advance(c.gap);
+        if (c.stopInBetween) {
+            engine->stop();
+            engine->start();
+        }
+        apply(*engine, fullPass());
+        EXPECT_EQ(engine->liveness().totalTollwardedSeconds, c.watched);
+    }
+}
+
+TEST(TollwardEngineTickTests, TheBudgetCountsOnlyMeteredCounterReadings) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    apply(*engine, withCounter(fullPass(), 1'000));
+    apply(*engine, withCounter(fullPass(), 4'000));
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 3'000u);
+    // Without counters the rest of the pass still runs.
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Mail", 10, {101}}});
+    apply(*engine, fullPass());
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 3'000u);
+    EXPECT_EQ(engine->usage().size(), 1u);
+    EXPECT_EQ(engine->budget().interfaceBaseline->totalBytes, 4'000u);
+}
+
+TEST(TollwardEngineTickTests, WithoutTrafficSamplingOnlyTheBudgetIsKeptAndSaved) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder()
+                            .capabilities(Capabilities(AppEdition::appStore, true, false))
+                            .usage({{"Mail", 10, {101}}})
+                            .build(harness);
+    apply(*engine, withCounter(fullPass(), 1'000));
+    apply(*engine, withCounter(fullPass(), 3'000));
+    EXPECT_THAT(engine->usage(), IsEmpty());
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 2'000u);
+    EXPECT_EQ(engine->liveness().totalTollwardedSeconds, 0.0);
+    // The periodic save still comes, so a crash cannot lose what the budget counted.
+    ASSERT_TRUE(harness.hasFile("budget.json"));
+    EXPECT_EQ(
+        BudgetStore::load("budget.json", harness.directory.path())->interfaceBaseline->totalBytes,
+        1'000u);
+}
+
+TEST(TollwardEngineTickTests, AMissingSnapshotIsNotedUntilOneArrives) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    apply(*engine, passOn("en0", true));
+    EXPECT_EQ(engine->lastSampleFailureAt(), harness.clock.now());
+    EXPECT_THAT(harness.log.sink().messages("sampling"),
+                ElementsAre("per-app sample unavailable — ledger gets no data this round"));
+    // The pass went on: it saved.
+    EXPECT_TRUE(harness.hasFile("ledger.json"));
+    apply(*engine, fullPass());
+    EXPECT_EQ(engine->lastSampleFailureAt(), std::nullopt);
+}
+
+TEST(TollwardEngineTickTests, HoldsThatEndNowAndPausedAppsThatAreGoneAreDropped) {
+    EngineHarness harness;
+    harness.processes.addProcess(501);
+    const Date now = harness.clock.now();
+    const auto engine = EngineBuilder()
+                            .suspended({SuspendedApp("Mail", {501, 502}, 1, now),
+                                        SuspendedApp("Music", {503}, 1, now)})
+                            .build(harness);
+    engine->snooze("Mail", 0);
+    engine->snooze("Music", 1);
+    apply(*engine, fullPass());
+    EXPECT_EQ(engine->snoozedUntil(), (std::map<std::string, Date>{{"Music", now.adding(60)}}));
+    ASSERT_EQ(engine->suspended().size(), 1u);
+    EXPECT_EQ(engine->suspended()[0].app, "Mail");
+    EXPECT_EQ(harness.readJson("suspended.json").value().size(), 1u);
+
+    // Nothing dropped, nothing written.
+    Persistence::remove("suspended.json", harness.directory.path());
+    apply(*engine, fullPass());
+    EXPECT_FALSE(harness.hasFile("suspended.json"));
+}
+
+TEST(TollwardEngineTickTests, SavesEvery30SecondsAndAtOnceWhenTheClockWentBack) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    const auto saved = [&harness] {
+        const bool all = harness.hasFile("ledger.json") && harness.hasFile("budget.json") &&
+                         harness.hasFile("liveness.json");
+        for (const char* file : {"ledger.json", "budget.json", "liveness.json"}) {
+            Persistence::remove(file, harness.directory.path());
+        }
+        return all;
+    };
+    std::vector<bool> saves;
+    for (int tick = 0; tick <= 7; ++tick) {
+        apply(*engine, fullPass());
+        saves.push_back(saved());
+        harness.advance(5);
+    }
+    EXPECT_THAT(saves, ElementsAre(true, false, false, false, false, false, true, false));
+
+    harness.clock.shift(-3600);
+    apply(*engine, fullPass());
+    EXPECT_TRUE(saved());
+    harness.advance(5);
+    apply(*engine, fullPass());
+    EXPECT_FALSE(saved());
+}
+
+}  // namespace
+}  // namespace tollward

@@ -1,0 +1,309 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <csignal>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+#include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
+#include "tests/TollwardCore/Engine/SamplingFixture.hpp"
+#include "tests/support/EngineBuilder.hpp"
+#include "tests/support/EngineHarness.hpp"
+#include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/ScriptedManifestFetcher.hpp"
+
+namespace tollward {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::EngineBuilder;
+using testing::EngineHarness;
+using testing::eventMessages;
+using testing::fixture;
+using ::testing::IsEmpty;
+using testing::ScriptedMachine;
+
+const SystemToolPaths& tools = ScriptedMachine::tools();
+const std::string hotspotEvent = "📶 en0 · gateway 172.20.10.1 (hotspot range)";
+const std::string homeEvent = "🏠 en0 · gateway 192.168.1.1 · not metered";
+
+constexpr std::uint64_t counterIn = 9876543210;
+constexpr std::uint64_t counterOut = 543210987;
+
+// How often the traffic snapshot and the process table were read; they go together.
+std::size_t trafficReads(const ScriptedMachine& machine) {
+    EXPECT_EQ(machine.tableReads(), machine.runs(tools.nettop));
+    return machine.runs(tools.nettop);
+}
+
+TEST(TollwardEngineWatchingTests, WatchesAHotspotFromConstructionToTheFilesOnDisk) {
+    EngineHarness harness;
+    ScriptedMachine machine(harness);
+    const auto engine = std::make_unique<TollwardEngine>(harness.dependencies(), true);
+    EXPECT_TRUE(engine->isRunning());
+    EXPECT_THAT(eventMessages(*engine), ElementsAre("Tollward Pro started · 2 rules"));
+    // The route has not been looked at yet, so the idle pace comes first.
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(30.0));
+
+    // The first pass runs at once.
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(engine->status(),
+              (MeteredStatus{true, "en0", "en0 · gateway 172.20.10.1 (hotspot range)"}));
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("Tollward Pro started · 2 rules", hotspotEvent));
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(5.0));
+    EXPECT_EQ(trafficReads(machine), 1u);
+    EXPECT_EQ(machine.tableReads(), 1u);
+    // The first snapshot only lays the counters' baselines.
+    EXPECT_THAT(engine->usage(), IsEmpty());
+    EXPECT_EQ(engine->sampling().completedTicks, 1);
+
+    machine.snapshot(fixture("nettop-snapshot-5s-later.csv"));
+    machine.counters(counterIn + 3'000'000, counterOut + 400'000);
+    harness.advance(5.0);
+    // Chrome's helper counts under Chrome; the gateway and discovery traffic do not count.
+    EXPECT_THAT(engine->usage(), ElementsAre(AppUsage{"Google Chrome", 2'061'000, {812}},
+                                             AppUsage{"zoom.us", 700'000, {4711}}));
+    EXPECT_EQ(engine->liveness().totalTollwardedSeconds, 5.0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 3'400'000u);
+    EXPECT_EQ(engine->sampling().completedTicks, 2);
+
+    // The first pass saved; the next save comes 30 s later.
+    const auto savedLedger = [&harness] {
+        return Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode,
+                                 harness.directory.path())
+            .value()
+            .buckets;
+    };
+    harness.advance(20.0);
+    EXPECT_EQ(savedLedger().size(), 1u);
+    harness.advance(5.0);
+    const auto buckets = savedLedger();
+    ASSERT_EQ(buckets.size(), 7u);
+    EXPECT_EQ(buckets[1].usage.at("Google Chrome"), 2'061'000u);
+    EXPECT_EQ(LivenessStats::load(harness.directory.path())->totalTollwardedSeconds, 30.0);
+    EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path())
+                  ->status(harness.clock.now(), Calendar())
+                  .usedBytes,
+              3'400'000u);
+}
+
+TEST(TollwardEngineWatchingTests, OffTheHotspotOnlyTheRouteIsWatchedAndNothingIsCharged) {
+    EngineHarness harness;
+    ScriptedMachine machine(harness);
+    machine.home();
+    machine.counters(1'000, 1'000);
+    const auto engine = harness.makeEngine();
+    engine->start();
+    harness.executor.runUntilIdle();
+    EXPECT_THAT(eventMessages(*engine), ElementsAre("Tollward Pro started · 2 rules", homeEvent));
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(30.0));
+    EXPECT_EQ(trafficReads(machine), 0u);
+    EXPECT_EQ(harness.commands.calls(tools.netstat).size(), 0u);
+
+    // The phone's hotspot on the same Wi-Fi interface: no change of network, only the pace.
+    machine.hotspot();
+    harness.advance(30.0);
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(5.0));
+    EXPECT_EQ(engine->events().size(), 2u);
+    EXPECT_EQ(trafficReads(machine), 1u);
+    machine.counters(1'500, 1'500);
+    harness.advance(5.0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 1'000u);
+    ASSERT_TRUE(engine->budget().interfaceBaseline.has_value());
+
+    // Home again: the counters' baseline goes, so what moves at home is never charged.
+    machine.home();
+    machine.counters(900'000, 900'000);
+    harness.advance(5.0);
+    EXPECT_EQ(engine->budget().interfaceBaseline, std::nullopt);
+    EXPECT_FALSE(
+        BudgetStore::load("budget.json", harness.directory.path())->interfaceBaseline.has_value());
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(30.0));
+    machine.hotspot();
+    machine.counters(1'000'000, 1'000'000);
+    harness.advance(30.0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 1'000u);
+    machine.counters(1'000'100, 1'000'100);
+    harness.advance(5.0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 1'200u);
+    EXPECT_EQ(engine->events().size(), 2u);
+}
+
+TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {
+    EngineHarness harness;
+    ScriptedMachine machine(harness);
+    const auto engine = harness.makeEngine();
+    harness.executor.holdBackgroundWork();
+    engine->start();
+    harness.executor.runUntilIdle();
+    EXPECT_TRUE(EngineTestAccess::isTicking(*engine));
+
+    harness.advance(60.0);
+    EXPECT_EQ(engine->sampling().skippedTicks, 2);
+    EXPECT_EQ(engine->sampling().lastSkippedAt, harness.clock.now());
+    EXPECT_EQ(engine->sampling().completedTicks, 0);
+    EXPECT_THAT(harness.log.sink().messages("sampling"),
+                ElementsAre("tick skipped — previous round still running",
+                            "tick skipped — previous round still running"));
+
+    engine->stop();
+    harness.executor.releaseBackgroundWork();
+    harness.executor.runUntilIdle();
+    // The pass still applies: it sees the hotspot, but a stopped engine gets no timer back.
+    EXPECT_FALSE(EngineTestAccess::isTicking(*engine));
+    EXPECT_EQ(engine->sampling().completedTicks, 1);
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("Tollward Pro started · 2 rules", "Tollward stopped", hotspotEvent));
+    EXPECT_EQ(harness.executor.timerCount(), 0u);
+    // The pass took the minute it was held for.
+    EXPECT_EQ(harness.log.sink().messages("sampling").back(),
+              "collected in 60.00s · sampled=true · nettop=ok");
+    EXPECT_EQ(engine->sampling().lastDurationSeconds, 60.0);
+    harness.advance(60.0);
+    EXPECT_EQ(trafficReads(machine), 1u);
+}
+
+TEST(TollwardEngineWatchingTests, StartingTwiceChangesNothing) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    engine->start();
+    const auto queued = harness.executor.queuedCount();
+    engine->start();
+    EXPECT_EQ(engine->events().size(), 1u);
+    EXPECT_EQ(harness.executor.queuedCount(), queued);
+    EXPECT_EQ(harness.executor.timerCount(), 1u);
+}
+
+TEST(TollwardEngineWatchingTests, StartCountsEnabledRulesAndSaysWhatThisEditionCannotDo) {
+    EngineHarness harness;
+    auto settings = testing::settingsWithRules({testing::rule(60, 1, ActionLevel::notify),
+                                                testing::rule(300, 1, ActionLevel::ask),
+                                                testing::rule(3600, 1, ActionLevel::ask)});
+    auto rules = settings.rules();
+    rules[1].enabled = false;
+    settings.setRules(rules);
+    const auto engine = EngineBuilder()
+                            .settings(settings)
+                            .capabilities(Capabilities(AppEdition::appStore, true, false))
+                            .build(harness);
+    engine->start();
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("Tollward started · 2 rules",
+                            "App Store 版受系统沙盒限制，只能提醒，无法暂停或结束其他 App。"
+                            "需要自动处置请使用官网下载的 Pro 版。",
+                            "沙盒版无法直接读取各 App 的流量，需要启用网络扩展后才能统计。"));
+    EXPECT_EQ(engine->events()[0].kind, TollwardEvent::Kind::warning);
+}
+
+TEST(TollwardEngineWatchingTests, StartAsksForUpdatesOnce) {
+    EngineHarness harness;
+    auto feed = std::make_shared<testing::ScriptedManifestFetcher>();
+    TollwardSettings settings;
+    settings.updateCheckConsent = UpdateCheckConsent::granted;
+    const auto engine =
+        EngineBuilder()
+            .settings(settings)
+            .updateCheck(UpdateCheckContext{
+                UpdateChecker(feed, "https://tollward.example/tollward/appcast/1.0.json"), "1.0",
+                "14.4.1"})
+            .build(harness);
+    engine->start();
+    EXPECT_THAT(feed->urls(), IsEmpty());
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(feed->urls().size(), 1u);
+    EXPECT_EQ(engine->settings().updateLastCheckedAt, harness.clock.now());
+}
+
+// A paused app, its usage and an engine that is not running.
+struct PausedApp {
+    PausedApp() {
+        harness.processes.addProcess(501, "Fri Mar 15 11:00:00 2024");
+        EXPECT_TRUE(harness.processes.send(501, SIGSTOP));
+        engine = EngineBuilder()
+                     .suspended({SuspendedApp("Mail", {501}, 9, harness.clock.now(),
+                                              {"Fri Mar 15 11:00:00 2024"})})
+                     .usage({{"Mail", 9, {501}}})
+                     .build(harness);
+        EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Mail", 9, {501}}});
+    }
+
+    EngineHarness harness;
+    std::unique_ptr<TollwardEngine> engine;
+};
+
+TEST(TollwardEngineWatchingTests, StopResumesForgetsAndSavesEvenWhenNotRunning) {
+    PausedApp paused;
+    TollwardEngine& engine = *paused.engine;
+    EngineHarness& harness = paused.harness;
+    engine.stop();
+    EXPECT_FALSE(harness.processes.isStopped(501));
+    EXPECT_THAT(engine.suspended(), IsEmpty());
+    EXPECT_THAT(engine.usage(), IsEmpty());
+    EXPECT_THAT(EngineTestAccess::ledger(engine).totals(3600, harness.clock.now()), IsEmpty());
+    EXPECT_EQ(harness.readJson("suspended.json"), Json::Value::array());
+    for (const char* file : {"ledger.json", "budget.json", "liveness.json"}) {
+        EXPECT_TRUE(harness.hasFile(file)) << file;
+    }
+    EXPECT_THAT(eventMessages(engine), ElementsAre("Tollward stopped"));
+}
+
+TEST(TollwardEngineWatchingTests, ShutdownResumesAndSavesWithoutAnEvent) {
+    PausedApp paused;
+    TollwardEngine& engine = *paused.engine;
+    EngineHarness& harness = paused.harness;
+    engine.start();
+    const auto events = engine.events().size();
+    engine.shutdown();
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(harness.executor.timerCount(), 0u);
+    EXPECT_FALSE(harness.processes.isStopped(501));
+    EXPECT_EQ(harness.readJson("suspended.json"), Json::Value::array());
+    // What was counted since the last periodic save is not lost.
+    const auto ledger = harness.readJson("ledger.json");
+    ASSERT_TRUE(ledger.has_value());
+    EXPECT_EQ((*ledger)["buckets"][0]["usage"]["Mail"], 9);
+    EXPECT_TRUE(harness.hasFile("budget.json"));
+    EXPECT_TRUE(harness.hasFile("liveness.json"));
+    EXPECT_EQ(engine.events().size(), events);
+}
+
+TEST(TollwardEngineWatchingTests, TheTimerFollowsTheRouteAndABoundedSampleInterval) {
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    const struct {
+        bool metered;
+        bool meteredOnly;
+        double sampleInterval;
+        double timer;
+    } cases[] = {
+        {true, true, 5, 5},         {true, true, 7.5, 7.5},    {false, true, 7.5, 30},
+        {false, false, 7.5, 7.5},   {true, true, 0, 5},        {true, true, -2, 5},
+        {true, true, nan, 5},       {true, true, infinity, 5}, {true, true, 0.2, 1},
+        {true, true, 10'000, 3600}, {false, false, 0.5, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sampleInterval) + (c.metered ? " metered" : " home") +
+                     (c.meteredOnly ? " metered only" : ""));
+        EngineHarness harness;
+        const auto engine =
+            EngineBuilder().status({c.metered, "en0", "en0"}).running(true).build(harness);
+        // Writing the settings of a running engine re-arms its timer.
+        engine->editSettings([&c](TollwardSettings& settings) {
+            settings.sampleInterval = c.sampleInterval;
+            settings.meteredOnly = c.meteredOnly;
+        });
+        EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(c.timer));
+        // The setting keeps what was written.
+        const double kept = engine->settings().sampleInterval;
+        EXPECT_TRUE(kept == c.sampleInterval || (std::isnan(kept) && std::isnan(c.sampleInterval)));
+    }
+}
+
+}  // namespace
+}  // namespace tollward
