@@ -2,12 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProgressBar>
 #include <QVBoxLayout>
-#include <cmath>
 
 #include "TollwardUI/BudgetRowModel.hpp"
 #include "TollwardUI/Labels.hpp"
+#include "TollwardUI/LevelBar.hpp"
 #include "TollwardUI/QtText.hpp"
 
 namespace tollward {
@@ -17,21 +16,11 @@ namespace {
 using Style::Hierarchy;
 using Style::TextStyle;
 
-constexpr int barSteps = 1000;
-constexpr int barHeight = 6;
-
 QHBoxLayout* line(int spacing) {
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(spacing);
     return layout;
-}
-
-QString barStyle(const QColor& track, const QColor& fill) {
-    return QStringLiteral(
-               "QProgressBar { border: none; border-radius: 3px; background: %1; }"
-               "QProgressBar::chunk { border-radius: 3px; background: %2; }")
-        .arg(track.name(QColor::HexArgb), fill.name(QColor::HexArgb));
 }
 
 }  // namespace
@@ -54,10 +43,7 @@ BudgetRow::BudgetRow(const BudgetStatus& status, const std::optional<DailyBudget
     titleLine->addStretch(1);
     titleLine->addWidget(usedOfPlan_);
 
-    bar_ = new QProgressBar(this);
-    bar_->setRange(0, barSteps);
-    bar_->setTextVisible(false);
-    bar_->setFixedHeight(barHeight);
+    bar_ = new LevelBar(this);
 
     remaining_ = secondaryLabel(TextStyle::caption2);
     QLabel* dot = secondaryLabel(TextStyle::caption2);
@@ -103,10 +89,7 @@ BudgetRow::BudgetRow(const BudgetStatus& status, const std::optional<DailyBudget
 void BudgetRow::refill(const BudgetStatus& status, const std::optional<DailyBudgetStatus>& daily) {
     const BudgetRowModel::Lines lines = BudgetRowModel::lines(status, daily, locale_);
     usedOfPlan_->setText(qtText(lines.usedOfPlan));
-    bar_->setValue(static_cast<int>(std::lround(lines.fraction * barSteps)));
-    QColor track = palette().color(QPalette::WindowText);
-    track.setAlphaF(0.12F);
-    bar_->setStyleSheet(barStyle(track, Style::colour(lines.tint)));
+    bar_->setLevel(lines.fraction, Style::colour(lines.tint));
     remaining_->setText(qtText(lines.remaining));
     reset_->setText(qtText(lines.reset));
     runsOutDot_->setVisible(lines.runsOut.has_value());

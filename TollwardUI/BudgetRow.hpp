@@ -8,9 +8,10 @@
 #include "TollwardCore/Storage/DailyBudgetStatus.hpp"
 
 class QLabel;
-class QProgressBar;
 
 namespace tollward {
+
+class LevelBar;
 
 // Where the active plan stands in its billing cycle: used of plan with a tinted bar, what is
 // left and when the cycle resets (and when the plan runs out, if early), today against today's
@@ -29,7 +30,7 @@ public:
 private:
     QLocale locale_;
     QLabel* usedOfPlan_;
-    QProgressBar* bar_;
+    LevelBar* bar_;
     QLabel* remaining_;
     QLabel* reset_;
     QLabel* runsOutDot_;
