@@ -76,7 +76,11 @@ std::string fitted(std::string_view text, std::size_t width) {
         });
     }
     std::string result = repaired.substr(0, cut);
-    result.append(width - characters, ' ');
+    // A prepended mark at the end joins the first space into its character, so pad until the
+    // text counts its width.
+    for (std::size_t have = characters; have < width; have = count(result)) {
+        result.append(width - have, ' ');
+    }
     return result;
 }
 

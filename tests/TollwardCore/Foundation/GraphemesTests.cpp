@@ -45,6 +45,8 @@ TEST(GraphemesTests, FitsToAWidthWithoutSplittingACharacter) {
         {accented + "x", 2, accented + "x"},
         {family, 2, family + " "},
         {"a\xFF", 3, "a\xEF\xBF\xBD "},
+        // U+0605 joins whatever follows it, the padding included.
+        {"a\xD8\x85", 4, "a\xD8\x85   "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
