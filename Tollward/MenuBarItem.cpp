@@ -1,8 +1,9 @@
 #include "Tollward/MenuBarItem.hpp"
 
 #include <QApplication>
-#include <QCloseEvent>
+#include <QEvent>
 #include <QScreen>
+#include <algorithm>
 
 #include "TollwardCore/Platform/TollwardLog.hpp"
 
@@ -11,6 +12,16 @@ namespace tollward {
 namespace {
 
 constexpr LogCategory log{"app"};
+
+// A window or dialog of the program is on screen; pop-ups, tool windows (toasts) and tooltips
+// don't count.
+bool anyWindowShown() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* window) {
+        const Qt::WindowType type = window->windowType();
+        return window->isVisible() && (type == Qt::Window || type == Qt::Dialog);
+    });
+}
 
 }  // namespace
 
@@ -54,13 +65,21 @@ void MenuBarItem::showAsWindow() {
     windowed_ = true;
     panel_.setWindowFlags(Qt::Window);
     panel_.setWindowTitle(QStringLiteral("Tollward"));
+    // Counted among the windows whose closing makes the last one close; a pop-up is not.
+    panel_.setAttribute(Qt::WA_QuitOnClose, true);
     panel_.installEventFilter(this);
     // The windows opened from the panel close it first; once the last of them is closed, the
-    // panel comes back, since without a tray nothing else would bring it.
+    // panel comes back, since without a tray nothing else would bring it. Checked on the next
+    // turn of the loop: the panel's own dismissal comes just before its opener shows a window.
     connect(qApp, &QGuiApplication::lastWindowClosed, this, [this] {
-        if (!closedByUser_ && !panel_.isVisible()) {
-            panel_.show();
-        }
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!closedByUser_ && !anyWindowShown()) {
+                    panel_.show();
+                }
+            },
+            Qt::QueuedConnection);
     });
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect();

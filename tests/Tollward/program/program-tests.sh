@@ -11,7 +11,7 @@
 #              through a phone-hotspot gateway: an app of an ordinary user that sends too much
 #              to a far host is warned about (toast and notification), paused from the
 #              notification, listed as paused, and resumed by Quit; after a new start it is
-#              paused again and resumed by SIGTERM
+#              paused from the toast and resumed by SIGTERM
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -165,11 +165,18 @@ main_road_session() {
 
     start_program "$state" second-run
     wait_for 90 newer_notification "$first" || fail "no warning after a new start"
-    invoke_notification_action "$(notification_id "$sender_title" suspend)" suspend
-    wait_for 30 is_stopped "$sender" || fail "pausing after a new start did not stop the app"
+    wait_for 30 toast_window || fail "no toast after a new start"
+    click_toast_pause
+    wait_for 30 is_stopped "$sender" || fail "the toast's Pause button did not stop the app"
     terminate_and_check_saved
     wait_for 10 is_running "$sender" || fail "SIGTERM did not resume the paused app"
     [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after SIGTERM"
+}
+# The card's second button of its upper row of two: "Pause", 146 pixels from the card's left
+# edge and 50 above its bottom edge, below the texts however many lines they take.
+click_toast_pause() {
+    set -- $(toast_window | head -n 1)
+    xdotool mousemove --sync $(($2 + 146)) $(($3 + $5 - 50)) click 1
 }
 newer_notification() { [ "$(notification_id "$sender_title" suspend)" -gt "$1" ]; }
 
