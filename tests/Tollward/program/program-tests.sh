@@ -26,19 +26,6 @@ work=${5:-}
 bus_config="$here/../session-bus.conf"
 sender_title="TrafficSender is using a lot of data"
 
-# Settings of a user who has been through onboarding, with one rule quick to break: 1 MB in a
-# minute asks the user. Sampling every $2 seconds.
-write_settings() {
-    mkdir -p "$1"
-    cat >"$1/settings.json" <<SETTINGS
-{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
- "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
-            "thresholdBytes": 1048576, "level": "ask", "enabled": true}],
- "sampleInterval": $2, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
- "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
-SETTINGS
-}
-
 # The program's last log lines, for a failure's reader.
 show_logs() {
     for log in "$work"/*.log; do

@@ -1,4 +1,4 @@
-# What the tests of the whole program (program-tests.sh) and scripts/measure-program.sh share:
+# What the tests of the whole program (program-tests.sh) and bench/measure-program.sh share:
 # a virtual X server with a tray host, the stand-in notification server, the program itself,
 # its windows, and network namespaces in which the default route goes through a phone-hotspot
 # gateway. POSIX sh; sourced, with `work` (a scratch directory) and `helpers` (the directory of
@@ -101,6 +101,20 @@ invoke_notification_action() {
 }
 
 # --- The program ---
+
+# Settings of a user who has been through onboarding, with one rule quick to break: 1 MB in a
+# minute asks the user. Sampling every $2 seconds.
+write_settings() {
+    mkdir -p "$1"
+    cat >"$1/settings.json" <<SETTINGS
+{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
+ "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
+            "thresholdBytes": 1048576, "level": "ask", "enabled": true}],
+ "sampleInterval": $2, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
+ "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
+SETTINGS
+}
+
 
 # Starts the program on the state directory $1, its output in $work/$2.log; sets program_pid.
 # Qt chooses the platform as the program does when a person starts it.
