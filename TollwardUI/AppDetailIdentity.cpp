@@ -1,6 +1,5 @@
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "TollwardUI/AppDetailPresentation.hpp"
@@ -23,18 +22,6 @@ QLabel* toned(Style::TextStyle style, Style::Hierarchy level) {
     QLabel* label = Labels::wrapping({}, style);
     Labels::setTone(*label, level);
     return label;
-}
-
-QPixmap dot(const QColor& colour, qreal devicePixelRatio) {
-    QPixmap pixmap(QSize(dotSide, dotSide) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(0, 0, dotSide, dotSide));
-    return pixmap;
 }
 
 }  // namespace
@@ -114,9 +101,9 @@ void AppDetailView::fillIdentity(const std::optional<AppExplanation>& explanatio
     if (explanation) {
         Labels::setWrappingText(*whatItIs_, qtText(explanation->whatItIs));
         Labels::setWrappingText(*whyTraffic_, qtText(explanation->whyTraffic));
-        adviceDot_->setPixmap(
-            dot(Style::colour(AppDetailPresentation::adviceColour(explanation->limitAdvice)),
-                devicePixelRatioF()));
+        adviceDot_->setPixmap(Labels::dot(
+            Style::colour(AppDetailPresentation::adviceColour(explanation->limitAdvice)), dotSide,
+            devicePixelRatioF()));
         advice_->setText(qtText(AppExplanation::label(explanation->limitAdvice)));
         const std::string note = explanation->limitNote.value_or("");
         limitNote_->setVisible(!note.empty());

@@ -1,5 +1,7 @@
 #include "TollwardUI/Labels.hpp"
 
+#include <QPainter>
+
 #include "TollwardUI/TextFitting.hpp"
 
 namespace tollward::Labels {
@@ -49,6 +51,18 @@ void setWeight(QWidget& widget, QFont::Weight weight) {
     QFont font = widget.font();
     font.setWeight(weight);
     widget.setFont(font);
+}
+
+QPixmap dot(const QColor& colour, int side, qreal devicePixelRatio) {
+    QPixmap picture(QSize(side, side) * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return picture;
 }
 
 }  // namespace tollward::Labels

@@ -4,6 +4,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QPalette>
+#include <QPixmap>
 #include <QString>
 
 #include "TollwardUI/Style.hpp"
@@ -27,5 +28,9 @@ void setTextColour(QWidget& widget, const QColor& colour);
 // The text colour stepped back to the level, as the widget's palette draws it.
 void setTone(QWidget& widget, Style::Hierarchy level);
 void setWeight(QWidget& widget, QFont::Weight weight);
+
+// A filled circle `side` points across, drawn for a screen of the given pixel ratio: a status
+// or advice dot.
+[[nodiscard]] QPixmap dot(const QColor& colour, int side, qreal devicePixelRatio);
 
 }  // namespace tollward::Labels

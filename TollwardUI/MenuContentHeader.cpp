@@ -1,8 +1,5 @@
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,19 +19,6 @@ using Style::Hierarchy;
 using Style::TextStyle;
 
 constexpr int dotSize = 8;
-
-QPixmap dot(const QColor& colour) {
-    const qreal ratio = qGuiApp->devicePixelRatio();
-    QPixmap picture(QSize(dotSize, dotSize) * ratio);
-    picture.setDevicePixelRatio(ratio);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(colour);
-    painter.drawEllipse(QRectF(0, 0, dotSize, dotSize));
-    return picture;
-}
 
 QColor toneColour(MenuPresentation::Tone tone, const QPalette& colours) {
     switch (tone) {
@@ -100,7 +84,8 @@ void MenuContent::refillHeader() {
     const bool metered = engine_.status().isMetered;
     const bool meteredOnly = engine_.settings().meteredOnly;
     statusDot_->setPixmap(
-        dot(toneColour(MenuPresentation::tone(running, metered, meteredOnly), palette())));
+        Labels::dot(toneColour(MenuPresentation::tone(running, metered, meteredOnly), palette()),
+                    dotSize, devicePixelRatioF()));
     statusTitle_->setText(qtText(MenuPresentation::statusTitle(running, metered, meteredOnly)));
     Labels::setWrappingText(*statusDetail_, qtText(engine_.status().detail));
     statusDetail_->setVisible(!engine_.status().detail.empty());

@@ -150,16 +150,7 @@ QWidget* OnboardingView::footer() {
 void OnboardingView::refresh() {
     const TollwardSettings& settings = engine_.settings();
     const PlanProfile& active = settings.activeProfile();
-    const QString planText = PlanFields::planSizeText(active);
-    const QString dayText = PlanFields::cycleDayText(active);
-    if (active.id != boundID_) {
-        boundID_ = active.id;
-        planSize_->replace(planText);
-        cycleDay_->replace(dayText);
-    } else {
-        planSize_->fill(planText);
-        cycleDay_->fill(dayText);
-    }
+    PlanFields::refill(active, boundID_, *planSize_, *cycleDay_);
     for (std::size_t index = 0; index < usageProfiles_.size(); ++index) {
         const QSignalBlocker blocker(usageProfiles_[index]);
         usageProfiles_[index]->setChecked(allUsageProfiles[index] == active.usageProfile);

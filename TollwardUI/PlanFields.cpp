@@ -1,5 +1,6 @@
 #include "TollwardUI/PlanFields.hpp"
 
+#include "TollwardUI/EntryField.hpp"
 #include "TollwardUI/LocaleNumbers.hpp"
 #include "TollwardUI/PlanPresentation.hpp"
 #include "TollwardUI/ProfileEdits.hpp"
@@ -12,6 +13,18 @@ QString planSizeText(const PlanProfile& profile) {
 
 QString cycleDayText(const PlanProfile& profile) {
     return LocaleNumbers::integerText(profile.billingCycleStartDay);
+}
+
+void refill(const PlanProfile& profile, std::string& boundID, EntryField& planSize,
+            EntryField& cycleDay) {
+    if (profile.id != boundID) {
+        boundID = profile.id;
+        planSize.replace(planSizeText(profile));
+        cycleDay.replace(cycleDayText(profile));
+    } else {
+        planSize.fill(planSizeText(profile));
+        cycleDay.fill(cycleDayText(profile));
+    }
 }
 
 bool commitPlanSize(TollwardEngine& engine, const std::string& profileID, const QString& text) {

@@ -158,16 +158,7 @@ QWidget* PlanTab::calibrationControl() {
 void PlanTab::refresh() {
     const TollwardSettings& settings = engine_.settings();
     const PlanProfile& active = settings.activeProfile();
-    const QString planText = PlanFields::planSizeText(active);
-    const QString dayText = PlanFields::cycleDayText(active);
-    if (active.id != boundID_) {
-        boundID_ = active.id;
-        planSize_->replace(planText);
-        cycleDay_->replace(dayText);
-    } else {
-        planSize_->fill(planText);
-        cycleDay_->fill(dayText);
-    }
+    PlanFields::refill(active, boundID_, *planSize_, *cycleDay_);
     {
         const QSignalBlocker blocker(usageProfile_);
         usageProfile_->setCurrentIndex(

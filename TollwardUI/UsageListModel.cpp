@@ -1,8 +1,7 @@
 #include "TollwardUI/UsageListModel.hpp"
 
-#include <limits>
-
 #include "TollwardCore/Foundation/ByteFormatter.hpp"
+#include "TollwardCore/Foundation/Numeric.hpp"
 
 namespace tollward::UsageListModel {
 
@@ -10,11 +9,6 @@ namespace {
 
 constexpr std::uint64_t MiB = 1024 * 1024;
 constexpr std::uint64_t floorSwitch = 20 * MiB;
-
-std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) noexcept {
-    const std::uint64_t room = std::numeric_limits<std::uint64_t>::max() - a;
-    return b > room ? std::numeric_limits<std::uint64_t>::max() : a + b;
-}
 
 }  // namespace
 
@@ -49,7 +43,7 @@ Rows rows(const std::vector<AppUsage>& usage, std::uint64_t threshold) {
         } else {
             ++result.othersCount;
             // A ledger fed by a broken counter can hold sums near the top of the range.
-            result.othersBytes = saturatingAdd(result.othersBytes, app.bytes);
+            result.othersBytes = Numeric::saturatingAdd(result.othersBytes, app.bytes);
         }
     }
     if (result.othersCount > 0) {

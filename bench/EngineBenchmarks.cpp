@@ -23,17 +23,9 @@
 namespace tollward {
 namespace {
 
-// No tool answers, no process exists and no work is ever run: the write touches none of them.
-class SilentCommands final : public CommandRunner {
-public:
-    std::optional<std::string> run(const std::string&, const std::vector<std::string>&,
-                                   double) override {
-        return std::nullopt;
-    }
-};
-
 using bench::IdleExecutor;
 using bench::NoProcesses;
+using bench::SilentCommands;
 
 class FixedClock final : public Clock {
 public:

@@ -2,11 +2,8 @@
 // list, 20 of them paused and a full event log: what each tick costs while the panel is open.
 // Drawn on the offscreen platform unless the environment chooses another.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
-#include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,43 +13,15 @@
 #include "TollwardUI/MenuContent.hpp"
 #include "TollwardUI/NetworkSettingsOpener.hpp"
 #include "TollwardUI/UrlOpener.hpp"
+#include "bench/QuietServices.hpp"
 #include "tests/support/EngineTestAccess.hpp"
 
 namespace tollward {
 namespace {
 
-class SilentCommands final : public CommandRunner {
-public:
-    std::optional<std::string> run(const std::string&, const std::vector<std::string>&,
-                                   double) override {
-        return std::nullopt;
-    }
-};
-
-class NoProcesses final : public ProcessSignals {
-public:
-    bool send(std::int32_t, int) override { return false; }
-    bool sendChecked(std::int32_t, int, const std::function<bool()>&) override { return false; }
-    bool isAlive(std::int32_t) override { return false; }
-    bool launchDetached(const std::string&, const std::vector<std::string>&) override {
-        return false;
-    }
-};
-
-class IdleExecutor final : public Executor {
-public:
-    void postToMain(Task) override {}
-    void runInBackground(Task) override {}
-    void runInBackgroundAfter(double, Task) override {}
-    TimerId scheduleOnMain(double, Task) override { return 0; }
-    TimerId startRepeating(double, Task) override { return 0; }
-    void cancel(TimerId) override {}
-};
-
-class FixedClock final : public Clock {
-public:
-    Date now() const override { return Date::fromUnixTime(1710504000.0); }
-};
+using bench::IdleExecutor;
+using bench::NoProcesses;
+using bench::SilentCommands;
 
 class NoNetworkSettings final : public NetworkSettingsOpener {
 protected:
@@ -77,56 +46,52 @@ std::vector<AppUsage> busyUsage() {
 }
 
 void panelRebuild(benchmark::State& state) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tollward-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
+    const bench::ScratchDirectory scratch;
+    if (!scratch.path()) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    const std::filesystem::path directory(pattern);
     SilentCommands commands;
     NoProcesses processes;
     IdleExecutor executor;
-    FixedClock clock;
+    const bench::SettableClock clock;
     NoNetworkSettings networkSettings;
     NoLinks links;
-    {
-        TollwardEngine engine(EngineDependencies{
-            .commands = commands,
-            .signals = processes,
-            .executor = executor,
-            .clock = clock,
-            .calendar = Calendar(),
-            .stateDirectory = directory,
-            .tools = SystemToolPaths::current(),
-            .addressScan = {},
-            .notifier = {},
-            .capabilities = Capabilities(AppEdition::pro, false, true),
-            .updateCheck = std::nullopt,
-            .explain = std::nullopt,
-        });
-        const Date now = clock.now();
-        const std::vector<AppUsage> usage = busyUsage();
-        EngineTestAccess::setUsage(engine, usage);
-        std::vector<SuspendedApp> paused;
-        for (int i = 0; i < 20; ++i) {
-            paused.emplace_back(usage[static_cast<std::size_t>(i) * 10].app,
-                                std::vector<std::int32_t>{10000 + i * 10}, 0, now);
-        }
-        EngineTestAccess::setSuspended(engine, paused);
-        EngineTestAccess::setChronic(engine, {"App 1", "App 3"});
-        for (int i = 0; i < 200; ++i) {
-            EngineTestAccess::append(engine, TollwardEvent::Kind::info,
-                                     "App " + std::to_string(i % 50) + " snoozed for 15min");
-        }
-        MenuContent content(engine, {}, networkSettings, links);
-        content.show();
-        for (auto _ : state) {
-            content.rebuild();
-            // Shows and lays the new rows out, as the event loop would before drawing them.
-            QCoreApplication::sendPostedEvents();
-        }
+    TollwardEngine engine(EngineDependencies{
+        .commands = commands,
+        .signals = processes,
+        .executor = executor,
+        .clock = clock,
+        .calendar = Calendar(),
+        .stateDirectory = *scratch.path(),
+        .tools = SystemToolPaths::current(),
+        .addressScan = {},
+        .notifier = {},
+        .capabilities = Capabilities(AppEdition::pro, false, true),
+        .updateCheck = std::nullopt,
+        .explain = std::nullopt,
+    });
+    const Date now = clock.now();
+    const std::vector<AppUsage> usage = busyUsage();
+    EngineTestAccess::setUsage(engine, usage);
+    std::vector<SuspendedApp> paused;
+    for (int i = 0; i < 20; ++i) {
+        paused.emplace_back(usage[static_cast<std::size_t>(i) * 10].app,
+                            std::vector<std::int32_t>{10000 + i * 10}, 0, now);
     }
-    std::filesystem::remove_all(directory);
+    EngineTestAccess::setSuspended(engine, paused);
+    EngineTestAccess::setChronic(engine, {"App 1", "App 3"});
+    for (int i = 0; i < 200; ++i) {
+        EngineTestAccess::append(engine, TollwardEvent::Kind::info,
+                                 "App " + std::to_string(i % 50) + " snoozed for 15min");
+    }
+    MenuContent content(engine, {}, networkSettings, links);
+    content.show();
+    for (auto _ : state) {
+        content.rebuild();
+        // Shows and lays the new rows out, as the event loop would before drawing them.
+        QCoreApplication::sendPostedEvents();
+    }
 }
 BENCHMARK(panelRebuild)->Unit(benchmark::kMillisecond);
 

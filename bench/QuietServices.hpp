@@ -13,9 +13,19 @@
 
 #include "TollwardCore/Foundation/Clock.hpp"
 #include "TollwardCore/Foundation/Executor.hpp"
+#include "TollwardCore/Platform/CommandRunner.hpp"
 #include "TollwardCore/Platform/ProcessSignals.hpp"
 
 namespace tollward::bench {
+
+// No tool answers.
+class SilentCommands final : public CommandRunner {
+public:
+    std::optional<std::string> run(const std::string&, const std::vector<std::string>&,
+                                   double) override {
+        return std::nullopt;
+    }
+};
 
 class NoProcesses final : public ProcessSignals {
 public:

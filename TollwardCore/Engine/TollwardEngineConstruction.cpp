@@ -44,14 +44,6 @@ std::optional<SuspendedApp> unsettled(const SuspendedApp& entry,
     return kept;
 }
 
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names) {
-        text += (text.empty() ? "" : ", ") + name;
-    }
-    return text;
-}
-
 }  // namespace
 
 // The tools run first (hardware ports, then the program's own process chain), then the state
@@ -142,8 +134,8 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
         saveSuspended();
     }
     if (!resumedApps.empty()) {
-        append(TollwardEvent::Kind::warning,
-               "Recovered from an unclean shutdown — resumed " + joined(resumedApps));
+        append(TollwardEvent::Kind::warning, "Recovered from an unclean shutdown — resumed " +
+                                                 TollwardEvent::listed(resumedApps));
     }
 }
 

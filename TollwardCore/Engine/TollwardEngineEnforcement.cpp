@@ -25,18 +25,6 @@ struct TollwardEngine::RequestedTargets {
     std::vector<App> apps;
 };
 
-namespace {
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string text;
-    for (const auto& name : names) {
-        text += (text.empty() ? "" : ", ") + name;
-    }
-    return text;
-}
-
-}  // namespace
-
 void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction action) {
     const ChangeScope scope(observers_);
     if (!capabilities_.canEnforce || action == EnforcementAction::warn) {
@@ -88,7 +76,8 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
             names.push_back(app.name);
         }
         append(TollwardEvent::Kind::warning,
-               "Couldn't read the process list, so nothing was done to " + joined(names));
+               "Couldn't read the process list, so nothing was done to " +
+                   TollwardEvent::listed(names));
         return;
     }
     const int signo = signalNumber(request.action).value_or(0);

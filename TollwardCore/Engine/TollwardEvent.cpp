@@ -29,4 +29,12 @@ std::optional<TollwardEvent::Kind> TollwardEvent::kindFromRawValue(std::string_v
 TollwardEvent::TollwardEvent(Date time, Kind eventKind, std::string text)
     : id(Uuid::generate()), at(time), kind(eventKind), message(std::move(text)) {}
 
+std::string TollwardEvent::listed(const std::vector<std::string>& names) {
+    std::string text;
+    for (const auto& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
 }  // namespace tollward

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "TollwardCore/Foundation/Date.hpp"
 
@@ -22,6 +23,9 @@ struct TollwardEvent {
     Date at;
     Kind kind = Kind::info;
     std::string message;
+
+    // App names as a message lists them: "a, b, c".
+    [[nodiscard]] static std::string listed(const std::vector<std::string>& names);
 
     // A new event with a fresh id.
     TollwardEvent(Date time, Kind eventKind, std::string text);

@@ -17,6 +17,7 @@ sigset_t terminationSignals() {
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
     sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGHUP);
     return signals;
 }
 
@@ -27,7 +28,8 @@ bool TerminationTollward::blockSignals() noexcept {
     return pthread_sigmask(SIG_BLOCK, &signals, nullptr) == 0;
 }
 
-TerminationTollward::TerminationTollward(Cleanup cleanup) : cleanup_(std::move(cleanup)) {}
+TerminationTollward::TerminationTollward(Cleanup cleanup, Ending ending)
+    : cleanup_(std::move(cleanup)), ending_(std::move(ending)) {}
 
 TerminationTollward::~TerminationTollward() {
     if (descriptor_ >= 0) {
@@ -65,12 +67,16 @@ void TerminationTollward::handleReadable() {
         if (count != static_cast<ssize_t>(sizeof info)) {
             return;
         }
-        if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGINT) {
+        if (info.ssi_signo == SIGTERM || info.ssi_signo == SIGINT || info.ssi_signo == SIGHUP) {
             break;
         }
     }
     if (cleanup_) {
         cleanup_();
+    }
+    if (ending_) {
+        ending_();
+        return;
     }
     std::exit(0);
 }

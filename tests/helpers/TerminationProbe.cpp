@@ -1,4 +1,4 @@
-// Waits on its main loop until SIGTERM or SIGINT, then records where its clean-up ran. With
+// Waits on its main loop until SIGTERM, SIGINT or SIGHUP, then records where its clean-up ran. With
 // "released", it drops its handling again before waiting. With
 // "children", it first records the blocked-signal mask of a tool run and of a detached shell.
 // Usage: TerminationProbe <directory> [children | released]

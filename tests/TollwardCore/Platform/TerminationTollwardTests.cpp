@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -88,8 +89,8 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-TEST(TerminationTollwardTests, TerminateAndInterruptRunTheCleanupOnTheMainThreadAndExitZero) {
-    for (const int signal : {SIGTERM, SIGINT}) {
+TEST(TerminationTollwardTests, TerminateInterruptAndHangupRunTheCleanupOnTheMainThreadAndExitZero) {
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SCOPED_TRACE(signal);
         const TemporaryDirectory directory;
         const int status = statusAfterSignal(directory.path(), signal);
@@ -99,12 +100,24 @@ TEST(TerminationTollwardTests, TerminateAndInterruptRunTheCleanupOnTheMainThread
     }
 }
 
-TEST(TerminationTollwardTests, HangupIsNotCaught) {
+TEST(TerminationTollwardTests, OtherSignalsKeepTheirDefaultEffect) {
     const TemporaryDirectory directory;
-    const int status = statusAfterSignal(directory.path(), SIGHUP);
+    const int status = statusAfterSignal(directory.path(), SIGUSR1);
     ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGHUP);
+    EXPECT_EQ(WTERMSIG(status), SIGUSR1);
     EXPECT_FALSE(std::filesystem::exists(directory.path() / "cleanup.txt"));
+}
+
+TEST(TerminationTollwardTests, AnEndingTakesThePlaceOfTheExitAfterTheCleanup) {
+    std::string order;
+    TerminationTollward termination([&] { order += "cleanup "; }, [&] { order += "ending"; });
+    ASSERT_TRUE(termination.install());
+    // Directed at this thread, where the signal is blocked, so only the descriptor sees it.
+    ASSERT_EQ(pthread_kill(pthread_self(), SIGHUP), 0);
+    pollfd watched{termination.descriptor(), POLLIN, 0};
+    ASSERT_EQ(poll(&watched, 1, 10000), 1);
+    termination.handleReadable();
+    EXPECT_EQ(order, "cleanup ending");
 }
 
 TEST(TerminationTollwardTests, ReleasedHandlingLetsTheSignalEndTheProgram) {

@@ -1,0 +1,50 @@
+#include <QApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <variant>
+
+#include "Tollward/InstanceLock.hpp"
+#include "Tollward/TollwardApp.hpp"
+#include "TollwardCore/Platform/TerminationTollward.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
+
+namespace tollward {
+
+namespace {
+
+// Toasts and the panel place their own windows, which needs X11: under a Wayland session the
+// program runs on XWayland unless the user chose a platform.
+void preferX11() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY")) {
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    }
+}
+
+}  // namespace
+
+int TollwardApp::run(int argc, char** argv) {
+    // Before Qt starts any thread, so that none of them takes the signals.
+    TerminationTollward::blockSignals();
+
+    // Before anything is read or shown: a second instance leaves everything as it is.
+    auto lock = InstanceLock::acquire(Persistence::directory());
+    if (std::holds_alternative<InstanceLock::Held>(lock)) {
+        std::fprintf(stderr, "Tollward is already running for this user (state directory %s).\n",
+                     Persistence::directory().c_str());
+        return EXIT_FAILURE;
+    }
+    if (const auto* failed = std::get_if<InstanceLock::Failed>(&lock)) {
+        std::fprintf(stderr, "Tollward cannot start: %s.\n", failed->reason.c_str());
+        return EXIT_FAILURE;
+    }
+
+    preferX11();
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tollward"));
+    // The program lives in the tray; closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    TollwardApp program;
+    return QApplication::exec();
+}
+
+}  // namespace tollward

@@ -1,0 +1,72 @@
+#!/bin/sh
+# The running program's footprint: its resident memory after a minute, then its CPU use over
+# two minutes (its own and that of the tools it runs), sampling every 5 s, once on a network
+# whose default route goes through a phone hotspot (metered) and once through an ordinary
+# gateway (not metered). Both runs go side by side, each in network, mount and pid namespaces
+# of its own with a virtual desktop, as the whole-program tests do; so it needs root.
+#
+# Usage: bench/measure-program.sh [build directory, build/release by default]
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/../tests/Tollward/program/session.sh"
+
+bus_config="$here/../tests/Tollward/session-bus.conf"
+settle_seconds=60
+measured_seconds=120
+
+# utime + stime + cutime + cstime of /proc/<pid>/stat: the tools the program ran and waited
+# for count as its own.
+cpu_ticks() { sed -e 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 + $14 + $15 }'; }
+resident_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+# On the session bus of the namespace: the desktop, the program, then the figures.
+measure_session() {
+    start_display
+    start_tray_host
+    start_notification_server
+    write_settings "$work/state" 5
+    start_program "$work/state" program
+    sleep "$settle_seconds"
+    kill -0 "$program_pid" 2>/dev/null || fail "the program ended: $(tail -n 5 "$work/program.log")"
+    resident=$(resident_kib "$program_pid")
+    before=$(cpu_ticks "$program_pid")
+    sleep "$measured_seconds"
+    after=$(cpu_ticks "$program_pid")
+    awk -v label="$label" -v kib="$resident" -v ticks=$((after - before)) \
+        -v hz="$(getconf CLK_TCK)" -v seconds="$measured_seconds" 'BEGIN {
+            printf "%-12s resident %.1f MB after 1 min; CPU %.2f %% of one core over 2 min\n",
+                label ":", kib / 1024, 100 * ticks / hz / seconds }'
+}
+
+case "${1:-}" in
+measure-namespace)
+    label=$2 program=$3 helpers=$4 work=$5
+    trap 'end_started' EXIT
+    make_networks "$6"
+    dbus-run-session --config-file="$bus_config" -- \
+        sh "$0" measure-session "$label" "$program" "$helpers" "$work"
+    ;;
+measure-session)
+    label=$2 program=$3 helpers=$4 work=$5
+    trap 'end_started' EXIT
+    measure_session
+    ;;
+*)
+    build=$(cd "${1:-$here/../build/release}" && pwd) || exit 1
+    program="$build/bin/Tollward"
+    helpers="$build/tests/helpers"
+    [ -x "$program" ] && [ -x "$helpers/NotificationServerStandIn" ] ||
+        fail "build the release preset first (no $program or its test helpers)"
+    [ "$(id -u)" -eq 0 ] || fail "needs root to make network namespaces"
+    scratch=$(mktemp -d) || exit 1
+    trap 'rm -rf "$scratch"' EXIT
+    for run in "metered 172.20.10.1" "not-metered 192.0.2.1"; do
+        set -- $run
+        mkdir -p "$scratch/$1"
+        unshare -n -m -p -f --mount-proc \
+            sh "$0" measure-namespace "$1" "$program" "$helpers" "$scratch/$1" "$2" &
+    done
+    wait
+    ;;
+esac

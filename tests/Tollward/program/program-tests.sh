@@ -1,0 +1,219 @@
+#!/bin/sh
+# The whole program as a person runs it: under a virtual X server with a tray host, on a
+# private session bus with the stand-in notification server and a temporary state directory,
+# with the system-tool stand-ins found beside it.
+#
+# Usage: program-tests.sh <test> <program> <helpers> <pictures>
+#   desktop    a first start: the icon in the tray, its panel under it, onboarding, a second
+#              instance refused, SIGTERM ending the program with status 0 and the state saved
+#   no-tray    without a tray host the panel shows as a window
+#   main-road  (root) in network namespaces of the test's own, where the default route goes
+#              through a phone-hotspot gateway: an app of an ordinary user that sends too much
+#              to a far host is warned about (toast and notification), paused from the
+#              notification, listed as paused, and resumed by Quit; after a new start it is
+#              paused from the toast and resumed by SIGTERM
+# Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+test_name=$1
+program=$2
+helpers=$3
+pictures=$4
+work=${5:-}
+. "$here/session.sh"
+
+bus_config="$here/../session-bus.conf"
+sender_title="TrafficSender is using a lot of data"
+
+# The program's last log lines, for a failure's reader.
+show_logs() {
+    for log in "$work"/*.log; do
+        [ -f "$log" ] || continue
+        say "--- $(basename "$log")"
+        tail -n 20 "$log" >&2
+    done
+}
+
+# After a session: what failed is shown, then everything started is ended.
+after_session() {
+    if [ "$1" -ne 0 ] && [ "$1" -ne 77 ]; then
+        [ -z "${DISPLAY:-}" ] || screenshot "failed-$test_name"
+        show_logs
+    fi
+    end_started
+}
+
+panel_closed() { ! panel_window; }
+context_menu() { program_windows | awk '$4 > 48 && $4 < 340 { found = 1 } END { exit !found }'; }
+panel_height() { panel_window | awk 'NR == 1 { print $5 }'; }
+panel_taller_than() { [ "$(panel_height)" -gt "$1" ]; }
+
+# The panel is on screen, as wide as documented and under the tray icon.
+check_panel_under_icon() {
+    set -- $(panel_window | head -n 1)
+    [ "$4" -eq 342 ] || fail "the panel is $4 pixels wide, not 340 with its edge"
+    panel_x=$2 panel_y=$3 panel_width=$4
+    set -- $(tray_icon | head -n 1)
+    icon_middle=$(($2 + $4 / 2))
+    [ "$panel_y" -ge $(($3 + $5)) ] && [ "$panel_x" -le "$icon_middle" ] &&
+        [ $((panel_x + panel_width)) -ge "$icon_middle" ] ||
+        fail "the panel at $panel_x,$panel_y is not under the icon at $2,$3"
+}
+
+# Ends the program with SIGTERM after removing the files its clean-up saves, and checks that it
+# ended with status 0 and saved them.
+terminate_and_check_saved() {
+    rm -f "$state/ledger.json" "$state/liveness.json" "$state/budget.json"
+    kill -TERM "$program_pid"
+    wait_for_program_end
+    [ "$program_status" -eq 0 ] || fail "SIGTERM ended the program with status $program_status"
+    for file in ledger.json liveness.json budget.json; do
+        [ -s "$state/$file" ] || fail "$file was not saved at the end"
+    done
+}
+
+desktop_session() {
+    start_display
+    start_tray_host
+    start_notification_server
+    state="$work/state"
+    start_program "$state" program
+
+    wait_for 60 window_titled "Welcome to Tollward" || fail "no onboarding on a first start"
+    wait_for 60 tray_icon || fail "no icon in the tray"
+    click_tray_icon 1
+    wait_for 30 panel_window || fail "a click on the tray icon opened no panel"
+    check_panel_under_icon
+    screenshot first-start
+
+    (
+        unset QT_QPA_PLATFORM
+        TOLLWARD_STATE_DIR="$state" exec timeout 60 "$program"
+    ) >"$work/second-instance.log" 2>&1
+    second=$?
+    [ "$second" -eq 1 ] || fail "a second instance ended with status $second"
+    grep -q "already running" "$work/second-instance.log" ||
+        fail "a second instance did not say why it ended: $(cat "$work/second-instance.log")"
+
+    terminate_and_check_saved
+}
+
+no_tray_session() {
+    start_display
+    start_notification_server
+    state="$work/state"
+    write_settings "$state" 5
+    start_program "$state" program
+    wait_for 60 panel_window || fail "without a tray no window shows the panel"
+    window_titled Tollward || fail "the panel's window is not titled Tollward"
+    screenshot without-tray
+    terminate_and_check_saved
+}
+
+main_road_session() {
+    start_display
+    start_tray_host
+    start_notification_server
+    state="$work/state"
+    write_settings "$state" 2
+    # A session of its own: no process group of a protected tool around it.
+    setsid "$helpers/TrafficSender" 203.0.113.10 9000 262144 &
+    sender=$!
+    track "$sender"
+
+    start_program "$state" first-run
+    wait_for 60 tray_icon || fail "no icon in the tray"
+    click_tray_icon 1
+    wait_for 30 panel_window || fail "a click on the tray icon opened no panel"
+    wait_for 90 notification_id "$sender_title" suspend ||
+        fail "no notification with a Pause button for the app over its limit"
+    first=$(notification_id "$sender_title" suspend)
+    wait_for 30 toast_window || fail "no toast for the app over its limit"
+    screenshot toast-over-panel
+
+    before=$(panel_height)
+    invoke_notification_action "$first" suspend
+    wait_for 30 is_stopped "$sender" || fail "pausing from the notification did not stop the app"
+    grep -q TrafficSender "$state/suspended.json" || fail "the paused app was not saved"
+    wait_for 30 panel_taller_than "$before" || fail "the panel shows no paused section"
+    screenshot paused
+
+    xdotool key Escape
+    wait_for 10 panel_closed || fail "Escape did not close the panel"
+    click_tray_icon 3
+    wait_for 10 context_menu || fail "a right click on the tray icon opened no menu"
+    # The last item of the menu: Quit.
+    xdotool key Up Return
+    wait_for_program_end
+    [ "$program_status" -eq 0 ] || fail "Quit ended the program with status $program_status"
+    wait_for 10 is_running "$sender" || fail "Quit did not resume the paused app"
+    [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after Quit"
+
+    start_program "$state" second-run
+    wait_for 90 newer_notification "$first" || fail "no warning after a new start"
+    wait_for 30 toast_window || fail "no toast after a new start"
+    click_toast_pause
+    wait_for 30 is_stopped "$sender" || fail "the toast's Pause button did not stop the app"
+    terminate_and_check_saved
+    wait_for 10 is_running "$sender" || fail "SIGTERM did not resume the paused app"
+    [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after SIGTERM"
+}
+# The card's second button of its upper row of two: "Pause", 146 pixels from the card's left
+# edge and 50 above its bottom edge, below the texts however many lines they take.
+click_toast_pause() {
+    set -- $(toast_window | head -n 1)
+    xdotool mousemove --sync $(($2 + 146)) $(($3 + $5 - 50)) click 1
+}
+newer_notification() { [ "$(notification_id "$sender_title" suspend)" -gt "$1" ]; }
+
+# Root, in fresh network, mount and pid namespaces: the networks, the user, then the session
+# as that user. Every process of the test ends with the pid namespace.
+main_road_namespace() {
+    make_networks 172.20.10.1
+    make_user
+    chown -R "$test_uid:$test_uid" "$work"
+    as_test_user test -x "$program" -a -x "$helpers/TrafficSender" ||
+        skip "the test user cannot run $program and $helpers/TrafficSender"
+    as_test_user dbus-run-session --config-file="$bus_config" -- \
+        sh "$0" main-road-session "$program" "$helpers" "$pictures" "$work"
+}
+
+# A fresh scratch directory, removed at the end after its pictures are copied out.
+make_work() {
+    work=$(mktemp -d) || fail "no scratch directory"
+    mkdir -p "$work/pictures" "$pictures" || fail "no directory for the pictures"
+    trap 'status=$?; cp "$work"/pictures/*.png "$pictures/" 2>/dev/null; rm -rf "$work"; exit $status' EXIT
+}
+
+case "$test_name" in
+desktop | no-tray)
+    require_programs Xvfb trayer xdotool import dbus-run-session dbus-send timeout
+    make_work
+    dbus-run-session --config-file="$bus_config" -- \
+        sh "$0" "$test_name-session" "$program" "$helpers" "$pictures" "$work"
+    ;;
+main-road)
+    require_programs Xvfb trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
+        setpriv mount
+    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
+    unshare -n -m -p -f --mount-proc true 2>/dev/null ||
+        skip "cannot make network, mount and pid namespaces here"
+    make_work
+    unshare -n -m -p -f --mount-proc sh "$0" main-road-namespace "$program" "$helpers" \
+        "$pictures" "$work"
+    ;;
+*-session | main-road-namespace)
+    trap 'status=$?; after_session "$status"; exit $status' EXIT
+    case "$test_name" in
+    desktop-session) desktop_session ;;
+    no-tray-session) no_tray_session ;;
+    main-road-session) main_road_session ;;
+    main-road-namespace) main_road_namespace ;;
+    esac
+    ;;
+*)
+    say "unknown test $test_name"
+    exit 2
+    ;;
+esac

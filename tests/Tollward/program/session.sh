@@ -1,0 +1,230 @@
+# What the tests of the whole program (program-tests.sh) and bench/measure-program.sh share:
+# a virtual X server with a tray host, the stand-in notification server, the program itself,
+# its windows, and network namespaces in which the default route goes through a phone-hotspot
+# gateway. POSIX sh; sourced, with `work` (a scratch directory) and `helpers` (the directory of
+# the test helper programs) set by the caller.
+
+say() { printf '%s\n' "$*" >&2; }
+fail() {
+    say "FAIL: $*"
+    exit 1
+}
+# CTest counts exit status 77 as skipped.
+skip() {
+    say "SKIPPED: $*"
+    exit 77
+}
+
+require_programs() {
+    for required in "$@"; do
+        command -v "$required" >/dev/null 2>&1 ||
+            skip "needs $required (scripts/install-deps.sh installs it)"
+    done
+}
+
+# wait_for <seconds> <command> [argument ...]: runs the command until it succeeds; false when
+# it has not by then.
+wait_for() {
+    deadline=$(($(date +%s) + $1))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        [ "$(date +%s)" -lt "$deadline" ] || return 1
+        sleep 0.2
+    done
+}
+
+# Processes started in the background, ended by end_started (the callers' EXIT trap).
+started=""
+track() { started="$started $1"; }
+end_started() {
+    for pid in $started; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $started; do
+        wait "$pid" 2>/dev/null
+    done
+    started=""
+}
+
+# --- The desktop ---
+
+# Exports DISPLAY for a fresh virtual screen of 1280 × 800.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    track $!
+    wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    DISPLAY=":$(cat "$work/display")"
+    export DISPLAY
+}
+
+# A tray host along the top edge, on the right.
+start_tray_host() {
+    trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
+        >"$work/trayer.log" 2>&1 &
+    track $!
+    wait_for 30 xdotool search --onlyvisible --class trayer ||
+        fail "the tray host did not show: $(cat "$work/trayer.log")"
+}
+
+# The stand-in notification server on the session bus.
+start_notification_server() {
+    "$helpers/NotificationServerStandIn" >"$work/notification-server.log" 2>&1 &
+    track $!
+    wait_for 30 dbus-send --session --print-reply --dest=org.freedesktop.DBus \
+        /org/freedesktop/DBus org.freedesktop.DBus.GetNameOwner \
+        string:org.freedesktop.Notifications ||
+        fail "the stand-in notification server did not start"
+}
+
+# Every call the notification server received, as its JSON record.
+notification_calls() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.Notifications \
+        /test/tollward/NotificationServer test.tollward.NotificationServer.RecordedCalls
+}
+
+# The id of the newest notification titled "$1" that offers the action key "$2"; fails when
+# there is none.
+notification_id() {
+    notification_calls | awk -v title="\"summary\": \"$1\"" -v key="\"$2\"" '
+        /"actions": \[/ { offers = 0 }
+        index($0, key) { offers = 1 }
+        /"id": [0-9]+/ { id = $0; gsub(/[^0-9]/, "", id) }
+        index($0, title) && offers { found = id }
+        END { if (found == "") exit 1; print found }'
+}
+
+# Answers notification $1 with the action key $2, as the user's click on its button.
+invoke_notification_action() {
+    dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
+        /test/tollward/NotificationServer test.tollward.NotificationServer.InvokeAction \
+        "uint32:$1" "string:$2" >/dev/null
+}
+
+# --- The program ---
+
+# Settings of a user who has been through onboarding, with one rule quick to break: 1 MB in a
+# minute asks the user. Sampling every $2 seconds.
+write_settings() {
+    mkdir -p "$1"
+    cat >"$1/settings.json" <<SETTINGS
+{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
+ "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
+            "thresholdBytes": 1048576, "level": "ask", "enabled": true}],
+ "sampleInterval": $2, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
+ "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
+SETTINGS
+}
+
+
+# Starts the program on the state directory $1, its output in $work/$2.log; sets program_pid.
+# Qt chooses the platform as the program does when a person starts it.
+start_program() {
+    (
+        unset QT_QPA_PLATFORM
+        TOLLWARD_STATE_DIR="$1" exec "$program"
+    ) >"$work/$2.log" 2>&1 &
+    program_pid=$!
+    track "$program_pid"
+}
+
+# Waits until the program has ended and sets program_status.
+wait_for_program_end() {
+    wait_for 60 program_ended || fail "the program did not end"
+    wait "$program_pid"
+    program_status=$?
+}
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null || [ "$(process_state "$program_pid")" = Z ]; }
+
+# "<window> <x> <y> <width> <height> <title>" for each visible window of the program.
+program_windows() {
+    for window in $(xdotool search --onlyvisible --class '^Tollward$' 2>/dev/null); do
+        geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null) || continue
+        eval "$geometry"
+        printf '%s %s %s %s %s %s\n' "$window" "$X" "$Y" "$WIDTH" "$HEIGHT" \
+            "$(xdotool getwindowname "$window" 2>/dev/null)"
+    done
+}
+
+# The program's tray icon: its small window inside the tray host.
+tray_icon() { program_windows | awk '$4 <= 48 && $5 <= 48 { print; found = 1 } END { exit !found }'; }
+
+# The panel, as a pop-up or as the window that stands in for the tray: its content is 340
+# pixels wide, with an edge around it. A toast is exactly 340 wide.
+panel_window() { program_windows | awk '$4 > 340 && $4 <= 360 { print; found = 1 } END { exit !found }'; }
+toast_window() { program_windows | awk '$4 == 340 { print; found = 1 } END { exit !found }'; }
+
+window_titled() {
+    program_windows | awk -v title="$1" '
+        { for (i = 1; i <= 5; i++) sub(/^[^ ]* /, "") }
+        $0 == title { found = 1 }
+        END { exit !found }'
+}
+
+# Clicks the middle of the tray icon with mouse button $1.
+click_tray_icon() {
+    set -- "$1" $(tray_icon | head -n 1)
+    xdotool mousemove --sync $(($3 + $5 / 2)) $(($4 + $6 / 2)) click "$1"
+}
+
+# The whole screen as $work/pictures/$1.png.
+screenshot() { import -window root "$work/pictures/$1.png"; }
+
+# --- Processes ---
+
+# The state letter of /proc/<pid>/stat: R running, S sleeping, T stopped, Z zombie.
+process_state() { sed -e 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1; }
+is_stopped() { [ "$(process_state "$1")" = T ]; }
+is_running() { case "$(process_state "$1")" in R | S | D) return 0 ;; *) return 1 ;; esac; }
+
+# --- Networks ---
+
+# A second network namespace holding the far host at 203.0.113.10, joined to this one by a
+# veth pair, whose default route goes through the gateway $1 (a phone hotspot's 172.20.10.1
+# makes the route metered). Run as root inside a fresh network and mount namespace. Mounts sysfs
+# afresh so that the interface tools see this namespace's interfaces, and starts the far host's
+# sink on port 9000.
+make_networks() {
+    mount -t sysfs sysfs /sys || fail "cannot mount sysfs"
+    ip link set lo up
+    unshare -n sleep 100000 &
+    far_host=$!
+    track "$far_host"
+    wait_for 10 namespace_differs "$far_host" || fail "the far host's namespace did not appear"
+    ip link add tw0 type veth peer name tw1 &&
+        ip link set tw1 netns "$far_host" &&
+        ip addr add "${1%.*}.2/28" dev tw0 &&
+        ip link set tw0 up &&
+        ip route add default via "$1" &&
+        nsenter -t "$far_host" -n sh -c "
+            ip link set lo up && ip addr add $1/28 dev tw1 && ip link set tw1 up &&
+            ip addr add 203.0.113.10/32 dev lo" ||
+        fail "cannot set up the networks"
+    nsenter -t "$far_host" -n "$helpers/TrafficSink" 9000 &
+    track $!
+}
+namespace_differs() { [ "$(readlink "/proc/$1/ns/net")" != "$(readlink /proc/self/ns/net)" ]; }
+
+# An ordinary user, known in this mount namespace only: its name and group go into copies of
+# /etc/passwd and /etc/group mounted over the real ones. Sets test_uid.
+make_user() {
+    test_uid=4242
+    while getent passwd "$test_uid" >/dev/null || getent group "$test_uid" >/dev/null; do
+        test_uid=$((test_uid + 1))
+    done
+    cp /etc/passwd "$work/passwd" && cp /etc/group "$work/group" &&
+        echo "tollward-test:x:$test_uid:$test_uid:Tollward test:$work/home:/bin/sh" >>"$work/passwd" &&
+        echo "tollward-test:x:$test_uid:" >>"$work/group" &&
+        mount --bind "$work/passwd" /etc/passwd &&
+        mount --bind "$work/group" /etc/group ||
+        fail "cannot make the test user"
+    mkdir -p -m 0700 "$work/home" && chown "$test_uid:$test_uid" "$work/home"
+    # The X server of an ordinary user needs the shared socket directory.
+    mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
+}
+
+# Runs a command as the test user, with a clean environment.
+as_test_user() {
+    setpriv --reuid="$test_uid" --regid="$test_uid" --clear-groups \
+        env -i PATH="$PATH" HOME="$work/home" USER=tollward-test LANG=C.UTF-8 \
+        XDG_RUNTIME_DIR="$work/home" "$@"
+}
