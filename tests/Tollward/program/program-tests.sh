@@ -197,8 +197,11 @@ main-road)
     require_programs Xvfb trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
         setpriv mount
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
-    unshare -n -m -p -f --mount-proc true 2>/dev/null ||
-        skip "cannot make network, mount and pid namespaces here"
+    # What the namespace needs, tried first: a container may allow namespaces but not these.
+    unshare -n -m -p -f --mount-proc sh -c '
+        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
+            mount --bind /etc/passwd /etc/passwd' >/dev/null 2>&1 ||
+        skip "cannot make network, mount and pid namespaces with sysfs, veth and bind mounts here"
     make_work
     unshare -n -m -p -f --mount-proc sh "$0" main-road-namespace "$program" "$helpers" \
         "$pictures" "$work"
