@@ -5,7 +5,6 @@
 //   20 apps set to always block, every app out of its cool-down;
 // - the per-app action summaries of one panel redraw.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -31,14 +30,6 @@ class FixedClock final : public Clock {
 public:
     Date now() const override { return Date::fromUnixTime(1710504000.0); }
 };
-
-std::optional<std::filesystem::path> makeDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tollward-bench-XXXXXX");
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return std::nullopt;
-    }
-    return std::filesystem::path(pattern);
-}
 
 // An engine over services that touch nothing, its state files in `directory`.
 struct QuietEngine {
@@ -67,7 +58,8 @@ struct QuietEngine {
 };
 
 void settingsWrite(benchmark::State& state) {
-    const auto directory = makeDirectory();
+    const bench::ScratchDirectory scratch;
+    const auto& directory = scratch.path();
     if (!directory) {
         state.SkipWithError("no temporary directory");
         return;
@@ -86,7 +78,6 @@ void settingsWrite(benchmark::State& state) {
             });
         }
     }
-    std::filesystem::remove_all(*directory);
 }
 BENCHMARK(settingsWrite)->Unit(benchmark::kMicrosecond);
 
@@ -140,7 +131,8 @@ UsageLedger::Snapshot busyHour(Date now) {
 }
 
 void evaluateBusyMachine(benchmark::State& state) {
-    const auto directory = makeDirectory();
+    const bench::ScratchDirectory scratch;
+    const auto& directory = scratch.path();
     if (!directory) {
         state.SkipWithError("no temporary directory");
         return;
@@ -164,14 +156,14 @@ void evaluateBusyMachine(benchmark::State& state) {
     }
     state.counters["plans"] =
         benchmark::Counter(static_cast<double>(plans), benchmark::Counter::kAvgIterations);
-    std::filesystem::remove_all(*directory);
 }
 BENCHMARK(evaluateBusyMachine)->Unit(benchmark::kMillisecond);
 
 // One summary for each of 40 rows, over a full 6-hour history of 5,000 enforcements and asks
 // spread over 100 apps.
 void panelActionSummaries(benchmark::State& state) {
-    const auto directory = makeDirectory();
+    const bench::ScratchDirectory scratch;
+    const auto& directory = scratch.path();
     if (!directory) {
         state.SkipWithError("no temporary directory");
         return;
@@ -201,7 +193,6 @@ void panelActionSummaries(benchmark::State& state) {
             }
         }
     }
-    std::filesystem::remove_all(*directory);
 }
 BENCHMARK(panelActionSummaries)->Unit(benchmark::kMicrosecond);
 

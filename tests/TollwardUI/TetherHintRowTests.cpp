@@ -5,24 +5,11 @@
 #include <QLabel>
 #include <QTest>
 
-#include "TollwardUI/NetworkSettingsOpener.hpp"
+#include "tests/TollwardUI/PanelFixture.hpp"
 #include "tests/TollwardUI/ViewTesting.hpp"
 
 namespace tollward {
 namespace {
-
-// Every settings program counts as installed; starting one is only recorded.
-class RecordingNetworkSettings final : public NetworkSettingsOpener {
-public:
-    std::vector<Command> started;
-
-protected:
-    bool isInstalled(const QString& /*program*/) const override { return true; }
-    bool start(const Command& command) override {
-        started.push_back(command);
-        return true;
-    }
-};
 
 const QString howToFix = QStringLiteral("How to fix");
 const QString openSettings = QStringLiteral("Open Network settings");
@@ -33,7 +20,7 @@ const QString steps = QStringLiteral(
 
 class TetherHintRowTests : public ::testing::Test {
 protected:
-    RecordingNetworkSettings settings;
+    testing::RecordingNetworkSettings settings;
     int dismissed = 0;
     TetherHintRow* row = new TetherHintRow(
         "iPhone USB", "Wi-Fi", [this] { ++dismissed; }, settings);

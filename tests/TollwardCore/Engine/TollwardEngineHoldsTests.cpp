@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
 #include "tests/support/ScopedTimeZone.hpp"
@@ -11,15 +12,8 @@
 namespace tollward {
 namespace {
 
+using testing::CallCounter;
 using testing::EngineHarness;
-
-struct CallCounter {
-    CallCounter(TollwardEngine& engine, EngineFields fields)
-        : subscription(engine.observe(fields, [this](const EngineFields&) { ++calls; })) {}
-
-    int calls = 0;
-    TollwardEngine::Subscription subscription;
-};
 
 bool held(const TollwardEngine& engine, const std::string& app, Date at) {
     return EngineTestAccess::isHeldByUser(engine, app, at);

@@ -7,6 +7,7 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
+#include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -16,18 +17,11 @@
 namespace tollward {
 namespace {
 
+using testing::CallCounter;
 using testing::EngineBuilder;
 using testing::EngineHarness;
 using testing::ScriptedExplanationFetcher;
 using testing::ScriptedManifestFetcher;
-
-struct CallCounter {
-    CallCounter(TollwardEngine& engine, EngineFields fields)
-        : subscription(engine.observe(fields, [this](const EngineFields&) { ++calls; })) {}
-
-    int calls = 0;
-    TollwardEngine::Subscription subscription;
-};
 
 AppExplanation cloudAnswer(std::string whatItIs) {
     AppExplanation answer;

@@ -5,6 +5,7 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/BudgetStore.hpp"
+#include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -12,16 +13,9 @@
 namespace tollward {
 namespace {
 
+using testing::CallCounter;
 using testing::EngineBuilder;
 using testing::EngineHarness;
-
-struct CallCounter {
-    CallCounter(TollwardEngine& engine, EngineFields fields)
-        : subscription(engine.observe(fields, [this](const EngineFields&) { ++calls; })) {}
-
-    int calls = 0;
-    TollwardEngine::Subscription subscription;
-};
 
 const MeteredStatus hotspot{true, "en5", "Personal hotspot"};
 const MeteredStatus homeWifi{false, "en0", "Wi-Fi"};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -14,17 +15,9 @@
 namespace tollward {
 namespace {
 
+using testing::CallCounter;
 using testing::EngineBuilder;
 using testing::EngineHarness;
-
-// Counts the calls an observer of the given fields receives.
-struct CallCounter {
-    CallCounter(TollwardEngine& engine, EngineFields fields)
-        : subscription(engine.observe(fields, [this](const EngineFields&) { ++calls; })) {}
-
-    int calls = 0;
-    TollwardEngine::Subscription subscription;
-};
 
 TEST(TollwardEngineTests, AFreshEngineHasNotLookedAtTheNetworkYet) {
     EngineHarness harness;
