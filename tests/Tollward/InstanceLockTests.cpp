@@ -13,6 +13,7 @@
 
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace tollward {
 namespace {
@@ -54,7 +55,10 @@ TEST(InstanceLockTests, AChildThatOutlivesTheHolderDoesNotKeepTheLock) {
     pid_t child = -1;
     ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
     lock.reset();
-    EXPECT_TRUE(taken(InstanceLock::acquire(directory.path())));
+    // The child closes its copy while it starts its program, possibly just after posix_spawn
+    // returned; had it kept one, the lock would stay taken for the child's two minutes.
+    EXPECT_TRUE(testing::waitFor(
+        [&] { return taken(InstanceLock::acquire(directory.path())).has_value(); }));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
