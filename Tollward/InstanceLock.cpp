@@ -16,6 +16,10 @@ InstanceLock::Result InstanceLock::acquire(const std::filesystem::path& director
     if (!Persistence::prepareDirectory(directory)) {
         return Failed{"cannot use the state directory " + directory.string()};
     }
+    // Another user who can write here could plant the files that decide what we signal.
+    if (auto reason = Persistence::unsafeDirectoryReason(directory)) {
+        return Failed{std::move(*reason)};
+    }
     std::filesystem::path path = directory / Persistence::lockFile;
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (descriptor < 0) {

@@ -20,7 +20,8 @@ public:
     };
     using Result = std::variant<InstanceLock, Held, Failed>;
 
-    // Creates the state directory when it is missing and takes the lock without waiting.
+    // Creates the state directory when it is missing and takes the lock without waiting; fails
+    // without touching a directory of another user or one that others may write.
     [[nodiscard]] static Result acquire(const std::filesystem::path& directory);
 
     ~InstanceLock();

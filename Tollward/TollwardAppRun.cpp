@@ -37,6 +37,8 @@ int TollwardApp::run(int argc, char** argv) {
         std::fprintf(stderr, "Tollward cannot start: %s.\n", failed->reason.c_str());
         return EXIT_FAILURE;
     }
+    // No save of ours is under way now: a temporary file is what a killed save left behind.
+    Persistence::removeStaleTemporaries(Persistence::directory());
 
     preferX11();
     QApplication application(argc, argv);

@@ -55,8 +55,6 @@ std::string marker(StateFileKind kind) {
             return "  ⚠ leftover";
         case StateFileKind::unknown:
             return "  ⚠ unknown";
-        case StateFileKind::symbolicLink:
-            return "  ⚠ link";
         case StateFileKind::known:
         case StateFileKind::profileBudget:
         case StateFileKind::log:

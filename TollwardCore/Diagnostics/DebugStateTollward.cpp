@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "TollwardCore/Foundation/RawValueTable.hpp"
+#include "TollwardCore/Foundation/Utf8.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 
 namespace tollward::DebugStateTollward {
@@ -36,7 +37,7 @@ std::string normalised(const fs::path& directory) {
 }
 
 bool isBlank(std::string_view text) {
-    return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
+    return Utf8::trimmedWhiteSpace(text).empty();
 }
 
 // One shell word that stands for exactly `text`: single quotes keep everything literal, and a

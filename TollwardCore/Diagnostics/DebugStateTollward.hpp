@@ -52,8 +52,8 @@ private:
 [[nodiscard]] std::filesystem::path realStateDirectory();
 
 // Directories compare after making them absolute, dropping "." and ".." and resolving
-// symbolic links as far as the directories exist. An override that is blank once white space
-// is trimmed counts as absent; otherwise it is taken as written.
+// symbolic links as far as the directories exist. An override that is blank once Unicode white
+// space and line breaks are trimmed counts as absent; otherwise it is taken as written.
 [[nodiscard]] Isolation isolation(const std::filesystem::path& resolved,
                                   const std::filesystem::path& realState,
                                   const std::optional<std::string>& override);

@@ -16,30 +16,27 @@
 namespace tollward::StateDirectoryReport {
 namespace {
 
-constexpr std::array<std::string_view, 7> knownFileNames{
+// The state files, and the lock every running program holds beside them.
+constexpr std::array<std::string_view, 8> knownFileNames{
     Persistence::settingsFile,     Persistence::ledgerFile,   Persistence::budgetFile,
     Persistence::suspendedFile,    Persistence::livenessFile, Persistence::enforcementHistoryFile,
-    Persistence::explanationsFile,
+    Persistence::explanationsFile, Persistence::lockFile,
 };
 
-// What one directory entry is, read without following a link; absent for anything the report
-// leaves out.
+// One regular file of the directory, read without following a link; absent for everything else
+// (links, folders, pipes and the like) and for an entry that cannot be read.
 std::optional<StateFileEntry> entryAt(int directory, const char* name) {
     struct stat status {};
-    if (::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::nullopt;
-    }
-    const bool isLink = S_ISLNK(status.st_mode);
-    if (!isLink && !S_ISREG(status.st_mode)) {
+    if (::fstatat(directory, name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
     const double modified = static_cast<double>(status.st_mtim.tv_sec) +
                             static_cast<double>(status.st_mtim.tv_nsec) / 1e9;
     return StateFileEntry{
         .name = name,
-        .byteCount = isLink || status.st_size < 0 ? 0 : static_cast<std::uint64_t>(status.st_size),
+        .byteCount = status.st_size < 0 ? 0 : static_cast<std::uint64_t>(status.st_size),
         .modifiedAt = Date::fromUnixTime(modified),
-        .kind = isLink ? StateFileKind::symbolicLink : classify(name),
+        .kind = classify(name),
     };
 }
 

@@ -12,13 +12,14 @@
 // changed.
 namespace tollward::StateDirectoryReport {
 
-// The directory's regular files and symbolic links (hidden ones included, subdirectories and
-// other special files left out), sorted by name byte by byte. A link is reported as a link and
-// never followed, so the report cannot reach outside the directory. A directory that cannot be
-// listed gives an empty list, and an entry whose metadata cannot be read is left out.
+// The directory's regular files (hidden ones included; symbolic links, subdirectories and other
+// special files left out), sorted by name byte by byte. A link is never followed, so the report
+// cannot reach outside the directory. A directory that cannot be listed gives an empty list, and
+// an entry whose metadata cannot be read is left out.
 [[nodiscard]] std::vector<StateFileEntry> scan(const std::filesystem::path& directory);
 
-// By name only, first match wins: "*.tmp" temporary, the fixed state-file names known,
+// By name only, first match wins: "*.tmp" temporary, the fixed state-file names and the
+// instance lock known,
 // "budget-*.json" profile budget, "*.log" log, anything else unknown. Case-sensitive.
 [[nodiscard]] StateFileKind classify(std::string_view fileName);
 

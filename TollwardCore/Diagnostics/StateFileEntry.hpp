@@ -13,7 +13,7 @@ namespace tollward {
 // as the directory holds it (not necessarily UTF-8), and identifies the entry.
 struct StateFileEntry {
     std::string name;
-    // 0 when the system reports no size, and for a symbolic link.
+    // 0 when the system reports no size.
     std::uint64_t byteCount = 0;
     std::optional<Date> modifiedAt;
     StateFileKind kind = StateFileKind::unknown;

@@ -5,13 +5,12 @@
 namespace tollward {
 namespace {
 
-constexpr RawValueTable<StateFileKind, 6> stateFileKindRawValues{{
+constexpr RawValueTable<StateFileKind, 5> stateFileKindRawValues{{
     {StateFileKind::known, "known"},
     {StateFileKind::profileBudget, "profileBudget"},
     {StateFileKind::temporary, "temporary"},
     {StateFileKind::log, "log"},
     {StateFileKind::unknown, "unknown"},
-    {StateFileKind::symbolicLink, "symbolicLink"},
 }};
 static_assert(isCompleteRawValueTable(stateFileKindRawValues, allStateFileKinds));
 

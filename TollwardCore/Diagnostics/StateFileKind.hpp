@@ -6,13 +6,12 @@
 
 namespace tollward {
 
-// What a file in the state directory is, judged by its name; `symbolicLink` is any link,
-// whatever its name, because the report never follows one.
-enum class StateFileKind { known, profileBudget, temporary, log, unknown, symbolicLink };
+// What a file in the state directory is, judged by its name.
+enum class StateFileKind { known, profileBudget, temporary, log, unknown };
 
-inline constexpr std::array<StateFileKind, 6> allStateFileKinds{
+inline constexpr std::array<StateFileKind, 5> allStateFileKinds{
     StateFileKind::known, StateFileKind::profileBudget, StateFileKind::temporary,
-    StateFileKind::log,   StateFileKind::unknown,       StateFileKind::symbolicLink};
+    StateFileKind::log, StateFileKind::unknown};
 
 [[nodiscard]] std::string_view rawValue(StateFileKind kind) noexcept;
 // Absent for any text other than the raw values (compared case-sensitively).

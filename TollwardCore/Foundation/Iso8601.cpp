@@ -9,9 +9,9 @@ namespace tollward::Iso8601 {
 namespace {
 
 constexpr std::int64_t secondsPerDay = 86400;
-// 0000-01-01T00:00:00Z and 9999-12-31T23:59:59Z as Unix time.
-constexpr double earliestUnixTime = -62167219200.0;
-constexpr double latestUnixTime = 253402300799.0;
+// The whole seconds a 64-bit count holds, as doubles (2^63 itself is one beyond).
+constexpr double earliestUnixTime = -9223372036854775808.0;
+constexpr double beyondLatestUnixTime = 9223372036854775808.0;
 
 struct CivilDay {
     std::int64_t year;
@@ -80,22 +80,33 @@ std::optional<std::int64_t> zoneOffset(std::string_view zone) noexcept {
     return zone[0] == '+' ? offset : -offset;
 }
 
+// Years of more than four digits and years before 0000 carry their sign, as in ISO 8601's
+// expanded form.
+const char* yearSign(std::int64_t year) noexcept {
+    if (year < 0) {
+        return "-";
+    }
+    return year > 9999 ? "+" : "";
+}
+
 }  // namespace
 
 std::optional<std::string> format(Date date) {
     const double unixTime = std::floor(date.unixTime());
-    if (!std::isfinite(unixTime) || unixTime < earliestUnixTime || unixTime > latestUnixTime) {
+    if (!std::isfinite(unixTime) || unixTime < earliestUnixTime ||
+        unixTime >= beyondLatestUnixTime) {
         return std::nullopt;
     }
     const auto seconds = static_cast<std::int64_t>(unixTime);
-    const std::int64_t days =
-        (seconds >= 0 ? seconds : seconds - secondsPerDay + 1) / secondsPerDay;
-    const std::int64_t secondOfDay = seconds - days * secondsPerDay;
+    // Floored division, in steps that stay within 64 bits at both ends.
+    const std::int64_t remainder = seconds % secondsPerDay;
+    const std::int64_t days = seconds / secondsPerDay - (remainder < 0 ? 1 : 0);
+    const std::int64_t secondOfDay = remainder < 0 ? remainder + secondsPerDay : remainder;
     const CivilDay civil = civilFromDays(days);
-    std::array<char, 32> text{};
+    std::array<char, 48> text{};
     const int length = std::snprintf(
-        text.data(), text.size(), "%04lld-%02d-%02dT%02lld:%02lld:%02lldZ",
-        static_cast<long long>(civil.year), civil.month, civil.day,
+        text.data(), text.size(), "%s%04lld-%02d-%02dT%02lld:%02lld:%02lldZ", yearSign(civil.year),
+        static_cast<long long>(civil.year < 0 ? -civil.year : civil.year), civil.month, civil.day,
         static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
         static_cast<long long>(secondOfDay % 60));
     return std::string(text.data(), static_cast<std::size_t>(length));

@@ -10,8 +10,9 @@
 // and the time zone of the process.
 namespace tollward::Iso8601 {
 
-// The date in UTC to the whole second (fractions are dropped); absent for a date that is not
-// finite or lies outside the years 0000 to 9999.
+// The date in UTC to the whole second (fractions are dropped). A year outside 0000 to 9999 is
+// written with its sign ("+10000-01-01T00:00:00Z", "-0001-12-31T23:59:59Z"); absent only for a
+// date that is not finite or beyond what 64 bits of seconds hold.
 [[nodiscard]] std::optional<std::string> format(Date date);
 
 // Only the full form: a calendar date, "T", hours, minutes and seconds with colons, then "Z"

@@ -1,9 +1,40 @@
 #include "TollwardCore/Foundation/Utf8.hpp"
 
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+
 namespace tollward::Utf8 {
 namespace {
 
 constexpr std::string_view replacement = "\xEF\xBF\xBD";
+// The longest well-formed sequence.
+constexpr std::size_t longestSequence = 4;
+
+// The length of the white space `text` begins with, or 0 (also for a bad byte).
+std::size_t leadingWhiteSpace(std::string_view text) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto length = static_cast<std::int32_t>(std::min(text.size(), longestSequence));
+    std::int32_t offset = 0;
+    UChar32 character = 0;
+    U8_NEXT(bytes, offset, length, character);
+    return character >= 0 && u_isUWhiteSpace(character) ? static_cast<std::size_t>(offset) : 0;
+}
+
+// The length of the white space `text` ends with, or 0: the last sequence, found by stepping
+// back over continuation bytes, must be white space and end exactly at the end.
+std::size_t trailingWhiteSpace(std::string_view text) {
+    std::size_t start = text.size() - 1;
+    while (start > 0 && text.size() - start < longestSequence &&
+           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
+        --start;
+    }
+    const std::string_view last = text.substr(start);
+    const std::size_t size = leadingWhiteSpace(last);
+    return size == last.size() ? size : 0;
+}
 
 }  // namespace
 
@@ -85,6 +116,16 @@ std::string singleLine(std::string_view text) {
         result += control || separator ? std::string_view(replacement) : character;
     }
     return result;
+}
+
+std::string_view trimmedWhiteSpace(std::string_view text) {
+    while (const std::size_t size = text.empty() ? 0 : leadingWhiteSpace(text)) {
+        text.remove_prefix(size);
+    }
+    while (const std::size_t size = text.empty() ? 0 : trailingWhiteSpace(text)) {
+        text.remove_suffix(size);
+    }
+    return text;
 }
 
 }  // namespace tollward::Utf8

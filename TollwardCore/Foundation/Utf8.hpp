@@ -22,4 +22,8 @@ namespace tollward::Utf8 {
 // paragraph separator is replaced by U+FFFD, so that a name cannot start a line of its own.
 [[nodiscard]] std::string singleLine(std::string_view text);
 
+// The text without Unicode white space and line breaks at either end (U+0020, tab, line feed,
+// U+00A0, U+2028, U+3000 and the like). Bytes that start no well-formed sequence stay.
+[[nodiscard]] std::string_view trimmedWhiteSpace(std::string_view text);
+
 }  // namespace tollward::Utf8

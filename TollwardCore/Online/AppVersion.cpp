@@ -1,38 +1,13 @@
 #include "TollwardCore/Online/AppVersion.hpp"
 
-#include <unicode/uchar.h>
-#include <unicode/utf8.h>
-
 #include <charconv>
 #include <functional>
+
+#include "TollwardCore/Foundation/Utf8.hpp"
 
 namespace tollward {
 
 namespace {
-
-// The text without Unicode white space and line breaks at either end. Text that is not UTF-8
-// keeps its bad bytes, which no version accepts.
-std::string_view trimmed(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::int32_t>(text.size());
-    std::int32_t start = -1;
-    std::int32_t end = 0;
-    for (std::int32_t offset = 0; offset < length;) {
-        const std::int32_t characterStart = offset;
-        UChar32 character = 0;
-        U8_NEXT(bytes, offset, length, character);
-        if (character < 0 || !u_isUWhiteSpace(character)) {
-            if (start < 0) {
-                start = characterStart;
-            }
-            end = offset;
-        }
-    }
-    if (start < 0) {
-        return {};
-    }
-    return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
-}
 
 std::optional<std::int64_t> component(std::string_view piece) {
     if (piece.empty()) {
@@ -54,7 +29,7 @@ std::optional<std::int64_t> component(std::string_view piece) {
 }  // namespace
 
 std::optional<AppVersion> AppVersion::parse(std::string_view text) {
-    const std::string_view body = trimmed(text);
+    const std::string_view body = Utf8::trimmedWhiteSpace(text);
     if (body.empty()) {
         return std::nullopt;
     }

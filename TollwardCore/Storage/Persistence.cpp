@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 #include <vector>
@@ -83,19 +84,27 @@ bool isTrusted(const fs::path& directory) {
     return !isTransient(directory) || isUsablePrivateDirectory(directory);
 }
 
+// Creates the directory owner-only, and each missing folder on the way; true when it exists
+// afterwards in some form, which the caller checks.
+bool makeDirectory(const fs::path& directory) {
+    if (::mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST) {
+        return true;
+    }
+    const bool parentMissing = errno == ENOENT;
+    const fs::path parent = directory.parent_path();
+    if (!parentMissing || parent.empty() || parent == directory || !makeDirectory(parent)) {
+        return false;
+    }
+    return ::mkdir(directory.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
 // Creates the directory owner-only when it is missing; an existing one is used as it is.
 bool prepare(const fs::path& directory) {
     if (isTransient(directory)) {
         return preparePrivateDirectory(directory);
     }
     std::error_code error;
-    if (directory.has_parent_path()) {
-        fs::create_directories(directory.parent_path(), error);
-    }
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
-    }
-    return fs::is_directory(directory, error);
+    return makeDirectory(directory) && fs::is_directory(directory, error);
 }
 
 bool writeAll(int descriptor, std::string_view contents) {
@@ -114,7 +123,7 @@ bool writeAll(int descriptor, std::string_view contents) {
 
 // 64 random bits in hexadecimal, so that nobody can plant a file under the name beforehand.
 std::optional<std::string> randomToken() {
-    std::array<unsigned char, 8> bytes{};
+    std::array<unsigned char, temporaryTokenLength / 2> bytes{};
     ssize_t count = -1;
     do {
         count = ::getrandom(bytes.data(), bytes.size(), 0);
@@ -182,7 +191,54 @@ void moveAside(std::string_view name, const fs::path& directory) {
     }
 }
 
+// The whole file when it is a regular file of this user of at most `limit` bytes: no more than
+// that plus one byte is ever read, so a device or a huge file cannot exhaust memory.
+std::optional<std::string> readOwnRegularFile(int descriptor, std::size_t limit) {
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_uid != ::geteuid() || status.st_size < 0 ||
+        static_cast<std::uintmax_t>(status.st_size) > limit) {
+        return std::nullopt;
+    }
+    std::string contents;
+    std::array<char, 65536> buffer{};
+    while (contents.size() <= limit) {
+        const std::size_t wanted = std::min(buffer.size(), limit + 1 - contents.size());
+        const ssize_t count = ::read(descriptor, buffer.data(), wanted);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (count == 0) {
+            return contents;
+        }
+        contents.append(buffer.data(), static_cast<std::size_t>(count));
+    }
+    return std::nullopt;
+}
+
 }  // namespace
+
+std::size_t sizeLimit(std::string_view name) noexcept {
+    constexpr std::size_t mebibyte = 1024 * 1024;
+    // An hour of 5 s buckets (720) with 500 apps in every one, names of 30 characters and two
+    // pids each, is about 34 MB.
+    if (name == ledgerFile) {
+        return 64 * mebibyte;
+    }
+    // 200 cached answers of at most 64 KiB each.
+    if (name == explanationsFile) {
+        return 32 * mebibyte;
+    }
+    // Tens of thousands of rules, policies, paused processes or enforcement records.
+    if (name == settingsFile || name == suspendedFile || name == enforcementHistoryFile) {
+        return 8 * mebibyte;
+    }
+    // Watch time, and budgets of at most 400 days: a few kilobytes.
+    return mebibyte;
+}
 
 bool isRuntimeFileName(std::string_view name) noexcept {
     return name == lockFile || name.ends_with(temporarySuffix) || name.ends_with(rejectedSuffix);
@@ -239,14 +295,7 @@ bool prepareDirectory(const fs::path& directory) {
 }
 
 bool preparePrivateDirectory(const fs::path& directory) {
-    std::error_code error;
-    if (directory.has_parent_path()) {
-        fs::create_directories(directory.parent_path(), error);
-    }
-    if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST) {
-        return false;
-    }
-    return isUsablePrivateDirectory(directory);
+    return makeDirectory(directory) && isUsablePrivateDirectory(directory);
 }
 
 void save(const Json::Ordered& document, std::string_view name, const fs::path& directory) {
@@ -275,31 +324,18 @@ std::optional<std::string> read(std::string_view name, const fs::path& directory
         return std::nullopt;
     }
     const fs::path path = directory / name;
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a pipe in a state file's place must not hold the caller for ever.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno != ENOENT) {
             moveAside(name, directory);
         }
         return std::nullopt;
     }
-    std::string contents;
-    std::array<char, 65536> buffer{};
-    bool failed = false;
-    while (true) {
-        const ssize_t count = ::read(descriptor, buffer.data(), buffer.size());
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            failed = count < 0;
-            break;
-        }
-        contents.append(buffer.data(), static_cast<std::size_t>(count));
-    }
+    auto contents = readOwnRegularFile(descriptor, sizeLimit(name));
     ::close(descriptor);
-    if (failed) {
+    if (!contents) {
         moveAside(name, directory);
-        return std::nullopt;
     }
     return contents;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -35,6 +36,13 @@ inline constexpr std::string_view explanationsFile = "explanations.json";
 inline constexpr std::string_view lockFile = "Tollward.lock";
 inline constexpr std::string_view temporarySuffix = ".tmp";
 inline constexpr std::string_view rejectedSuffix = ".rejected";
+// The hexadecimal digits of the random part of a save's temporary file name.
+inline constexpr std::size_t temporaryTokenLength = 16;
+
+// The most bytes the state file `name` may hold, far above anything the program writes itself;
+// a longer file is rejected like one that does not decode. Any name other than the fixed ones is
+// a plan profile's budget file.
+[[nodiscard]] std::size_t sizeLimit(std::string_view name) noexcept;
 
 // True for a name that the lock, a save's temporary file or a kept rejected file may take; no
 // state file may be stored under such a name.
@@ -61,12 +69,27 @@ inline constexpr std::string_view rejectedSuffix = ".rejected";
 // A plain file name: not empty, not "." or "..", no "/" and no NUL.
 [[nodiscard]] bool isPlainFileName(std::string_view name) noexcept;
 
+// True for a name a save of a state file (or of its rejected copy) gives its temporary file:
+// "<name>.<16 lower-case hexadecimal digits>.tmp", where <name> is a fixed state file name or
+// "budget-<UUID>.json".
+[[nodiscard]] bool isSaveTemporaryName(std::string_view name);
+
+// Removes the temporary files that saves killed between write and rename left behind: regular
+// files of this user named as above. Links and every other name stay. Runs at start-up, under
+// the instance lock, so that no save of ours is under way.
+void removeStaleTemporaries(const std::filesystem::path& directory);
+
+// Why this user's state must not live in the directory, for the user: it belongs to another user
+// or others than its owner may write it. Absent when it is safe.
+[[nodiscard]] std::optional<std::string> unsafeDirectoryReason(
+    const std::filesystem::path& directory);
+
 // Creates a per-process directory with mode 0700 when it is missing; false when it is not a
 // real directory (a symbolic link, say) or belongs to another user.
 [[nodiscard]] bool preparePrivateDirectory(const std::filesystem::path& directory);
 
-// Creates the directory with its parents, as a save does, for writers that append to a file
-// of it; false when it cannot be used.
+// Creates the directory with its missing parents, owner-only, as a save does, for writers that
+// append to a file of it; false when it cannot be used.
 [[nodiscard]] bool prepareDirectory(const std::filesystem::path& directory);
 
 // Writes a temporary file of a fresh name, owner-only, forces it to disk and renames it over
@@ -77,8 +100,10 @@ void save(const Json::Ordered& document, std::string_view name,
 void saveBytes(std::string_view contents, std::string_view name,
                const std::filesystem::path& directory = Persistence::directory());
 
-// The whole file, or absent when it is missing or cannot be read. A file that exists but
-// cannot be read is moved to "<name>.rejected".
+// The whole file, or absent when it is missing or cannot be read. Only a regular file of this
+// user within its size limit is read, and nothing waits: a pipe, a device, a directory, another
+// user's file or a longer file is moved to "<name>.rejected" at once, as is one that cannot be
+// read. A symbolic link to a regular file reads as that file.
 [[nodiscard]] std::optional<std::string> read(
     std::string_view name, const std::filesystem::path& directory = Persistence::directory());
 

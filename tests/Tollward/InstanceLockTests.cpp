@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <optional>
@@ -45,19 +47,17 @@ TEST(InstanceLockTests, AChildThatOutlivesTheHolderDoesNotKeepTheLock) {
     const TemporaryDirectory directory;
     auto lock = taken(InstanceLock::acquire(directory.path()));
     ASSERT_TRUE(lock);
-    // Started as the program starts its tools and resume shells. The kernel closes the child's
-    // close-on-exec descriptors a moment after posix_spawn returns, so the lock frees then.
+    // Started as the program starts its tools and resume shells.
     char program[] = "/bin/sleep";
     char seconds[] = "120";
     char* argv[] = {program, seconds, nullptr};
     pid_t child = -1;
     ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
     lock.reset();
-    std::optional<InstanceLock> again;
-    EXPECT_TRUE(testing::waitFor([&] {
-        again = taken(InstanceLock::acquire(directory.path()));
-        return again.has_value();
-    }));
+    // The child closes its copy while it starts its program, possibly just after posix_spawn
+    // returned; had it kept one, the lock would stay taken for the child's two minutes.
+    EXPECT_TRUE(testing::waitFor(
+        [&] { return taken(InstanceLock::acquire(directory.path())).has_value(); }));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }
@@ -70,6 +70,46 @@ TEST(InstanceLockTests, AStateDirectoryThatCannotBeUsedIsAFailureWithItsReason) 
     const auto* failed = std::get_if<InstanceLock::Failed>(&result);
     ASSERT_NE(failed, nullptr);
     EXPECT_NE(failed->reason.find(file.string()), std::string::npos) << failed->reason;
+}
+
+// Whoever can write the state directory decides what the program reads, and so what it signals.
+TEST(InstanceLockTests, AStateDirectoryOthersCanWriteIsRefusedUntouched) {
+    const TemporaryDirectory directory;
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool anotherOwner;
+        const char* reason;
+    } cases[] = {
+        {"open to all", 0777, false, "can be written by other users"},
+        {"open to the group", 0770, false, "can be written by other users"},
+        {"open to others", 0703, false, "can be written by other users"},
+        {"another user's", 0700, true, "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherOwner && geteuid() != 0) {
+            continue;
+        }
+        const auto state = directory.path() / c.name;
+        std::filesystem::create_directory(state);
+        ASSERT_EQ(chmod(state.c_str(), c.mode), 0);
+        if (c.anotherOwner) {
+            ASSERT_EQ(chown(state.c_str(), 65534, 65534), 0);
+        }
+        const auto result = InstanceLock::acquire(state);
+        const auto* failed = std::get_if<InstanceLock::Failed>(&result);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_NE(failed->reason.find(state.string()), std::string::npos) << failed->reason;
+        EXPECT_NE(failed->reason.find(c.reason), std::string::npos) << failed->reason;
+        EXPECT_EQ(failed->reason.find('\n'), std::string::npos);
+        EXPECT_TRUE(std::filesystem::is_empty(state));
+    }
+    // Readable by others is fine.
+    const auto readable = directory.path() / "readable";
+    std::filesystem::create_directory(readable);
+    ASSERT_EQ(chmod(readable.c_str(), 0755), 0);
+    EXPECT_TRUE(taken(InstanceLock::acquire(readable)));
 }
 
 }  // namespace

@@ -7,6 +7,11 @@
 #   desktop    a first start: the icon in the tray, its panel under it, onboarding, a second
 #              instance refused, SIGTERM ending the program with status 0 and the state saved
 #   no-tray    without a tray host the panel shows as a window
+#   hostile-state  pipes in place of the settings and the ledger, and a temporary file a killed
+#              save left: the program starts, shows its icon, sweeps the temporary file and ends
+#              on SIGTERM with status 0
+#   unsafe-state   a state directory that others may write, or (as root) that belongs to
+#              another user: the program refuses it in one line and leaves it untouched
 #   main-road  (root) in network namespaces of the test's own, where the default route goes
 #              through a phone-hotspot gateway: an app of an ordinary user that sends too much
 #              to a far host is warned about (toast and notification), paused from the
@@ -111,6 +116,48 @@ no_tray_session() {
     terminate_and_check_saved
 }
 
+hostile_state_session() {
+    start_display
+    start_tray_host
+    start_notification_server
+    state="$work/state"
+    mkdir -m 0700 "$state" && mkfifo "$state/settings.json" "$state/ledger.json" ||
+        fail "cannot make the pipes"
+    stale="$state/ledger.json.0123456789abcdef.tmp"
+    other="$state/notes.json.0123456789abcdef.tmp"
+    echo '{}' >"$stale" && echo '{}' >"$other" || fail "cannot plant the temporary files"
+    start_program "$state" program
+    wait_for 60 tray_icon || fail "no icon in the tray with pipes for state files"
+    [ ! -e "$stale" ] || fail "the temporary file of a killed save was left"
+    [ -e "$other" ] || fail "a file that is not a temporary file of ours was removed"
+    screenshot hostile-state
+    terminate_and_check_saved
+}
+
+# Starts the program on the state directory $1 without a display; it must refuse the directory
+# with status 1 and one line naming it, creating nothing in it.
+check_refused() {
+    (
+        QT_QPA_PLATFORM=offscreen TOLLWARD_STATE_DIR="$1" exec timeout 60 "$program"
+    ) >"$work/refused.log" 2>&1
+    refused=$?
+    [ "$refused" -eq 1 ] || fail "the program ended with status $refused on $1"
+    [ "$(wc -l <"$work/refused.log")" -eq 1 ] && grep -qF "$1" "$work/refused.log" ||
+        fail "no single line naming $1: $(cat "$work/refused.log")"
+    [ -z "$(ls -A "$1")" ] || fail "the program wrote into $1: $(ls -A "$1")"
+}
+
+unsafe_state() {
+    mkdir -m 0777 "$work/open-to-all" || fail "no directory"
+    chmod 0777 "$work/open-to-all"
+    check_refused "$work/open-to-all"
+    if [ "$(id -u)" -eq 0 ]; then
+        mkdir -m 0700 "$work/another-owner" && chown 65534:65534 "$work/another-owner" ||
+            fail "cannot give a directory to another user"
+        check_refused "$work/another-owner"
+    fi
+}
+
 main_road_session() {
     start_display
     start_tray_host
@@ -187,11 +234,16 @@ make_work() {
 }
 
 case "$test_name" in
-desktop | no-tray)
+desktop | no-tray | hostile-state)
     require_programs Xvfb trayer xdotool import dbus-run-session dbus-send timeout
     make_work
     dbus-run-session --config-file="$bus_config" -- \
         sh "$0" "$test_name-session" "$program" "$helpers" "$pictures" "$work"
+    ;;
+unsafe-state)
+    require_programs timeout
+    make_work
+    unsafe_state
     ;;
 main-road)
     require_programs Xvfb trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
@@ -211,6 +263,7 @@ main-road)
     case "$test_name" in
     desktop-session) desktop_session ;;
     no-tray-session) no_tray_session ;;
+    hostile-state-session) hostile_state_session ;;
     main-road-session) main_road_session ;;
     main-road-namespace) main_road_namespace ;;
     esac

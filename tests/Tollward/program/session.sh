@@ -105,7 +105,7 @@ invoke_notification_action() {
 # Settings of a user who has been through onboarding, with one rule quick to break: 1 MB in a
 # minute asks the user. Sampling every $2 seconds.
 write_settings() {
-    mkdir -p "$1"
+    mkdir -p -m 0700 "$1"
     cat >"$1/settings.json" <<SETTINGS
 {"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
  "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,

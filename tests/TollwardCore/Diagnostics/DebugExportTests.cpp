@@ -36,6 +36,7 @@ DebugSnapshot snapshot() {
         .files =
             {
                 {".hidden", 0, Date::fromUnixTime(mayFirst), StateFileKind::unknown},
+                {"Tollward.lock", 0, Date::fromUnixTime(mayFirst), StateFileKind::known},
                 {"budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json", 2048,
                  Date::fromUnixTime(mayFirst + 0.75), StateFileKind::profileBudget},
                 {"budget.json", 1536, Date::fromUnixTime(mayFirst + 12), StateFileKind::known},
@@ -43,7 +44,6 @@ DebugSnapshot snapshot() {
                  StateFileKind::unknown},
                 {"ledger.json", 3 * 1024 * 1024 + 300 * 1024, Date::fromUnixTime(mayFirst + 60),
                  StateFileKind::known},
-                {"link.json", 0, Date::fromUnixTime(mayFirst), StateFileKind::symbolicLink},
                 {"notifications.log", 512, std::nullopt, StateFileKind::log},
                 {"settings.json.rejected", 700, Date::fromUnixTime(mayFirst),
                  StateFileKind::unknown},
@@ -114,6 +114,9 @@ TEST(DebugExportTests, RowsFollowTheSnapshot) {
          },
          11, "notify     authorized=false alerts=true canNotify=false"},
         {"no files", [](DebugSnapshot& s) { s.files.clear(); }, 14, "  (empty)"},
+        {"a date past the year 9999",
+         [](DebugSnapshot& s) { s.files[0].modifiedAt = Date::fromUnixTime(253402300800.0); }, 14,
+         "  .hidden                       0.0 MB · +10000-01-01T00:00:00Z  ⚠ unknown"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -38,6 +38,11 @@ TEST(DebugStateTollwardTests, ComparesDirectoriesAsTheFileSystemResolvesThem) {
         {"an override naming the real one", real, real.string(), Isolation::realState()},
         {"no override", other, std::nullopt, Isolation::isolated(Reason::transientSandbox)},
         {"a blank override", other, " \n\t ", Isolation::isolated(Reason::transientSandbox)},
+        // Blank in Unicode's sense too, even where the directory is named just so.
+        {"a blank override of Unicode spaces and line breaks", "\u00A0\u3000\u2028\u2029\u0085",
+         "\u00A0\u3000\u2028\u2029\u0085", Isolation::isolated(Reason::transientSandbox)},
+        {"an override of a Unicode space and a letter", "\u3000a", "\u3000a",
+         Isolation::isolated(Reason::explicitOverride)},
         {"an override through a link", other, (root.path() / "link-to-other").string(),
          Isolation::isolated(Reason::explicitOverride)},
         {"an override with dots", root.path() / "link-to-other", dotted("other"),

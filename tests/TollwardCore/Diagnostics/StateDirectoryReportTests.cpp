@@ -37,6 +37,8 @@ TEST(StateDirectoryReportTests, ClassifiesByExactName) {
         {"liveness.json", StateFileKind::known},
         {"enforcement-history.json", StateFileKind::known},
         {"explanations.json", StateFileKind::known},
+        {"Tollward.lock", StateFileKind::known},
+        {"tollward.lock", StateFileKind::unknown},
         {"Settings.json", StateFileKind::unknown},
         {profileBudget, StateFileKind::profileBudget},
         {"budget-.json", StateFileKind::profileBudget},
@@ -54,7 +56,16 @@ TEST(StateDirectoryReportTests, ClassifiesByExactName) {
     }
 }
 
-TEST(StateDirectoryReportTests, ListsFilesAndLinksWithoutLeavingTheDirectory) {
+TEST(StateDirectoryReportTests, KindsConvertByTheirExactRawValues) {
+    for (const StateFileKind kind : allStateFileKinds) {
+        EXPECT_EQ(stateFileKindFromRawValue(rawValue(kind)), kind);
+    }
+    EXPECT_EQ(stateFileKindFromRawValue("profileBudget"), StateFileKind::profileBudget);
+    EXPECT_EQ(stateFileKindFromRawValue("symbolicLink"), std::nullopt);
+    EXPECT_EQ(stateFileKindFromRawValue("Known"), std::nullopt);
+}
+
+TEST(StateDirectoryReportTests, ListsOnlyRegularFilesWithoutLeavingTheDirectory) {
     testing::TemporaryDirectory outside;
     write(outside.path() / "secret.json", 4096);
     testing::TemporaryDirectory state;
@@ -64,7 +75,8 @@ TEST(StateDirectoryReportTests, ListsFilesAndLinksWithoutLeavingTheDirectory) {
     for (const char* name :
          {"settings.json", "ledger.json", "budget.json", "suspended.json", "liveness.json",
           "enforcement-history.json", "explanations.json", profileBudget, "settings.json.tmp",
-          "settings.json.rejected", "notifications.log", ".DS_Store", "B.json", "a.json"}) {
+          "settings.json.rejected", "notifications.log", ".DS_Store", "B.json", "a.json",
+          "Tollward.lock"}) {
         write(dir / name, size);
         expected.push_back({name, size, Date::fromUnixTime(modifiedUnixTime),
                             StateDirectoryReport::classify(name)});
@@ -80,32 +92,21 @@ TEST(StateDirectoryReportTests, ListsFilesAndLinksWithoutLeavingTheDirectory) {
     const auto entries = StateDirectoryReport::scan(dir);
     fs::permissions(dir / "closed", fs::perms::owner_all);
 
-    std::vector<StateFileEntry> files;
-    for (const auto& entry : entries) {
-        if (entry.kind == StateFileKind::symbolicLink) {
-            // Reported by their own metadata: no size of what they point to.
-            EXPECT_EQ(entry.byteCount, 0u) << entry.name;
-            EXPECT_TRUE(entry.modifiedAt.has_value()) << entry.name;
-        } else {
-            files.push_back(entry);
-        }
-    }
     std::sort(expected.begin(), expected.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    EXPECT_EQ(files, expected);
+    EXPECT_EQ(entries, expected);
     std::vector<std::string> names;
     for (const auto& entry : entries) {
         names.push_back(entry.name);
     }
-    // Capitals first; the links listed; the pipe and the subfolders left out.
-    EXPECT_EQ(
-        names,
-        (std::vector<std::string>{
-            ".DS_Store", "B.json", "a.json", "budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json",
-            "budget.json", "elsewhere", "enforcement-history.json", "explanations.json",
-            "ledger-link.json", "ledger.json", "liveness.json", "notifications.log",
-            "settings.json", "settings.json.rejected", "settings.json.tmp", "suspended.json"}));
-    EXPECT_EQ(StateDirectoryReport::totalBytes(entries), 1050u);
+    // Capitals first; the links, the pipe and the subfolders left out.
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         ".DS_Store", "B.json", "Tollward.lock", "a.json",
+                         "budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json", "budget.json",
+                         "enforcement-history.json", "explanations.json", "ledger.json",
+                         "liveness.json", "notifications.log", "settings.json",
+                         "settings.json.rejected", "settings.json.tmp", "suspended.json"}));
+    EXPECT_EQ(StateDirectoryReport::totalBytes(entries), 1200u);
 }
 
 TEST(StateDirectoryReportTests, DirectoryThatCannotBeListedGivesNothing) {

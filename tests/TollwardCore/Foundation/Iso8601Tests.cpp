@@ -21,8 +21,13 @@ TEST(Iso8601Tests, FormatsWholeSecondsInUtc) {
         {-0.5, "1969-12-31T23:59:59Z"},
         {-62167219200.0, "0000-01-01T00:00:00Z"},
         {253402300799.0, "9999-12-31T23:59:59Z"},
-        {253402300800.0, std::nullopt},
-        {-62167219201.0, std::nullopt},
+        // Beyond four digits the year carries its sign.
+        {253402300800.0, "+10000-01-01T00:00:00Z"},
+        {-62167219201.0, "-0001-12-31T23:59:59Z"},
+        {-62198755200.0, "-0001-01-01T00:00:00Z"},
+        {1e17, "+3168875820-09-06T09:46:40Z"},
+        {-1e17, "-3168871881-04-27T14:13:20Z"},
+        {1e19, std::nullopt},
         {std::numeric_limits<double>::quiet_NaN(), std::nullopt},
         {std::numeric_limits<double>::infinity(), std::nullopt},
     };

@@ -53,5 +53,26 @@ TEST(Utf8Tests, SingleLineReplacesControlsAndLineBreaks) {
     }
 }
 
+TEST(Utf8Tests, TrimsUnicodeWhiteSpaceAndLineBreaksAtBothEnds) {
+    const struct {
+        const char* text;
+        const char* trimmed;
+    } cases[] = {
+        {" \t\r\n a b \n", "a b"},
+        {"\u00A0\u3000\u2028\u2029\u0085\u1680x\u2003\u202F\u205F", "x"},
+        {"\u00A0\u3000 \n", ""},
+        {"", ""},
+        // Not white space: the byte-order mark and a zero-width space.
+        {"\uFEFFx\u200B", "\uFEFFx\u200B"},
+        // A bad byte stays, and so does what lies beyond it.
+        {" \xFF \u3000", "\xFF"},
+        {"\xE3\x80 x", "\xE3\x80 x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Utf8::trimmedWhiteSpace(c.text), c.trimmed);
+    }
+}
+
 }  // namespace
 }  // namespace tollward

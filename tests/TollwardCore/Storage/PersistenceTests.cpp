@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -16,6 +19,9 @@
 #include <thread>
 #include <vector>
 
+#include "TollwardCore/Foundation/Uuid.hpp"
+#include "TollwardCore/Sampling/UsageLedger.hpp"
+#include "TollwardCore/Storage/SettingsFile.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
@@ -178,7 +184,7 @@ TEST(PersistenceTests, RejectedFileIsKeptBeforeTheNextSave) {
 
 TEST(PersistenceTests, StateFilesAndTheirDirectoryAreOwnerOnly) {
     const TemporaryDirectory temporary;
-    const fs::path directory = temporary.path() / "state";
+    const fs::path directory = temporary.path() / "parent" / "state";
     // Whatever the umask lets through.
     const mode_t previous = umask(0);
     Persistence::save(Json::Ordered(1), "n.json", directory);
@@ -192,6 +198,7 @@ TEST(PersistenceTests, StateFilesAndTheirDirectoryAreOwnerOnly) {
         return status.st_mode & 07777;
     };
     EXPECT_EQ(mode(directory), 0700u);
+    EXPECT_EQ(mode(temporary.path() / "parent"), 0700u);
     EXPECT_EQ(mode(directory / "n.json"), 0600u);
     EXPECT_EQ(mode(directory / "bad.json.rejected"), 0600u);
 }
@@ -283,6 +290,203 @@ TEST(PersistenceTests, PrivateDirectoryRefusedWhenOwnedByAnotherUser) {
     EXPECT_EQ(Persistence::read("n.json", directory), std::nullopt);
     Persistence::save(Json::Ordered(1), "n.json", directory);
     EXPECT_EQ(fileText(directory / "n.json"), "5");
+}
+
+void makeSocket(const fs::path& path) {
+    const int descriptor = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(descriptor, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof(address.sun_path));
+    std::copy_n(path.c_str(), path.string().size(), address.sun_path);
+    ASSERT_EQ(bind(descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+    close(descriptor);
+}
+
+// Each would block the reader for ever or feed it without end; each is set aside at once.
+TEST(PersistenceTests, StateFilesThatAreNotRegularFilesCountAsAbsent) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    ASSERT_EQ(mkfifo((directory / "ledger.json").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo((directory / "settings.json").c_str(), 0600), 0);
+    makeSocket(directory / "suspended.json");
+    fs::create_directory(directory / "budget.json");
+    fs::create_symlink("/dev/zero", directory / "liveness.json");
+    fs::create_symlink("/dev/null", directory / "explanations.json");
+    for (const char* name : {"ledger.json", "settings.json", "suspended.json", "budget.json",
+                             "liveness.json", "explanations.json"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Persistence::read(name, directory), std::nullopt);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(directory / name)));
+        EXPECT_TRUE(fs::exists(fs::symlink_status(directory / (std::string(name) + ".rejected"))));
+    }
+    EXPECT_EQ(fs::read_symlink(directory / "liveness.json.rejected"), "/dev/zero");
+
+    // A link to a regular file of ours still reads as that file.
+    writeText(directory / "kept.json", "12");
+    fs::create_symlink(directory / "kept.json", directory / "enforcement-history.json");
+    EXPECT_EQ(Persistence::read("enforcement-history.json", directory), "12");
+    EXPECT_TRUE(fs::is_symlink(directory / "enforcement-history.json"));
+}
+
+TEST(PersistenceTests, AFileOverItsSizeLimitIsSetAsideWhole) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    for (const std::string name :
+         {"liveness.json", "budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json"}) {
+        SCOPED_TRACE(name);
+        const std::size_t limit = Persistence::sizeLimit(name);
+        writeText(directory / name, std::string(limit, ' '));
+        EXPECT_EQ(Persistence::read(name, directory).value_or("").size(), limit);
+
+        writeText(directory / name, std::string(limit + 1, ' '));
+        EXPECT_EQ(Persistence::read(name, directory), std::nullopt);
+        EXPECT_FALSE(fs::exists(directory / name));
+        EXPECT_EQ(fs::file_size(directory / (name + ".rejected")), limit + 1);
+    }
+}
+
+TEST(PersistenceTests, AStateFileOfAnotherUserCountsAsAbsent) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root to give a file to another user";
+    }
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    writeText(directory / "settings.json", "{}");
+    ASSERT_EQ(chown((directory / "settings.json").c_str(), 65534, 65534), 0);
+    EXPECT_EQ(Persistence::read("settings.json", directory), std::nullopt);
+    // Nor through a link of ours.
+    writeText(directory / "theirs.json", "{}");
+    ASSERT_EQ(chown((directory / "theirs.json").c_str(), 65534, 65534), 0);
+    fs::create_symlink(directory / "theirs.json", directory / "ledger.json");
+    EXPECT_EQ(Persistence::read("ledger.json", directory), std::nullopt);
+}
+
+// The largest files the program writes itself stay well within their limits.
+TEST(PersistenceTests, TheProgramsOwnLargestFilesLoad) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+
+    // An hour of 5 s buckets for 400 apps, every one of them busy in every bucket.
+    UsageLedger::Snapshot ledger;
+    for (int bucket = 0; bucket < 720; ++bucket) {
+        UsageLedger::Bucket filled{Date(700000000.0 + bucket * 5.0), {}, {}};
+        for (int app = 0; app < 400; ++app) {
+            const std::string name = "Helper of an app number " + std::to_string(app);
+            filled.usage[name] = 1000000000ull + static_cast<std::uint64_t>(bucket * app);
+            filled.pids[name] = {100000 + app, 200000 + app};
+        }
+        ledger.buckets.push_back(std::move(filled));
+    }
+    Persistence::save(ledger.toJson(), Persistence::ledgerFile, directory);
+    EXPECT_EQ(Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode, directory),
+              ledger);
+
+    // Five plans of 200 rules each, and 2,000 apps with a policy.
+    TollwardSettings settings;
+    for (int plan = 0; plan < 5; ++plan) {
+        PlanProfile profile = PlanProfile::makeAdditional("Plan " + std::to_string(plan));
+        std::vector<TollwardRule> rules(200, profile.rules.front());
+        for (auto& rule : rules) {
+            rule.id = Uuid::generate();
+        }
+        profile.rules = std::move(rules);
+        settings.profiles.push_back(std::move(profile));
+    }
+    for (int app = 0; app < 2000; ++app) {
+        settings.setPolicy(app % 2 == 0 ? AppPolicy::always : AppPolicy::never,
+                           "Application with a long name number " + std::to_string(app));
+    }
+    SettingsFile::save(settings, directory);
+    EXPECT_EQ(SettingsFile::load(directory), settings);
+}
+
+void plant(const fs::path& path) {
+    writeText(path, "{}");
+}
+
+TEST(PersistenceTests, StaleTemporariesOfSavesAreSweptAndNothingElse) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "state";
+    const fs::path victim = temporary.path() / "victim.json";
+    fs::create_directories(directory);
+    plant(victim);
+    const std::set<std::string> stale = {
+        "ledger.json.0123456789abcdef.tmp",
+        "settings.json.rejected.fedcba9876543210.tmp",
+        "budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json.00000000deadbeef.tmp",
+        "budget.json.5555555555555555.tmp",
+    };
+    const std::set<std::string> kept = {
+        "ledger.json",
+        "ledger.json.tmp",
+        "ledger.json.0123456789ABCDEF.tmp",
+        "ledger.json.0123456789abcde.tmp",
+        "ledger.json.0123456789abcdef0.tmp",
+        "ledger.json.0123456789abcdef.tmp.keep",
+        "ledger.json.0123456789abcdef.TMP",
+        "notes.json.0123456789abcdef.tmp",
+        "xledger.json.0123456789abcdef.tmp",
+        "budget-not-a-uuid.json.0123456789abcdef.tmp",
+        "notifications.log.0123456789abcdef.tmp",
+    };
+    for (const auto& name : stale) {
+        plant(directory / name);
+    }
+    for (const auto& name : kept) {
+        plant(directory / name);
+    }
+    // Only what a save writes goes: no link (nor what it points to), no folder.
+    fs::create_symlink(victim, directory / "explanations.json.0123456789abcdef.tmp");
+    fs::create_directory(directory / "suspended.json.0123456789abcdef.tmp");
+
+    Persistence::removeStaleTemporaries(directory);
+
+    std::set<std::string> expected = kept;
+    expected.insert("explanations.json.0123456789abcdef.tmp");
+    expected.insert("suspended.json.0123456789abcdef.tmp");
+    EXPECT_EQ(entries(directory), expected);
+    EXPECT_EQ(fileText(victim), "{}");
+}
+
+std::size_t temporaries(const fs::path& directory) {
+    const auto names = entries(directory);
+    return static_cast<std::size_t>(
+        std::count_if(names.begin(), names.end(), Persistence::isSaveTemporaryName));
+}
+
+// What saves killed between write and rename really leave behind is swept.
+TEST(PersistenceTests, TemporariesOfKilledSavesAreSwept) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    const std::string contents(200000, 'a');
+    // Most of a save's time lies between the two steps, so few kills miss it.
+    for (int round = 0; round < 200 && temporaries(directory) < 3; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            Persistence::saveBytes(contents, "ledger.json", directory);
+            (void)!write(ready[1], "x", 1);
+            for (;;) {
+                Persistence::saveBytes(contents, "ledger.json", directory);
+            }
+        }
+        close(ready[1]);
+        char byte = 0;
+        (void)!::read(ready[0], &byte, 1);
+        close(ready[0]);
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    }
+    ASSERT_GT(temporaries(directory), 0u);
+    EXPECT_EQ(entries(directory).size(), temporaries(directory) + 1);
+
+    Persistence::removeStaleTemporaries(directory);
+    EXPECT_EQ(entries(directory), std::set<std::string>{"ledger.json"});
+    EXPECT_EQ(fileText(directory / "ledger.json"), contents);
 }
 
 // A writer killed at any moment leaves the file with the old or the new contents, whole.
