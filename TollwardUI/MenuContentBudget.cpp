@@ -13,6 +13,7 @@
 #include "TollwardUI/QtText.hpp"
 #include "TollwardUI/SymbolLabel.hpp"
 #include "TollwardUI/SymbolTable.hpp"
+#include "TollwardUI/TextFitting.hpp"
 
 namespace tollward {
 
@@ -23,9 +24,9 @@ using Style::TextStyle;
 
 constexpr int chevronSize = 8;
 
-// A menu item's text shows "&" as itself rather than as a mnemonic.
+// A menu item's text shows "&" as itself rather than as a mnemonic, on one line.
 QString menuText(const std::string& name) {
-    return qtText(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return TextFitting::oneLine(qtText(name)).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 }  // namespace
@@ -56,7 +57,7 @@ void MenuContent::refillBudget() {
     }
     const TollwardSettings& settings = engine_.settings();
     profileButton_->setVisible(settings.profiles.size() >= 2);
-    profileName_->setText(qtText(settings.activeProfile().name));
+    profileName_->setText(TextFitting::oneLine(qtText(settings.activeProfile().name)));
     if (budgetRow_ != nullptr) {
         budgetRow_->refill(*status, engine_.dailyStatus());
         return;

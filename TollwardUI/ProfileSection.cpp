@@ -14,6 +14,7 @@
 #include "TollwardUI/ProfileEdits.hpp"
 #include "TollwardUI/QtText.hpp"
 #include "TollwardUI/QueuedRebuild.hpp"
+#include "TollwardUI/TextFitting.hpp"
 
 namespace tollward {
 
@@ -88,7 +89,7 @@ void ProfileSection::refresh() {
     if (profiles != listed_) {
         chooser_->clear();
         for (const auto& [id, name] : profiles) {
-            chooser_->addItem(qtText(name), qtText(id));
+            chooser_->addItem(TextFitting::oneLine(qtText(name)), qtText(id));
         }
         listed_ = std::move(profiles);
     }
