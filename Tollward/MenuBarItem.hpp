@@ -7,8 +7,8 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Foundation/Executor.hpp"
-#include "TollwardUI/MenuBarExtraWindow.hpp"
-#include "TollwardUI/MenuBarLabel.hpp"
+#include "TollwardUI/MenuBar/MenuBarExtraWindow.hpp"
+#include "TollwardUI/MenuBar/MenuBarLabel.hpp"
 
 namespace tollward {
 

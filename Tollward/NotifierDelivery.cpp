@@ -2,8 +2,8 @@
 #include <QVariantMap>
 
 #include "Tollward/Notifier.hpp"
-#include "TollwardUI/QtText.hpp"
-#include "TollwardUI/SymbolTable.hpp"
+#include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/SymbolTable.hpp"
 
 namespace tollward {
 

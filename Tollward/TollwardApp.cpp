@@ -5,9 +5,9 @@
 
 #include "TollwardCore/Platform/TollwardLog.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
-#include "TollwardUI/NotificationActionRouter.hpp"
-#include "TollwardUI/OnboardingWindow.hpp"
-#include "TollwardUI/SettingsWindowOpener.hpp"
+#include "TollwardUI/Runtime/NotificationActionRouter.hpp"
+#include "TollwardUI/Settings/OnboardingWindow.hpp"
+#include "TollwardUI/Settings/SettingsWindowOpener.hpp"
 
 namespace tollward {
 

@@ -14,10 +14,10 @@
 #include "TollwardCore/Warnings/NotificationAction.hpp"
 #include "TollwardCore/Warnings/NotificationPlan.hpp"
 #include "TollwardCore/Warnings/SettingsTab.hpp"
-#include "TollwardUI/DesktopNetworkSettingsOpener.hpp"
-#include "TollwardUI/DesktopUrlOpener.hpp"
-#include "TollwardUI/QtExecutor.hpp"
-#include "TollwardUI/ToastPresenter.hpp"
+#include "TollwardUI/Runtime/DesktopNetworkSettingsOpener.hpp"
+#include "TollwardUI/Runtime/DesktopUrlOpener.hpp"
+#include "TollwardUI/Runtime/QtExecutor.hpp"
+#include "TollwardUI/Toasts/ToastPresenter.hpp"
 
 namespace tollward {
 

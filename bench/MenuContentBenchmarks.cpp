@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
-#include "TollwardUI/MenuContent.hpp"
-#include "TollwardUI/NetworkSettingsOpener.hpp"
-#include "TollwardUI/UrlOpener.hpp"
+#include "TollwardUI/MenuBar/MenuContent.hpp"
+#include "TollwardUI/Runtime/NetworkSettingsOpener.hpp"
+#include "TollwardUI/Runtime/UrlOpener.hpp"
 #include "bench/QuietServices.hpp"
 #include "tests/support/EngineTestAccess.hpp"
 

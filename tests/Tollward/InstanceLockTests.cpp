@@ -11,6 +11,7 @@
 
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace tollward {
 namespace {
@@ -44,15 +45,19 @@ TEST(InstanceLockTests, AChildThatOutlivesTheHolderDoesNotKeepTheLock) {
     const TemporaryDirectory directory;
     auto lock = taken(InstanceLock::acquire(directory.path()));
     ASSERT_TRUE(lock);
-    // Started as the program starts its tools and resume shells; posix_spawn returns once the
-    // child runs its own program.
+    // Started as the program starts its tools and resume shells. The kernel closes the child's
+    // close-on-exec descriptors a moment after posix_spawn returns, so the lock frees then.
     char program[] = "/bin/sleep";
     char seconds[] = "120";
     char* argv[] = {program, seconds, nullptr};
     pid_t child = -1;
     ASSERT_EQ(posix_spawn(&child, program, nullptr, nullptr, argv, environ), 0);
     lock.reset();
-    EXPECT_TRUE(taken(InstanceLock::acquire(directory.path())));
+    std::optional<InstanceLock> again;
+    EXPECT_TRUE(testing::waitFor([&] {
+        again = taken(InstanceLock::acquire(directory.path()));
+        return again.has_value();
+    }));
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
 }

@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "TollwardUI/MenuBarPanel.hpp"
-#include "tests/TollwardUI/PanelFixture.hpp"
+#include "TollwardUI/MenuBar/MenuBarPanel.hpp"
+#include "tests/TollwardUI/MenuBar/PanelFixture.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/qt/QtWait.hpp"
 

@@ -3,7 +3,7 @@
 #include <QUrl>
 #include <vector>
 
-#include "TollwardUI/UrlOpener.hpp"
+#include "TollwardUI/Runtime/UrlOpener.hpp"
 
 namespace tollward::testing {
 

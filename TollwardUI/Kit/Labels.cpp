@@ -1,0 +1,68 @@
+#include "TollwardUI/Kit/Labels.hpp"
+
+#include <QPainter>
+
+#include "TollwardUI/Kit/TextFitting.hpp"
+
+namespace tollward::Labels {
+
+QColor colour(const Style::Tint& tint, const QPalette& palette) {
+    return tint ? Style::colour(*tint) : tone(Style::Hierarchy::secondary, palette);
+}
+
+QColor tone(Style::Hierarchy level, const QPalette& palette) {
+    return Style::hierarchical(level, palette.color(QPalette::WindowText));
+}
+
+QLabel* plain(const QString& text, Style::TextStyle style, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(Style::font(style, label->font()));
+    return label;
+}
+
+QLabel* wrapping(const QString& text, Style::TextStyle style, QWidget* parent) {
+    QLabel* label = plain(QString(), style, parent);
+    label->setWordWrap(true);
+    setWrappingText(*label, text);
+    return label;
+}
+
+void setWrappingText(QLabel& label, const QString& text) {
+    label.setText(TextFitting::breakable(text));
+    // Screen readers get the text without the invisible break opportunities.
+    label.setAccessibleName(text);
+}
+
+void setTextColour(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    palette.setColor(QPalette::Text, colour);
+    palette.setColor(QPalette::ButtonText, colour);
+    widget.setPalette(palette);
+}
+
+void setTone(QWidget& widget, Style::Hierarchy level) {
+    setTextColour(widget, tone(level, widget.palette()));
+}
+
+void setWeight(QWidget& widget, QFont::Weight weight) {
+    QFont font = widget.font();
+    font.setWeight(weight);
+    widget.setFont(font);
+}
+
+QPixmap dot(const QColor& colour, int side, qreal devicePixelRatio) {
+    QPixmap picture(QSize(side, side) * devicePixelRatio);
+    picture.setDevicePixelRatio(devicePixelRatio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QRectF(0, 0, side, side));
+    return picture;
+}
+
+}  // namespace tollward::Labels

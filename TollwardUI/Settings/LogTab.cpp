@@ -1,0 +1,133 @@
+#include "TollwardUI/Settings/LogTab.hpp"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "TollwardUI/Kit/FormWidgets.hpp"
+#include "TollwardUI/Kit/Labels.hpp"
+#include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/SymbolLabel.hpp"
+#include "TollwardUI/Runtime/QueuedRebuild.hpp"
+
+namespace tollward {
+
+namespace {
+
+// Hours and minutes in the locale's short time format, which in some locales carries seconds.
+QString timeOfDay(Date at) {
+    static const QRegularExpression seconds("[:.]ss?");
+    const QLocale locale;
+    const QString format = locale.timeFormat(QLocale::ShortFormat).remove(seconds);
+    const auto milliseconds = static_cast<qint64>(std::llround(at.unixTime() * 1000.0));
+    return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(), format);
+}
+
+// The list inside the scroll area; its rows come first, then a stretch.
+QVBoxLayout& listLayout(QScrollArea& scroll) {
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    scroll.setWidget(list);
+    return *layout;
+}
+
+}  // namespace
+
+LogTab::KindLook LogTab::look(TollwardEvent::Kind kind) noexcept {
+    switch (kind) {
+        case TollwardEvent::Kind::info:
+            return {"info.circle", std::nullopt};
+        case TollwardEvent::Kind::warning:
+            return {"exclamationmark.triangle", Style::Colour::orange};
+        case TollwardEvent::Kind::enforced:
+            return {"hand.raised.fill", Style::Colour::red};
+    }
+    return {"info.circle", std::nullopt};
+}
+
+LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
+    : QWidget(parent),
+      engine_(engine),
+      pages_(new QStackedLayout(this)),
+      empty_(Labels::plain("Nothing yet", Style::TextStyle::body)),
+      scroll_(new QScrollArea),
+      rows_(listLayout(*scroll_)) {
+    setAccessibleName("Log");
+    pages_->setContentsMargins(0, 8, 0, 8);
+    empty_->setAlignment(Qt::AlignCenter);
+    Labels::setTextColour(*empty_, Labels::tone(Style::Hierarchy::secondary, empty_->palette()));
+    pages_->addWidget(empty_);
+    scroll_->setWidgetResizable(true);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setAccessibleName("Events");
+    pages_->addWidget(scroll_);
+
+    QueuedRebuild::onEngineChanges(engine, {EngineField::events}, this, [this] { rebuild(); });
+    rebuild();
+}
+
+void LogTab::rebuild() {
+    const auto& events = engine_.events();
+    rows_.update(
+        events, [](const TollwardEvent& event) { return event.id; }, &LogTab::row,
+        // An event never changes once logged.
+        [](QWidget& /*row*/, const TollwardEvent& /*event*/) {});
+    bool first = true;
+    for (QWidget* row : rows_.rows()) {
+        row->findChild<QFrame*>(QStringLiteral("divider"))->setVisible(!first);
+        first = false;
+    }
+    pages_->setCurrentWidget(events.empty() ? static_cast<QWidget*>(empty_) : scroll_);
+}
+
+QWidget* LogTab::row(const TollwardEvent& event) {
+    auto* row = new QWidget;
+    row->setProperty("eventID", qtText(event.id));
+    row->setAccessibleName(qtText(event.message));
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Between rows: hidden on the first.
+    auto* divider = new QFrame;
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    Labels::setTextColour(*divider, Labels::tone(Style::Hierarchy::quaternary, divider->palette()));
+    column->addWidget(divider);
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(8);
+    column->addLayout(layout);
+
+    const KindLook kind = look(event.kind);
+    const QColor text = QApplication::palette().color(QPalette::WindowText);
+    const QColor colour = kind.colour ? Style::colour(*kind.colour)
+                                      : Style::hierarchical(Style::Hierarchy::secondary, text);
+    auto* symbol =
+        new SymbolLabel(kind.symbol, colour, FormWidgets::symbolSize(Style::TextStyle::callout));
+    symbol->setAccessibleName(qtText(TollwardEvent::rawValue(event.kind)));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+
+    auto* words = new QVBoxLayout;
+    words->setSpacing(2);
+    words->addWidget(Labels::wrapping(qtText(event.message), Style::TextStyle::callout));
+    QLabel* time = Labels::plain(timeOfDay(event.at), Style::TextStyle::caption2);
+    Labels::setTextColour(*time, Labels::tone(Style::Hierarchy::secondary, time->palette()));
+    words->addWidget(time);
+    layout->addLayout(words, 1);
+    return row;
+}
+
+}  // namespace tollward

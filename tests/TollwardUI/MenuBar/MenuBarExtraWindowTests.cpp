@@ -1,0 +1,171 @@
+#include "TollwardUI/MenuBar/MenuBarExtraWindow.hpp"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+#include <vector>
+
+#include "TollwardUI/MenuBar/MenuBarLabel.hpp"
+#include "TollwardUI/MenuBar/MenuBarPanel.hpp"
+#include "tests/TollwardUI/MenuBar/PanelFixture.hpp"
+#include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/EngineBuilder.hpp"
+
+namespace tollward {
+namespace {
+
+using testing::EngineBuilder;
+using testing::MiB;
+
+TEST(MenuBarExtraWindowPlacementTests, UnderTheAnchorAndKeptOnScreen) {
+    const QRect screen(0, 0, 1920, 1050);
+    const QSize panel(342, 600);
+    struct Case {
+        const char* name;
+        QRect anchor;
+        QSize size;
+        QPoint at;
+    };
+    const std::vector<Case> cases{
+        {"centred under a tray icon", {1000, 0, 24, 24}, panel, {840, 28}},
+        {"kept off the right edge", {1890, 0, 24, 24}, panel, {1578, 28}},
+        {"kept off the left edge", {4, 0, 24, 24}, panel, {0, 28}},
+        {"above a tray at the bottom", {1000, 1026, 24, 24}, panel, {840, 422}},
+        {"taller than the screen", {1000, 0, 24, 24}, {342, 2000}, {840, 0}},
+        {"the pointer", {500, 300, 1, 1}, panel, {329, 305}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MenuBarExtraWindow::placement(c.anchor, c.size, screen), c.at) << c.name;
+    }
+    // A second screen to the right of the first.
+    EXPECT_EQ(MenuBarExtraWindow::placement({3800, 0, 24, 24}, panel, {1920, 0, 1920, 1080}),
+              QPoint(3498, 28));
+}
+
+class MenuBarExtraWindowTests : public ::testing::Test {
+protected:
+    void build(const EngineBuilder& builder) {
+        engine = builder.build(harness);
+        window = std::make_unique<MenuBarExtraWindow>(*engine, recorded.actions(*engine), network,
+                                                      links);
+    }
+
+    [[nodiscard]] QRect screen() const {
+        return QGuiApplication::primaryScreen()->availableGeometry();
+    }
+
+    testing::EngineHarness harness;
+    std::unique_ptr<TollwardEngine> engine;
+    testing::RecordingPanelActions recorded;
+    testing::RecordingNetworkSettings network;
+    testing::RecordingUrlOpener links;
+    std::unique_ptr<MenuBarExtraWindow> window;
+};
+
+TEST_F(MenuBarExtraWindowTests, EveryAppearanceMarksTheAlertSeenAndTheDismissalFindsIt) {
+    build(EngineBuilder()
+              .running(true)
+              .status(testing::hotspot())
+              .settings(testing::settingsWithRule(60, MiB))
+              .budget(testing::budgetOf(1000, 250)));
+    MenuBarLabel label(*engine, harness.executor);
+    testing::raiseAlert(harness, *engine, "Sync", 2 * MiB);
+    harness.advance(40);
+    EXPECT_EQ(label.menuBar().symbol, "shield.lefthalf.filled.badge.checkmark");
+
+    const QRect tray(screen().center().x(), screen().top(), 24, 24);
+    window->popUp(tray);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(label.menuBar().symbol, "shield.lefthalf.filled");
+    EXPECT_EQ(window->windowType(), Qt::Popup);
+    EXPECT_EQ(window->width(), MenuContent::width + 2);
+    EXPECT_EQ(window->pos(), MenuBarExtraWindow::placement(tray, window->size(), screen()));
+    EXPECT_TRUE(screen().contains(window->geometry()));
+
+    EXPECT_EQ(MenuBarPanel::dismiss(), 1);
+    EXPECT_FALSE(window->isVisible());
+
+    // Each time it comes back (after the app's cool-down).
+    harness.advance(300);
+    testing::raiseAlert(harness, *engine, "Sync", 3 * MiB);
+    harness.advance(40);
+    EXPECT_EQ(label.menuBar().symbol, "shield.lefthalf.filled.badge.checkmark");
+    window->popUp();
+    EXPECT_EQ(label.menuBar().symbol, "shield.lefthalf.filled");
+    window->close();
+}
+
+TEST_F(MenuBarExtraWindowTests, TheTrayClickTogglesAndTheHeightFollowsTheContent) {
+    build(EngineBuilder().running(true).status(testing::hotspot()));
+    window->toggle();
+    ASSERT_TRUE(window->isVisible());
+    const int shortHeight = window->height();
+    window->toggle();
+    EXPECT_FALSE(window->isVisible());
+    window->toggle();
+    EXPECT_FALSE(window->isVisible()) << "the click that closed it does not reopen it";
+    QTest::qWait(400);
+    window->toggle();
+    EXPECT_TRUE(window->isVisible());
+
+    std::vector<SuspendedApp> paused;
+    for (int i = 0; i < 4; ++i) {
+        paused.emplace_back("App " + std::to_string(i), std::vector<std::int32_t>{500 + i}, 0,
+                            harness.clock.now());
+    }
+    EngineTestAccess::setSuspended(*engine, paused);
+    testing::settle();
+    EXPECT_GT(window->height(), shortHeight);
+    EXPECT_TRUE(screen().contains(window->geometry()));
+
+    // More than the screen holds: as tall as the screen, and the content scrolls.
+    for (int i = 4; i < 80; ++i) {
+        paused.emplace_back("App " + std::to_string(i), std::vector<std::int32_t>{500 + i}, 0,
+                            harness.clock.now());
+    }
+    EngineTestAccess::setSuspended(*engine, paused);
+    testing::settle();
+    EXPECT_EQ(window->height(), screen().height());
+    EXPECT_TRUE(screen().contains(window->geometry()));
+    EXPECT_NE(testing::named<QAbstractButton>(window->content(), "Quit Tollward"), nullptr);
+    window->close();
+}
+
+TEST_F(MenuBarExtraWindowTests, ARowThatGrowsInPlaceGrowsThePanel) {
+    build(EngineBuilder().running(true).status(testing::homeWiFi()).idleTetherInterface("en7"));
+    window->popUp();
+    testing::settle();
+    const int before = window->height();
+    QTest::mouseClick(testing::named<QAbstractButton>(window->content(), "How to fix"),
+                      Qt::LeftButton);
+    testing::settle();
+    EXPECT_GT(window->height(), before);
+    window->close();
+}
+
+TEST_F(MenuBarExtraWindowTests, AClosedPanelCatchesUpAsItOpens) {
+    build(EngineBuilder().running(true).status(testing::hotspot()));
+    QSignalSpy rebuilds(&window->content(), &MenuContent::rebuilt);
+    EngineTestAccess::setSuspended(*engine,
+                                   {SuspendedApp("Backup", {501}, 0, harness.clock.now())});
+    testing::settle();
+    EXPECT_EQ(rebuilds.count(), 0) << "nothing is rebuilt off screen";
+    window->popUp();
+    EXPECT_EQ(rebuilds.count(), 1);
+    EXPECT_TRUE(testing::showsText(window->content(), "Backup"));
+    window->close();
+}
+
+TEST_F(MenuBarExtraWindowTests, EscapeClosesThePanel) {
+    build(EngineBuilder());
+    window->popUp();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace tollward
