@@ -22,7 +22,15 @@ namespace {
 using Style::Hierarchy;
 using Style::TextStyle;
 
-constexpr int chevronSize = 8;
+constexpr qreal chevronPoints = 8;
+
+// The up and down chevrons as tall as a line of an 8-point font: drawn 8 pixels square, two
+// chevrons stacked cannot be made out.
+int chevronSize(const QFont& font) {
+    QFont small = font;
+    small.setPointSizeF(chevronPoints);
+    return QFontMetrics(small).height();
+}
 
 // A menu item's text shows "&" as itself rather than as a mnemonic, on one line.
 QString menuText(const std::string& name) {
@@ -44,7 +52,8 @@ PlainButton* MenuContent::makeProfileButton() {
     const int symbolSize = QFontMetrics(profileName_->font()).height();
     line->addWidget(new SymbolLabel("simcard", secondary, symbolSize));
     line->addWidget(profileName_);
-    line->addWidget(new SymbolLabel("chevron.up.chevron.down", secondary, chevronSize));
+    line->addWidget(
+        new SymbolLabel("chevron.up.chevron.down", secondary, chevronSize(profileName_->font())));
     connect(button, &PlainButton::clicked, this, &MenuContent::showProfileMenu);
     return button;
 }
