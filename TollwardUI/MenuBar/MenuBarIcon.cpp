@@ -82,6 +82,7 @@ void paintBadge(QPainter& painter, const QColor& colour, qreal size, qreal outli
     painter.setPen(QPen(contrasting(colour), outline));
     painter.setBrush(colour);
     painter.drawEllipse(disc);
+    // The check mark's three corners, as shares of the disc.
     QPainterPath check;
     check.moveTo(disc.left() + side * 0.27, disc.top() + side * 0.52);
     check.lineTo(disc.left() + side * 0.44, disc.top() + side * 0.69);
