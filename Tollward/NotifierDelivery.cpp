@@ -54,6 +54,8 @@ QVariantMap hints(NotificationStyle style) {
     QVariantMap map;
     if (style == NotificationStyle::persistent) {
         map.insert(QStringLiteral("urgency"), QVariant::fromValue(criticalUrgency));
+        // The desktop's usual sound for a message that waits for the user.
+        map.insert(QStringLiteral("sound-name"), QStringLiteral("message-new-instant"));
     } else {
         map.insert(QStringLiteral("urgency"), QVariant::fromValue(normalUrgency));
         map.insert(QStringLiteral("suppress-sound"), true);

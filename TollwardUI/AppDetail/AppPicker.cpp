@@ -26,10 +26,27 @@ QPushButton* smallButton(const QString& text, const QString& accessibleName) {
     return button;
 }
 
+// The rows inside the scroll area; they come first, then a stretch.
+QVBoxLayout& rowsLayout(QScrollArea& list) {
+    auto* rows = new QWidget;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(2);
+    layout->addStretch(1);
+    list.setWidget(rows);
+    return *layout;
+}
+
+const QString bytesName = QStringLiteral("bytes");
+
 }  // namespace
 
 AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
-    : QDialog(parent), engine_(engine), filter_(new QLineEdit), list_(new QScrollArea) {
+    : QDialog(parent),
+      engine_(engine),
+      filter_(new QLineEdit),
+      list_(new QScrollArea),
+      rows_(rowsLayout(*list_)) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle("Add app");
     setAccessibleName("Apps seen using data");
@@ -81,16 +98,10 @@ void AppPicker::rebuild() {
     const auto candidates = AppPolicyPresentation::candidates(
         engine_.recentlySeenApps(AppPolicyPresentation::pickerLimit),
         filter_->text().toStdString());
-    auto* rows = new QWidget;
-    auto* layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(2);
-    for (const AppUsage& usage : candidates) {
-        layout->addWidget(row(usage));
-    }
-    layout->addStretch(1);
-    // Queued or started by the filter: no row's click is running while the old rows go.
-    list_->setWidget(rows);
+    // Queued or started by the filter: no row's click is running while old rows go.
+    rows_.update(
+        candidates, [](const AppUsage& usage) { return usage.app; },
+        [this](const AppUsage& usage) { return row(usage); }, &AppPicker::refill);
 }
 
 QWidget* AppPicker::row(const AppUsage& usage) {
@@ -104,8 +115,8 @@ QWidget* AppPicker::row(const AppUsage& usage) {
     QToolButton* details = FormWidgets::symbolButton("info.circle", "Details for " + name);
     layout->addWidget(details);
     layout->addStretch(1);
-    QLabel* bytes =
-        Labels::plain(qtText(TollwardEngine::format(usage.bytes)), Style::TextStyle::caption);
+    QLabel* bytes = Labels::plain({}, Style::TextStyle::caption);
+    bytes->setObjectName(bytesName);
     Labels::setTone(*bytes, Style::Hierarchy::secondary);
     layout->addWidget(bytes);
     QPushButton* block = smallButton("Block", "Always block " + name + " on hotspot");
@@ -118,7 +129,12 @@ QWidget* AppPicker::row(const AppUsage& usage) {
             [this, app = usage.app] { choose(AppPolicy::always, app); });
     connect(never, &QPushButton::clicked, this,
             [this, app = usage.app] { choose(AppPolicy::never, app); });
+    refill(*row, usage);
     return row;
+}
+
+void AppPicker::refill(QWidget& row, const AppUsage& usage) {
+    row.findChild<QLabel*>(bytesName)->setText(qtText(TollwardEngine::format(usage.bytes)));
 }
 
 void AppPicker::choose(AppPolicy policy, const std::string& app) {

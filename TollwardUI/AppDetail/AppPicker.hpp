@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardUI/Kit/KeyedRows.hpp"
 
 class QLineEdit;
 class QScrollArea;
@@ -15,7 +16,8 @@ class QueuedRebuild;
 // The sheet of the Apps tab that adds an app: the apps seen using data most recently (at most
 // 40, most bytes first), filtered by what the user types, each with buttons that block it or
 // never limit it, or open its detail sheet. One choice closes the sheet; "Cancel" and Escape
-// close it without a change.
+// close it without a change. The rows are refilled in place as usage changes, so a press or
+// the keyboard focus on a row's button outlives the refill.
 class AppPicker final : public QDialog {
     Q_OBJECT
 
@@ -29,12 +31,14 @@ public:
 private:
     void rebuild();
     [[nodiscard]] QWidget* row(const AppUsage& usage);
+    static void refill(QWidget& row, const AppUsage& usage);
     void choose(AppPolicy policy, const std::string& app);
     void showDetails(const std::string& app);
 
     TollwardEngine& engine_;
     QLineEdit* filter_;
     QScrollArea* list_;
+    KeyedRows<QWidget> rows_;
     QueuedRebuild* rebuild_ = nullptr;
 };
 

@@ -3,6 +3,8 @@
 #include <QFontMetrics>
 #include <QResizeEvent>
 
+#include "TollwardUI/Kit/TextFitting.hpp"
+
 namespace tollward {
 
 ElidedLabel::ElidedLabel(const QString& text, Style::TextStyle style, QWidget* parent)
@@ -14,7 +16,7 @@ ElidedLabel::ElidedLabel(const QString& text, Style::TextStyle style, QWidget* p
 }
 
 void ElidedLabel::setFullText(const QString& text) {
-    full_ = text;
+    full_ = TextFitting::oneLine(text);
     setAccessibleName(text);
     updateGeometry();
     elide();

@@ -7,8 +7,9 @@
 
 namespace tollward {
 
-// Outside text (an app name) on one line, as plain text: where the row is too narrow it ends
-// in "…" instead of widening the view. Screen readers get the whole text.
+// Outside text (an app name) on one line, as plain text, its line breaks shown as spaces: where
+// the row is too narrow it ends in "…" instead of widening the view. Screen readers get the
+// whole text.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 

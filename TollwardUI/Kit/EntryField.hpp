@@ -6,9 +6,9 @@
 namespace tollward {
 
 // A text field that passes on only what the user typed. The view fills it from the engine;
-// `committed` follows Return or leaving the field, and only when the user edited it into
-// something other than what was filled in, so leaving a field that shows a rounded value
-// changes nothing. After a commit the view fills the field again with whatever the engine
+// `committed` follows Return or leaving the field, and only when the user edited it, so leaving
+// a field that shows a rounded value untouched changes nothing, while typing that same value
+// stores it exactly. After a commit the view fills the field again with whatever the engine
 // then holds, which also puts back the stored value after a refused entry.
 class EntryField final : public QLineEdit {
     Q_OBJECT
@@ -27,7 +27,7 @@ Q_SIGNALS:
 private:
     void finishEditing();
 
-    QString filled_;
+    bool edited_ = false;
 };
 
 }  // namespace tollward

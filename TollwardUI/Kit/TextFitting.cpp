@@ -1,6 +1,7 @@
 #include "TollwardUI/Kit/TextFitting.hpp"
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -89,6 +90,12 @@ QString breakable(const QString& text) {
     }
     flush(text.size());
     return result;
+}
+
+QString oneLine(QString text) {
+    static const QRegularExpression breaks(
+        QStringLiteral(R"(\r\n|[\n\r\v\f\x{85}\x{2028}\x{2029}])"));
+    return text.replace(breaks, QStringLiteral(" "));
 }
 
 }  // namespace tollward::TextFitting

@@ -17,4 +17,8 @@ namespace tollward::TextFitting {
 // that a word-wrapping label can wrap it anywhere. Ordinary words are left alone.
 [[nodiscard]] QString breakable(const QString& text);
 
+// The text on one line: each line break (CR LF counting as one) shown as a space, for names
+// drawn where only one line fits.
+[[nodiscard]] QString oneLine(QString text);
+
 }  // namespace tollward::TextFitting

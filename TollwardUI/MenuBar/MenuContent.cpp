@@ -4,6 +4,8 @@
 
 #include "TollwardUI/Kit/PlainButton.hpp"
 #include "TollwardUI/MenuBar/LivenessRow.hpp"
+#include "TollwardUI/MenuBar/PausedList.hpp"
+#include "TollwardUI/MenuBar/UsageList.hpp"
 #include "TollwardUI/MenuBar/UsageListModel.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 
@@ -58,8 +60,14 @@ MenuContent::MenuContent(TollwardEngine& engine, Actions actions,
     budgetSection_ = section(&budgetBody_);
     profileButton_ = makeProfileButton();
     budgetBody_->addWidget(profileButton_, 0, Qt::AlignLeft);
-    QWidget* usageSection = section(&usageBody_);
-    pausedSection_ = section(&pausedBody_);
+    QVBoxLayout* usageBody = nullptr;
+    QWidget* usageSection = section(&usageBody);
+    usageList_ = makeUsageList();
+    usageBody->addWidget(usageList_);
+    QVBoxLayout* pausedBody = nullptr;
+    pausedSection_ = section(&pausedBody);
+    pausedList_ = makePausedList();
+    pausedBody->addWidget(pausedList_);
     QVBoxLayout* livenessBody = nullptr;
     QWidget* livenessSection = section(&livenessBody);
     liveness_ = new LivenessRow(engine_.liveness(), UsageListModel::windowLabel(std::nullopt), 0,
@@ -112,8 +120,8 @@ void MenuContent::rebuild() {
     refillTetherHint();
     refillUpdateNotice();
     refillBudget();
-    rebuildUsage();
-    rebuildPaused();
+    refillUsage();
+    refillPaused();
     refillLiveness();
     Q_EMIT rebuilt();
 }

@@ -17,6 +17,7 @@ namespace tollward {
 class BudgetRow;
 class LivenessRow;
 class NetworkSettingsOpener;
+class PausedList;
 class PlainButton;
 class QueuedRebuild;
 class SymbolLabel;
@@ -25,6 +26,7 @@ class ToggleSwitch;
 class UpdateAvailableRow;
 class UpdateConsentRow;
 class UrlOpener;
+class UsageList;
 
 // The content of the menu panel, top to bottom: the watch status with its switch, the tether
 // hint and update notices, the plan profile switcher with the budget, the apps that moved the
@@ -34,8 +36,9 @@ class UrlOpener;
 //
 // Engine changes rebuild it once per turn of the event loop, after the slot that caused them
 // has returned, since a rebuild deletes rows whose buttons may have caused it; while it is off
-// screen it is rebuilt only as it comes on screen. Rows that keep state of their own (the
-// tether hint's steps) are refilled in place while they stay.
+// screen it is rebuilt only as it comes on screen. Every row is refilled in place while it
+// stays, so a press, the keyboard focus or a row's own state (the tether hint's steps)
+// outlives the rebuild.
 //
 // Split by concern: MenuContent.cpp (structure, rebuilding), MenuContentHeader.cpp (header
 // and footer), MenuContentNotices.cpp (tether hint and update notices), MenuContentBudget.cpp
@@ -101,14 +104,15 @@ private:
     void showProfileMenu();
 
     // MenuContentUsage.cpp
-    void rebuildUsage();
-    [[nodiscard]] QWidget* makeUsageList();
+    [[nodiscard]] UsageList* makeUsageList();
+    void refillUsage();
     void toggle(const std::string& app);
     void openDetails(const std::string& app);
 
     // MenuContentPaused.cpp
-    void rebuildPaused();
-    [[nodiscard]] QWidget* makePausedList();
+    [[nodiscard]] PausedList* makePausedList();
+    void refillPaused();
+    void resume(const std::string& id);
 
     void refillLiveness();
 
@@ -138,12 +142,10 @@ private:
     PlainButton* profileButton_ = nullptr;
     QLabel* profileName_ = nullptr;
     BudgetRow* budgetRow_ = nullptr;
-    // Usage and paused apps: rebuilt whole
-    QVBoxLayout* usageBody_ = nullptr;
-    QWidget* usageList_ = nullptr;
+    // Usage and paused apps
+    UsageList* usageList_ = nullptr;
     QWidget* pausedSection_ = nullptr;
-    QVBoxLayout* pausedBody_ = nullptr;
-    QWidget* pausedList_ = nullptr;
+    PausedList* pausedList_ = nullptr;
     // Watch time
     LivenessRow* liveness_ = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/SymbolLabel.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
+#include "TollwardUI/Kit/TextFitting.hpp"
 #include "TollwardUI/MenuBar/BudgetRow.hpp"
 #include "TollwardUI/MenuBar/MenuContent.hpp"
 
@@ -21,11 +22,19 @@ namespace {
 using Style::Hierarchy;
 using Style::TextStyle;
 
-constexpr int chevronSize = 8;
+constexpr qreal chevronPoints = 8;
 
-// A menu item's text shows "&" as itself rather than as a mnemonic.
+// The up and down chevrons as tall as a line of an 8-point font: drawn 8 pixels square, two
+// chevrons stacked cannot be made out.
+int chevronSize(const QFont& font) {
+    QFont small = font;
+    small.setPointSizeF(chevronPoints);
+    return QFontMetrics(small).height();
+}
+
+// A menu item's text shows "&" as itself rather than as a mnemonic, on one line.
 QString menuText(const std::string& name) {
-    return qtText(name).replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return TextFitting::oneLine(qtText(name)).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
 }  // namespace
@@ -43,7 +52,8 @@ PlainButton* MenuContent::makeProfileButton() {
     const int symbolSize = QFontMetrics(profileName_->font()).height();
     line->addWidget(new SymbolLabel("simcard", secondary, symbolSize));
     line->addWidget(profileName_);
-    line->addWidget(new SymbolLabel("chevron.up.chevron.down", secondary, chevronSize));
+    line->addWidget(
+        new SymbolLabel("chevron.up.chevron.down", secondary, chevronSize(profileName_->font())));
     connect(button, &PlainButton::clicked, this, &MenuContent::showProfileMenu);
     return button;
 }
@@ -56,7 +66,7 @@ void MenuContent::refillBudget() {
     }
     const TollwardSettings& settings = engine_.settings();
     profileButton_->setVisible(settings.profiles.size() >= 2);
-    profileName_->setText(qtText(settings.activeProfile().name));
+    profileName_->setText(TextFitting::oneLine(qtText(settings.activeProfile().name)));
     if (budgetRow_ != nullptr) {
         budgetRow_->refill(*status, engine_.dailyStatus());
         return;

@@ -13,6 +13,16 @@ namespace {
 
 constexpr int indent = 20;
 
+// The steps as markup, their "\u22EF" (the look of the settings' button) larger and bold: at
+// the caption size its three dots run together into a dash.
+QString stepsMarkup(const QString& steps) {
+    const QString ellipsis(QChar(0x22EF));
+    QString markup = steps.toHtmlEscaped();
+    markup.replace(ellipsis, QStringLiteral("<b><big>") + ellipsis + QStringLiteral("</big></b>"));
+    markup.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
+    return markup;
+}
+
 }  // namespace
 
 TetherHintRow::TetherHintRow(const std::string& interface, const std::string& activeInterface,
@@ -24,7 +34,11 @@ TetherHintRow::TetherHintRow(const std::string& interface, const std::string& ac
     setTitle(qtText(TetherHintRowModel::title));
     refill(interface, activeInterface);
 
-    steps_ = Labels::plain(qtText(TetherHintRowModel::steps), Style::TextStyle::caption2, this);
+    steps_ = Labels::plain({}, Style::TextStyle::caption2, this);
+    // Our own text, so markup is safe; screen readers get it plain.
+    steps_->setTextFormat(Qt::RichText);
+    steps_->setText(stepsMarkup(qtText(TetherHintRowModel::steps)));
+    steps_->setAccessibleName(qtText(TetherHintRowModel::steps));
     Labels::setTextColour(*steps_, Labels::tone(Style::Hierarchy::secondary, palette()));
     steps_->setContentsMargins(indent, 0, 0, 0);
     steps_->setVisible(false);

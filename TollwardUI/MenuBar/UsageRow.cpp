@@ -22,7 +22,7 @@ namespace {
 using Style::Hierarchy;
 using Style::TextStyle;
 
-constexpr int chevronSize = 9;
+constexpr int chevronSize = 8;
 constexpr int detailIndent = 14;
 
 }  // namespace
@@ -37,21 +37,40 @@ UsageRow::UsageRow(const Content& content, Callback onToggle, Callback onDetails
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(3);
-    column->addWidget(mainLine(content, now));
-
-    auto* bar = new LevelBar(this);
-    const UsageRowModel::Bar level = UsageRowModel::bar(content.item.bytes, content.threshold);
-    bar->setLevel(level.value, Style::colour(level.tint));
-    column->addWidget(bar);
-
-    if (content.isExpanded) {
-        column->addWidget(expandedDetail(content));
-    }
+    column->addWidget(mainLine());
+    bar_ = new LevelBar(this);
+    column->addWidget(bar_);
+    column->addWidget(expandedDetail());
+    refill(content, now);
 }
 
-QAbstractButton* UsageRow::mainLine(const Content& content, Date now) {
-    toggle_ = new PlainButton(this);
+void UsageRow::refill(const Content& content, Date now) {
+    const QPalette& colours = palette();
     toggle_->setAccessibleName(qtText(UsageRowModel::toggleName(app_, content.isExpanded)));
+    chevron_->setSymbol(content.isExpanded ? "chevron.down" : "chevron.right",
+                        Labels::tone(Hierarchy::tertiary, colours));
+    chronic_->setVisible(content.isChronic);
+    const auto marker = UsageRowModel::snoozeMarker(content.snoozedUntil, now);
+    snoozed_->setText(qtText(marker.value_or("")));
+    snoozed_->setVisible(marker.has_value());
+    bytes_->setText(qtText(MenuPresentation::format(content.item.bytes)));
+    Labels::setTextColour(*bytes_,
+                          UsageRowModel::isOverThreshold(content.item.bytes, content.threshold)
+                              ? Style::colour(Style::Colour::red)
+                              : Labels::tone(Hierarchy::secondary, colours));
+    const UsageRowModel::Bar level = UsageRowModel::bar(content.item.bytes, content.threshold);
+    bar_->setLevel(level.value, Style::colour(level.tint));
+
+    Labels::setWrappingText(*whatItIs_,
+                            qtText(content.explanation ? content.explanation->whatItIs
+                                                       : std::string(UsageRowModel::unknownApp)));
+    Labels::setWrappingText(*action_, qtText(content.actionLine.value_or("")));
+    action_->setVisible(content.actionLine.has_value());
+    detail_->setVisible(content.isExpanded);
+}
+
+QAbstractButton* UsageRow::mainLine() {
+    toggle_ = new PlainButton(this);
     connect(toggle_, &QAbstractButton::clicked, this, [this] {
         if (onToggle_) {
             onToggle_();
@@ -62,51 +81,37 @@ QAbstractButton* UsageRow::mainLine(const Content& content, Date now) {
     line->setSpacing(5);
 
     const QPalette& colours = palette();
-    line->addWidget(new SymbolLabel(content.isExpanded ? "chevron.down" : "chevron.right",
-                                    Labels::tone(Hierarchy::tertiary, colours), chevronSize));
-    auto* name = new ElidedLabel(qtText(app_), TextStyle::callout);
-    line->addWidget(name);
-    if (content.isChronic) {
-        QLabel* snail = Labels::plain(qtText(UsageRowModel::chronicMarker), TextStyle::caption);
-        snail->setToolTip(qtText(UsageRowModel::chronicHelp));
-        line->addWidget(snail);
-        // Its help shows on hover; a click still reaches the line.
-        snail->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    }
-    if (const auto marker = UsageRowModel::snoozeMarker(content.snoozedUntil, now)) {
-        QLabel* snoozed = Labels::plain(qtText(*marker), TextStyle::caption2);
-        Labels::setTextColour(*snoozed, Labels::tone(Hierarchy::tertiary, colours));
-        line->addWidget(snoozed);
-    }
+    chevron_ =
+        new SymbolLabel("chevron.right", Labels::tone(Hierarchy::tertiary, colours), chevronSize);
+    line->addWidget(chevron_);
+    line->addWidget(new ElidedLabel(qtText(app_), TextStyle::callout));
+    chronic_ = Labels::plain(qtText(UsageRowModel::chronicMarker), TextStyle::caption);
+    chronic_->setToolTip(qtText(UsageRowModel::chronicHelp));
+    // Its help shows on hover; a click still reaches the line.
+    chronic_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    line->addWidget(chronic_);
+    snoozed_ = Labels::plain({}, TextStyle::caption2);
+    Labels::setTextColour(*snoozed_, Labels::tone(Hierarchy::tertiary, colours));
+    line->addWidget(snoozed_);
     line->addStretch(1);
-    QLabel* bytes =
-        Labels::plain(qtText(MenuPresentation::format(content.item.bytes)), TextStyle::caption);
-    Labels::setTextColour(*bytes,
-                          UsageRowModel::isOverThreshold(content.item.bytes, content.threshold)
-                              ? Style::colour(Style::Colour::red)
-                              : Labels::tone(Hierarchy::secondary, colours));
-    line->addWidget(bytes);
+    bytes_ = Labels::plain({}, TextStyle::caption);
+    line->addWidget(bytes_);
     return toggle_;
 }
 
-QWidget* UsageRow::expandedDetail(const Content& content) {
-    auto* detail = new QWidget(this);
-    auto* column = new QVBoxLayout(detail);
+QWidget* UsageRow::expandedDetail() {
+    detail_ = new QWidget(this);
+    auto* column = new QVBoxLayout(detail_);
     column->setContentsMargins(detailIndent, 1, 0, 0);
     column->setSpacing(3);
     const QPalette& colours = palette();
 
-    QLabel* what =
-        Labels::wrapping(qtText(content.explanation ? content.explanation->whatItIs
-                                                    : std::string(UsageRowModel::unknownApp)),
-                         TextStyle::caption);
-    Labels::setTextColour(*what, Labels::tone(Hierarchy::secondary, colours));
-    column->addWidget(what);
-    if (content.actionLine) {
-        QLabel* action = Labels::wrapping(qtText(*content.actionLine), TextStyle::caption2);
-        Labels::setTextColour(*action, Labels::tone(Hierarchy::tertiary, colours));
-        column->addWidget(action);
-    }
+    whatItIs_ = Labels::wrapping({}, TextStyle::caption);
+    Labels::setTextColour(*whatItIs_, Labels::tone(Hierarchy::secondary, colours));
+    column->addWidget(whatItIs_);
+    action_ = Labels::wrapping({}, TextStyle::caption2);
+    Labels::setTextColour(*action_, Labels::tone(Hierarchy::tertiary, colours));
+    column->addWidget(action_);
     if (onDetails_) {
         auto* details = new LinkButton(qtText(UsageRowModel::detailsButton));
         details->setFont(Style::font(TextStyle::caption, details->font()));
@@ -114,7 +119,7 @@ QWidget* UsageRow::expandedDetail(const Content& content) {
         connect(details, &QAbstractButton::clicked, this, [this] { onDetails_(); });
         column->addWidget(details);
     }
-    return detail;
+    return detail_;
 }
 
 }  // namespace tollward

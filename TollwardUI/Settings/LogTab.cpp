@@ -31,6 +31,17 @@ QString timeOfDay(Date at) {
     return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(), format);
 }
 
+// The list inside the scroll area; its rows come first, then a stretch.
+QVBoxLayout& listLayout(QScrollArea& scroll) {
+    auto* list = new QWidget;
+    auto* layout = new QVBoxLayout(list);
+    layout->setContentsMargins(12, 0, 12, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    scroll.setWidget(list);
+    return *layout;
+}
+
 }  // namespace
 
 LogTab::KindLook LogTab::look(TollwardEvent::Kind kind) noexcept {
@@ -50,7 +61,8 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
       engine_(engine),
       pages_(new QStackedLayout(this)),
       empty_(Labels::plain("Nothing yet", Style::TextStyle::body)),
-      scroll_(new QScrollArea) {
+      scroll_(new QScrollArea),
+      rows_(listLayout(*scroll_)) {
     setAccessibleName("Log");
     pages_->setContentsMargins(0, 8, 0, 8);
     empty_->setAlignment(Qt::AlignCenter);
@@ -68,40 +80,36 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
 
 void LogTab::rebuild() {
     const auto& events = engine_.events();
-    if (events.empty()) {
-        pages_->setCurrentWidget(empty_);
-        return;
-    }
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->setSpacing(0);
+    rows_.update(
+        events, [](const TollwardEvent& event) { return event.id; }, &LogTab::row,
+        // An event never changes once logged.
+        [](QWidget& /*row*/, const TollwardEvent& /*event*/) {});
     bool first = true;
-    for (const TollwardEvent& event : events) {
-        if (!first) {
-            auto* line = new QFrame;
-            line->setFrameShape(QFrame::HLine);
-            line->setFrameShadow(QFrame::Plain);
-            Labels::setTextColour(*line,
-                                  Labels::tone(Style::Hierarchy::quaternary, line->palette()));
-            layout->addWidget(line);
-        }
+    for (QWidget* row : rows_.rows()) {
+        row->findChild<QFrame*>(QStringLiteral("divider"))->setVisible(!first);
         first = false;
-        layout->addWidget(row(event));
     }
-    layout->addStretch(1);
-    // The old list goes with the call that replaces it; nothing of it is running now.
-    scroll_->setWidget(list);
-    pages_->setCurrentWidget(scroll_);
+    pages_->setCurrentWidget(events.empty() ? static_cast<QWidget*>(empty_) : scroll_);
 }
 
-QWidget* LogTab::row(const TollwardEvent& event) const {
+QWidget* LogTab::row(const TollwardEvent& event) {
     auto* row = new QWidget;
     row->setProperty("eventID", qtText(event.id));
     row->setAccessibleName(qtText(event.message));
-    auto* layout = new QHBoxLayout(row);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Between rows: hidden on the first.
+    auto* divider = new QFrame;
+    divider->setObjectName(QStringLiteral("divider"));
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    Labels::setTextColour(*divider, Labels::tone(Style::Hierarchy::quaternary, divider->palette()));
+    column->addWidget(divider);
+    auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 6, 0, 6);
     layout->setSpacing(8);
+    column->addLayout(layout);
 
     const KindLook kind = look(event.kind);
     const QColor text = QApplication::palette().color(QPalette::WindowText);

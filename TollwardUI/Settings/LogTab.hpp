@@ -6,6 +6,7 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Engine/TollwardEvent.hpp"
+#include "TollwardUI/Kit/KeyedRows.hpp"
 #include "TollwardUI/Kit/Style.hpp"
 
 class QLabel;
@@ -16,7 +17,8 @@ class QVBoxLayout;
 namespace tollward {
 
 // The settings window's Log tab: the engine's events, newest first, each with its kind's
-// symbol, its message and its time of day; "Nothing yet" while there are none.
+// symbol, its message and its time of day; "Nothing yet" while there are none. A new event
+// adds its row and leaves the others, and where the list is scrolled to, alone.
 class LogTab final : public QWidget {
     Q_OBJECT
 
@@ -32,12 +34,13 @@ public:
 
 private:
     void rebuild();
-    [[nodiscard]] QWidget* row(const TollwardEvent& event) const;
+    [[nodiscard]] static QWidget* row(const TollwardEvent& event);
 
     TollwardEngine& engine_;
     QStackedLayout* pages_;
     QLabel* empty_;
     QScrollArea* scroll_;
+    KeyedRows<QWidget> rows_;
 };
 
 }  // namespace tollward

@@ -50,6 +50,9 @@ OnboardingView::OnboardingView(TollwardEngine& engine, std::function<void()> onF
     layout->addWidget(preview());
     layout->addStretch(1);
     layout->addWidget(footer());
+    // Only a button already inside the dialog becomes its default for good: one made default
+    // earlier stops being it once the focus has passed over it and left.
+    start_->setDefault(true);
     setFixedSize(460, 580);
 
     QueuedRebuild::onEngineChanges(engine, {EngineField::settings}, this, [this] { refresh(); });
@@ -140,7 +143,6 @@ QWidget* OnboardingView::footer() {
     buttons->addStretch(1);
     start_ = new QPushButton("Start tollwarding");
     start_->setAccessibleName("Start tollwarding");
-    start_->setDefault(true);
     buttons->addWidget(start_);
     layout->addLayout(buttons);
     connect(start_, &QPushButton::clicked, this, &OnboardingView::start);

@@ -12,6 +12,7 @@
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/TextFitting.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/ProfileEdits.hpp"
 
@@ -88,7 +89,7 @@ void ProfileSection::refresh() {
     if (profiles != listed_) {
         chooser_->clear();
         for (const auto& [id, name] : profiles) {
-            chooser_->addItem(qtText(name), qtText(id));
+            chooser_->addItem(TextFitting::oneLine(qtText(name)), qtText(id));
         }
         listed_ = std::move(profiles);
     }

@@ -151,7 +151,8 @@ TEST_F(NotifierTests, PlansBecomeNotifyCallsByTheirStyle) {
     EXPECT_EQ(strings(persistent.value("actions")),
               QStringList({"snooze", "Snooze 15 min", "suspend", "Pause", "allowlist",
                            "Never limit", "view", "Show details", "default", "Show details"}));
-    EXPECT_EQ(persistent.value("hints").toObject(), QJsonObject({{"urgency", "y:2"}}));
+    EXPECT_EQ(persistent.value("hints").toObject(),
+              QJsonObject({{"urgency", "y:2"}, {"sound-name", "s:message-new-instant"}}));
     EXPECT_EQ(persistent.value("expireTimeout").toInt(), 0) << "stays until answered";
 
     EXPECT_EQ(transient.value("appIcon").toString(), "dialog-information");

@@ -7,10 +7,12 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include "TollwardUI/AppDetail/AppPicker.hpp"
 #include "TollwardUI/AppDetail/AppPolicyRow.hpp"
+#include "TollwardUI/Kit/ElidedLabel.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -210,6 +212,45 @@ TEST_F(AppPolicyEditorTest, AChoiceInThePickerSetsThePolicyAndCloses) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"Dropbox", "zoom.us"}));
 }
 
+// A sampling pass may arrive while a button is held down or holds the keyboard focus: the
+// row stays, and the button still acts.
+TEST_F(AppPolicyEditorTest, APickerButtonActsWhenUsageChangesBetweenPressAndRelease) {
+    open();
+    const std::vector<AppUsage> apps{{"Dropbox", 3'000'000, {}}, {"zoom.us", 2'000'000, {}}};
+    see(apps);
+    const auto samplingPass = [this, &apps] {
+        see({{"Slack", 1'000, {}}});
+        EngineTestAccess::setUsage(*engine, apps);
+        testing::settle();
+        ASSERT_EQ(offered(), (std::vector<std::string>{"Dropbox", "zoom.us", "Slack"}));
+    };
+
+    AppPicker* picker = &openPicker();
+    picker->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    QPushButton* never = named<QPushButton>(*picker, "Never limit zoom.us");
+    const QPoint at = never->mapTo(picker, never->rect().center());
+    QTest::mousePress(picker->windowHandle(), Qt::LeftButton, {}, at);
+    samplingPass();
+    QTest::mouseRelease(picker->windowHandle(), Qt::LeftButton, {}, at);
+    testing::settle();
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(engine->settings().appPolicies.policy("zoom.us"), AppPolicy::never);
+
+    picker = &openPicker();
+    picker->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    QPointer<QPushButton> block = named<QPushButton>(*picker, "Always block Dropbox on hotspot");
+    block->setFocus(Qt::TabFocusReason);
+    samplingPass();
+    ASSERT_TRUE(block);
+    EXPECT_TRUE(block->hasFocus());
+    QTest::keyClick(block, Qt::Key_Space);
+    testing::settle();
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(engine->settings().appPolicies.policy("Dropbox"), AppPolicy::always);
+}
+
 TEST_F(AppPolicyEditorTest, AddingTheFirstAppReplacesTheEmptyState) {
     open();
     see({{"zoom.us", 2'000'000, {}}});
@@ -255,6 +296,15 @@ TEST_F(AppPolicyEditorTest, NamesShowAsPlainText) {
     for (const QLabel* label : editor->findChildren<QLabel*>()) {
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
     }
+}
+
+TEST_F(AppPolicyEditorTest, ANameWithLineBreaksShowsOnOneLine) {
+    open({{"Big\nSync\r\nHelper", AppPolicy::always}});
+    const auto* name = editor->rows().front()->findChild<ElidedLabel*>();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->fullText(), "Big Sync Helper");
+    EXPECT_FALSE(name->text().contains('\n'));
+    EXPECT_EQ(listed(), std::vector<std::string>{"Big\nSync\r\nHelper"}) << "kept as stored";
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "TollwardUI/Kit/SymbolTable.hpp"
 #include "TollwardUI/MenuBar/MenuBarIcon.hpp"
 #include "TollwardUI/MenuBar/MenuBarLabelModel.hpp"
 #include "tests/TollwardUI/MenuBar/PanelFixture.hpp"
@@ -120,10 +120,10 @@ TEST(MenuBarLabelTests, OnlyAPercentageOrACountIsPaintedOnTheIcon) {
     EXPECT_EQ(MenuBarLabelModel::toolTip({"", "shield"}), "Tollward");
 }
 
-// Whether the lower half of the picture differs from the bare symbol's.
+// Whether the lower half of the picture differs from the symbol's without a title.
 bool pillPainted(const MenuBar& bar, int size) {
     const QImage withTitle = MenuBarIcon::picture(bar, Qt::white, size).toImage();
-    const QImage bare = SymbolTable::tinted(bar.symbol, Qt::white, QSize(size, size)).toImage();
+    const QImage bare = MenuBarIcon::picture({"", bar.symbol}, Qt::white, size).toImage();
     for (int y = size / 2; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             if (withTitle.pixel(x, y) != bare.pixel(x, y)) {
@@ -132,6 +132,70 @@ bool pillPainted(const MenuBar& bar, int size) {
         }
     }
     return false;
+}
+
+// The picture laid on a tray of the colour, as the tray host shows it.
+QImage onTray(const QPixmap& picture, const QColor& tray) {
+    QImage shown(picture.size(), QImage::Format_ARGB32);
+    shown.fill(tray);
+    QPainter painter(&shown);
+    painter.drawPixmap(0, 0, picture);
+    return shown;
+}
+
+// How many pixels of the rectangle are at least half the grey scale away from the colour.
+int pixelsStandingOut(const QImage& image, const QColor& from, const QRect& where) {
+    constexpr int half = 128;
+    int count = 0;
+    for (int y = where.top(); y <= where.bottom(); ++y) {
+        for (int x = where.left(); x <= where.right(); ++x) {
+            count += std::abs(qGray(image.pixel(x, y)) - qGray(from.rgb())) >= half ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The icon takes the palette's text colour, which says nothing of the tray's: black on a dark
+// tray, white on a light one must read as well as the other way round.
+TEST(MenuBarLabelTests, TheTrayIconReadsOnLightAndDarkTrays) {
+    constexpr int size = 22;
+    const QRect whole(0, 0, size, size);
+    const std::vector<MenuBar> bars{{"", "shield"},
+                                    {"25%", "shield.lefthalf.filled"},
+                                    {"25%", "shield.lefthalf.filled.badge.checkmark"},
+                                    {"Sync 2.0 MB", "exclamationmark.shield.fill"}};
+    for (const QColor& colour : {QColor(Qt::black), QColor(Qt::white)}) {
+        for (const QColor& tray : {QColor(0x1e, 0x1e, 0x1e), QColor(0xf2, 0xf2, 0xf2)}) {
+            for (const MenuBar& bar : bars) {
+                const QImage shown = onTray(MenuBarIcon::picture(bar, colour, size), tray);
+                EXPECT_GE(pixelsStandingOut(shown, tray, whole), 25)
+                    << bar.symbol << " in " << colour.name().toStdString() << " on "
+                    << tray.name().toStdString();
+            }
+        }
+    }
+}
+
+TEST(MenuBarLabelTests, TheUnreadBadgeIsLargeEnoughToMakeOut) {
+    constexpr int size = 22;
+    const QImage plain =
+        MenuBarIcon::picture({"25%", "shield.lefthalf.filled"}, Qt::black, size).toImage();
+    const QImage badged =
+        MenuBarIcon::picture({"25%", "shield.lefthalf.filled.badge.checkmark"}, Qt::black, size)
+            .toImage();
+    // The badge's own pixels: where the two pictures differ.
+    int differing = 0;
+    int light = 0;
+    for (int y = 0; y < size / 2; ++y) {
+        for (int x = size / 2; x < size; ++x) {
+            if (badged.pixel(x, y) != plain.pixel(x, y)) {
+                ++differing;
+                light += qAlpha(badged.pixel(x, y)) > 128 && qGray(badged.pixel(x, y)) > 128;
+            }
+        }
+    }
+    EXPECT_GE(differing, 60) << "about half the top right quarter";
+    EXPECT_GE(light, 12) << "a check mark and outline in the other colour";
 }
 
 TEST(MenuBarLabelTests, TheTrayIconShowsTheSymbolTheShortTitleAndTheTitleAsItsTooltip) {

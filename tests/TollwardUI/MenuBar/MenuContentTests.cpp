@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "TollwardUI/Kit/Labels.hpp"
@@ -338,7 +339,7 @@ TEST_F(MenuContentTests, TheFooterHandsOverToTheProgram) {
 }
 
 // A button of a row whose click changes the engine, in a panel that rebuilds its rows from the
-// engine: the row goes only after the click has been handled, in one rebuild (the sanitizer
+// engine: the rebuild waits until the click has been handled, and comes once (the sanitizer
 // build catches a use after free).
 TEST_F(MenuContentTests, ARowButtonThatChangesTheEngineRebuildsThePanelOnceAfterItsClick) {
     show(watching().usage(busyApps).suspended(
@@ -353,16 +354,72 @@ TEST_F(MenuContentTests, ARowButtonThatChangesTheEngineRebuildsThePanelOnceAfter
     EXPECT_EQ(rebuilds.count(), 0);
     testing::settle();
     EXPECT_EQ(rebuilds.count(), 1) << "the resume changed several fields: one rebuild";
-    EXPECT_FALSE(resume);
-    EXPECT_FALSE(explain) << "the usage rows were rebuilt too";
+    EXPECT_FALSE(resume) << "its app is no longer paused";
+    EXPECT_TRUE(explain) << "a row still shown is kept";
 
-    QPointer<QAbstractButton> row = button("Explain Dropbox");
-    QTest::mouseClick(row, Qt::LeftButton);
-    EXPECT_TRUE(row);
+    QTest::mouseClick(explain, Qt::LeftButton);
     testing::settle();
     EXPECT_EQ(rebuilds.count(), 2);
-    EXPECT_FALSE(row);
-    EXPECT_NE(button("Collapse Dropbox"), nullptr);
+    EXPECT_EQ(button("Collapse Dropbox"), explain.data()) << "refilled in place";
+}
+
+// A slow click, or a button reached with Tab and pressed with Space, may straddle a sampling
+// pass: the button under the pointer or holding the focus is still there when the pass has
+// been shown, and acts.
+TEST_F(MenuContentTests, AButtonActsWhenAnEngineChangeArrivesBetweenPressAndRelease) {
+    struct Case {
+        QString button;
+        std::function<bool()> acted;
+    };
+    const auto firstEvent = [this](const std::string& message) {
+        return !engine->events().empty() && engine->events().front().message == message;
+    };
+    const std::vector<Case> cases{
+        {"Explain Dropbox", [this] { return content->expandedApp() == "Dropbox"; }},
+        {"Open details for Safari",
+         [this] {
+             return recorded.settingsOpened == std::vector<std::optional<std::string>>{"Safari"};
+         }},
+        {"Resume Backup", [&] { return firstEvent("Resumed Backup \u00B7 snoozed 15min"); }},
+        {"Resume all", [&] { return firstEvent("Resumed all (2)"); }},
+    };
+    std::vector<AppUsage> sampled = busyApps;
+    sampled[0].bytes += MiB;
+    const Date now = harness.clock.now();
+    const auto showPanel = [&] {
+        recorded.settingsOpened.clear();
+        show(watching().usage(busyApps).suspended({SuspendedApp("Backup", {501}, 0, now),
+                                                   SuspendedApp("Sync", {502}, 0, now.adding(1))}));
+        press("Explain Safari");
+        content->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(content.get()));
+    };
+    const auto samplingPass = [&] {
+        EngineTestAccess::setUsage(*engine, sampled);
+        testing::settle();
+        ASSERT_TRUE(testing::showsText(*content, "13.0 MB")) << "the pass was shown";
+    };
+    for (const Case& c : cases) {
+        showPanel();
+        QAbstractButton* target = button(c.button);
+        ASSERT_NE(target, nullptr) << c.button.toStdString();
+        const QPoint at = target->mapTo(content.get(), target->rect().center());
+        QTest::mousePress(content->windowHandle(), Qt::LeftButton, {}, at);
+        samplingPass();
+        QTest::mouseRelease(content->windowHandle(), Qt::LeftButton, {}, at);
+        testing::settle();
+        EXPECT_TRUE(c.acted()) << "clicked: " << c.button.toStdString();
+
+        showPanel();
+        QPointer<QAbstractButton> focused = button(c.button);
+        focused->setFocus(Qt::TabFocusReason);
+        samplingPass();
+        ASSERT_TRUE(focused) << c.button.toStdString();
+        EXPECT_TRUE(focused->hasFocus()) << c.button.toStdString();
+        QTest::keyClick(focused, Qt::Key_Space);
+        testing::settle();
+        EXPECT_TRUE(c.acted()) << "Space: " << c.button.toStdString();
+    }
 }
 
 }  // namespace

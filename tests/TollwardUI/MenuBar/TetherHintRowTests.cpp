@@ -71,8 +71,11 @@ TEST_F(TetherHintRowTests, ARefillFromInsideItsOwnCallbackKeepsTheRowWhole) {
     // Interface names are shown as written, never as markup.
     EXPECT_TRUE(testing::visibleTexts(*own).contains(
         QStringLiteral("<b>Phone</b> is ready, but Linux is still using Ethernet.")));
+    // Only the steps, the row's own fixed text, are markup.
     for (const QLabel* label : own->findChildren<QLabel*>()) {
-        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        if (label->accessibleName() != steps) {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->text().toStdString();
+        }
     }
 }
 

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <algorithm>
 
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
@@ -16,12 +19,17 @@ using testing::EngineHarness;
 
 // The rows' accessible names (their messages) and kinds, top to bottom.
 std::vector<std::pair<QString, QString>> rows(const LogTab& tab) {
-    std::vector<std::pair<QString, QString>> shown;
+    std::vector<const QWidget*> found;
     for (const QWidget* row : tab.findChildren<QWidget*>()) {
         if (row->property("eventID").isValid() && row->isVisibleTo(&tab)) {
-            const auto* kind = row->findChild<QLabel*>();
-            shown.emplace_back(row->accessibleName(), kind->accessibleName());
+            found.push_back(row);
         }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const QWidget* a, const QWidget* b) { return a->y() < b->y(); });
+    std::vector<std::pair<QString, QString>> shown;
+    for (const QWidget* row : found) {
+        shown.emplace_back(row->accessibleName(), row->findChild<QLabel*>()->accessibleName());
     }
     return shown;
 }
@@ -73,6 +81,35 @@ TEST(LogTabTests, NewestFirstWithEachKindsLookAndTheTimeOfDay) {
     EXPECT_EQ(LogTab::look(TollwardEvent::Kind::warning).colour, Style::Colour::orange);
     EXPECT_EQ(LogTab::look(TollwardEvent::Kind::enforced).symbol, "hand.raised.fill");
     EXPECT_EQ(LogTab::look(TollwardEvent::Kind::enforced).colour, Style::Colour::red);
+}
+
+TEST(LogTabTests, ANewEventKeepsTheListWhereItIsScrolledTo) {
+    EngineHarness harness;
+    std::deque<TollwardEvent> events;
+    for (int index = 0; index < 40; ++index) {
+        events.emplace_back(harness.clock.now().adding(-index), TollwardEvent::Kind::info,
+                            "Event " + std::to_string(index));
+    }
+    const auto engine = EngineBuilder().events(events).build(harness);
+    LogTab tab(*engine);
+    tab.resize(500, 300);
+    tab.show();
+    testing::settle();
+    QScrollBar* bar = tab.findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolledTo = bar->value();
+    const QWidget* list = tab.findChild<QScrollArea*>()->widget();
+
+    EngineTestAccess::append(*engine, TollwardEvent::Kind::warning, "Dropbox is using a lot");
+    testing::settle();
+    EXPECT_EQ(bar->value(), scrolledTo);
+    EXPECT_EQ(tab.findChild<QScrollArea*>()->widget(), list);
+    const auto shown = rows(tab);
+    ASSERT_EQ(shown.size(), 41U);
+    EXPECT_EQ(shown[0].first, "Dropbox is using a lot");
+    EXPECT_EQ(shown[1].first, "Event 0");
+    EXPECT_EQ(shown[40].first, "Event 39");
 }
 
 }  // namespace

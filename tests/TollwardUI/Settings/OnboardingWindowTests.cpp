@@ -120,6 +120,25 @@ TEST_F(OnboardingWindowTest, ReturnInTheFieldCommitsItAndStarts) {
               RuleDerivation::defaultRules(90, UsageProfile::developer)[1].thresholdBytes);
 }
 
+TEST_F(OnboardingWindowTest, ReturnStartsAfterTheFocusPassedOverTheButton) {
+    int finished = 0;
+    OnboardingWindow::present(*engine, [&finished] { ++finished; });
+    OnboardingView* view = OnboardingWindow::window();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view));
+    auto* start = named<QPushButton>(*view, "Start tollwarding");
+    start->setFocus(Qt::TabFocusReason);
+    QRadioButton* choice = view->findChild<QRadioButton*>();
+    ASSERT_NE(choice, nullptr);
+    choice->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(choice->hasFocus());
+    EXPECT_TRUE(start->isDefault());
+
+    QTest::keyClick(choice, Qt::Key_Return);
+    testing::settle();
+    EXPECT_EQ(finished, 1);
+}
+
 TEST_F(OnboardingWindowTest, PresentedOncePerRunAndNeverOnceOnboarded) {
     QWidget panel(nullptr, Qt::Popup);
     panel.show();

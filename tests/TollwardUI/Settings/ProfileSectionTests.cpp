@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "TollwardUI/Settings/ProfileEdits.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 
 namespace tollward {
@@ -121,6 +122,20 @@ TEST_F(ProfileSectionTest, TypingRenamesTheProfileTheFieldShowed) {
     EXPECT_EQ(storedNames(), (std::vector<std::string>{"My plan", "Roam"}));
     EXPECT_NE(storedActiveID(), added);
     EXPECT_EQ(name->text(), "My plan");
+}
+
+// A name written into the settings by hand, or pasted, may hold line breaks.
+TEST_F(ProfileSectionTest, TheChooserShowsANameWithLineBreaksOnOneLine) {
+    press("Add a plan profile");
+    const std::string typed = "Work\nPhone\r\nSIM\u2028two";
+    ProfileEdits::editProfile(*engine, engine->settings().activeProfileID,
+                              [&typed](PlanProfile& profile) { profile.name = typed; });
+    testing::settle();
+    auto* chooser = named<QComboBox>(section, "Active plan profile");
+    EXPECT_EQ(chooser->itemText(1), "Work Phone SIM two");
+    EXPECT_EQ(chooser->currentText(), "Work Phone SIM two");
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"My plan", typed}));
+    testing::savePicture(section, "profile-chooser-line-breaks");
 }
 
 }  // namespace

@@ -108,19 +108,43 @@ TEST_F(RulesTabTest, LimitEntries) {
     EXPECT_FALSE(harness.hasFile("settings.json"));
 }
 
-TEST_F(RulesTabTest, LeavingARoundedLimitSavesNothing) {
-    open();
-    addRule("1h");
+// The field shows a rounded value: passing through it saves nothing, while typing that same
+// value (and leaving) stores it exactly.
+TEST_F(RulesTabTest, ALimitIsSavedWhenTypedNotWhenPassedThrough) {
+    TollwardSettings settings;
+    settings.setRules(
+        {{"6F1C2D3E-4A5B-4C6D-8E7F-901234567890", 60, 2'831'155, ActionLevel::notify, true}});
+    open(settings);
     testing::forgetSavedSettings(harness);
-    QLineEdit* limit = named<QLineEdit>(*tab, "Limit in megabytes", 2);
-    ASSERT_EQ(limit->text(), "358");
+    QLineEdit* limit = named<QLineEdit>(*tab, "Limit in megabytes");
+    QCheckBox* enabled = tab->findChild<QCheckBox*>();
+    ASSERT_EQ(limit->text(), "3");
     limit->setFocus();
     ASSERT_TRUE(limit->hasFocus());
-    named<QLineEdit>(*tab, "Limit in megabytes", 0)->setFocus();
+    enabled->setFocus();
     ASSERT_FALSE(limit->hasFocus());
-    testing::typeInto(limit, "358");
     EXPECT_FALSE(harness.hasFile("settings.json"));
-    EXPECT_EQ(engine->settings().rules()[2].thresholdBytes, 375'809'638U);
+    EXPECT_EQ(engine->settings().rules()[0].thresholdBytes, 2'831'155U);
+
+    testing::typeInto(limit, "3", Qt::Key_Tab);
+    EXPECT_EQ(storedRules()[0]["thresholdBytes"], 3 * MB);
+}
+
+TEST_F(RulesTabTest, AVeryLargeLimitShowsItsStart) {
+    TollwardSettings settings;
+    settings.setRules({{"6F1C2D3E-4A5B-4C6D-8E7F-901234567890", 60, 17'592'186'044'415ULL * MB,
+                        ActionLevel::notify, true}});
+    const testing::ScopedLocale english(QLocale(QLocale::English, QLocale::UnitedStates));
+    open(settings);
+    QLineEdit* limit = named<QLineEdit>(*tab, "Limit in megabytes");
+    ASSERT_EQ(limit->text(), "17,592,186,044,415");
+    ASSERT_GT(limit->fontMetrics().horizontalAdvance(limit->text()), limit->width())
+        << "too long for the field";
+    EXPECT_EQ(limit->cursorPosition(), 0);
+    // The caret at the start is on show, so the field is scrolled to its start.
+    EXPECT_LT(limit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x(),
+              limit->width() / 2);
+    testing::savePicture(*tab, "rules-tab-large-limit");
 }
 
 TEST_F(RulesTabTest, AnEditFollowsItsRuleThroughAReorder) {

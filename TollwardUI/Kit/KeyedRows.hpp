@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QVBoxLayout>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tollward {
+
+// The rows of a list, one per key (what the row shows: an app's name, an event's id), at the
+// head of a layout of their own. An update keeps the row of every key that stays and refills
+// it, makes rows for new keys and deletes the rows of keys gone, so the widget under the
+// pointer or the keyboard focus survives an update that still shows it. Never update from a
+// signal of one of the rows: queue it.
+template <typename Row>
+class KeyedRows {
+public:
+    explicit KeyedRows(QVBoxLayout& layout) : layout_(layout) {}
+    KeyedRows(const KeyedRows&) = delete;
+    KeyedRows& operator=(const KeyedRows&) = delete;
+
+    // One row per item, in the items' order. `key(item)` names the row, `make(item)` builds a
+    // new one, `refill(row, item)` brings a kept one up to date.
+    template <typename Items, typename Key, typename Make, typename Refill>
+    void update(const Items& items, Key key, Make make, Refill refill) {
+        std::vector<Entry> next;
+        for (const auto& item : items) {
+            std::string name = key(item);
+            Row* row = take(name);
+            if (row != nullptr) {
+                refill(*row, item);
+            } else {
+                row = make(item);
+            }
+            next.push_back({std::move(name), row});
+        }
+        for (const Entry& gone : rows_) {
+            layout_.removeWidget(gone.row);
+            delete gone.row;
+        }
+        rows_ = std::move(next);
+        for (int index = 0; index < static_cast<int>(rows_.size()); ++index) {
+            Row* row = rows_[static_cast<std::size_t>(index)].row;
+            if (layout_.indexOf(row) != index) {
+                layout_.removeWidget(row);
+                layout_.insertWidget(index, row);
+            }
+            // A layout would show a new row only on a later turn; the list is measured now.
+            row->setVisible(true);
+        }
+    }
+
+    // In the list's order.
+    [[nodiscard]] std::vector<Row*> rows() const {
+        std::vector<Row*> result;
+        for (const Entry& entry : rows_) {
+            result.push_back(entry.row);
+        }
+        return result;
+    }
+    [[nodiscard]] Row* find(const std::string& key) const {
+        for (const Entry& entry : rows_) {
+            if (entry.key == key) {
+                return entry.row;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    struct Entry {
+        std::string key;
+        Row* row;
+    };
+
+    // The row kept for `key`, no longer counted among the current ones; null if there is none.
+    Row* take(const std::string& key) {
+        for (auto it = rows_.begin(); it != rows_.end(); ++it) {
+            if (it->key == key) {
+                Row* row = it->row;
+                rows_.erase(it);
+                return row;
+            }
+        }
+        return nullptr;
+    }
+
+    QVBoxLayout& layout_;
+    std::vector<Entry> rows_;
+};
+
+}  // namespace tollward

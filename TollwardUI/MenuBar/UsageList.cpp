@@ -1,0 +1,98 @@
+#include "TollwardUI/MenuBar/UsageList.hpp"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "TollwardUI/Kit/FormWidgets.hpp"
+#include "TollwardUI/Kit/Labels.hpp"
+#include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/SymbolLabel.hpp"
+
+namespace tollward {
+
+namespace {
+
+using Style::Hierarchy;
+using Style::TextStyle;
+
+QWidget* warningLine(QLabel** text) {
+    auto* line = new QWidget;
+    auto* layout = new QHBoxLayout(line);
+    layout->setContentsMargins(0, 4, 0, 4);
+    layout->setSpacing(6);
+    layout->addWidget(
+        new SymbolLabel("exclamationmark.triangle.fill", Style::colour(Style::Colour::orange),
+                        FormWidgets::symbolSize(TextStyle::caption)),
+        0, Qt::AlignTop);
+    *text = Labels::wrapping({}, TextStyle::caption);
+    layout->addWidget(*text, 1);
+    return line;
+}
+
+QLabel* secondaryLine(Hierarchy tone) {
+    QLabel* label = Labels::plain({}, TextStyle::caption);
+    Labels::setTextColour(*label, Labels::tone(tone, label->palette()));
+    return label;
+}
+
+QVBoxLayout* column(QWidget* widget) {
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    return layout;
+}
+
+}  // namespace
+
+UsageList::UsageList(AppCallback onToggle, AppCallback onDetails, QWidget* parent)
+    : QWidget(parent),
+      onToggle_(std::move(onToggle)),
+      onDetails_(std::move(onDetails)),
+      rowBox_(new QWidget),
+      rows_(*column(rowBox_)) {
+    QVBoxLayout* layout = column(this);
+    auto* header = new QHBoxLayout;
+    title_ = Labels::plain({}, TextStyle::subheadline);
+    Labels::setWeight(*title_, QFont::Medium);
+    header->addWidget(title_);
+    header->addStretch(1);
+    limit_ = secondaryLine(Hierarchy::secondary);
+    header->addWidget(limit_);
+    layout->addLayout(header);
+    warning_ = warningLine(&warningText_);
+    layout->addWidget(warning_);
+    empty_ = secondaryLine(Hierarchy::secondary);
+    empty_->setAlignment(Qt::AlignCenter);
+    empty_->setContentsMargins(0, 8, 0, 8);
+    layout->addWidget(empty_);
+    layout->addWidget(rowBox_);
+    summary_ = secondaryLine(Hierarchy::tertiary);
+    layout->addWidget(summary_);
+}
+
+void UsageList::refill(const UsageListModel::List& list, const std::vector<UsageRow::Content>& rows,
+                       Date now) {
+    title_->setText(qtText(list.title));
+    limit_->setText(qtText(list.limit.value_or("")));
+    limit_->setVisible(list.limit.has_value());
+    Labels::setWrappingText(*warningText_, qtText(list.warning.value_or("")));
+    warning_->setVisible(list.warning.has_value());
+    empty_->setText(qtText(list.emptyText.value_or("")));
+    empty_->setVisible(!list.warning && list.emptyText);
+    const bool listed = !list.warning && !list.emptyText;
+    rowBox_->setVisible(listed && !rows.empty());
+    rows_.update(
+        listed ? rows : std::vector<UsageRow::Content>{},
+        [](const UsageRow::Content& content) { return content.item.app; },
+        [this, now](const UsageRow::Content& content) {
+            return new UsageRow(
+                content, [this, app = content.item.app] { onToggle_(app); },
+                [this, app = content.item.app] { onDetails_(app); }, now);
+        },
+        [now](UsageRow& row, const UsageRow::Content& content) { row.refill(content, now); });
+    summary_->setText(qtText(listed ? list.rows.summary.value_or("") : ""));
+    summary_->setVisible(listed && list.rows.summary);
+}
+
+}  // namespace tollward

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "TollwardCore/Foundation/Date.hpp"
+#include "TollwardUI/Kit/KeyedRows.hpp"
+#include "TollwardUI/MenuBar/UsageListModel.hpp"
+#include "TollwardUI/MenuBar/UsageRow.hpp"
+
+class QLabel;
+
+namespace tollward {
+
+// The panel's usage list: its title and limit, then a warning, a line saying there is nothing
+// to show, or one row per app with a summary of the others. Refilled in place: an app's row
+// stays while the app is listed.
+class UsageList final : public QWidget {
+    Q_OBJECT
+
+public:
+    using AppCallback = std::function<void(const std::string& app)>;
+
+    UsageList(AppCallback onToggle, AppCallback onDetails, QWidget* parent = nullptr);
+    UsageList(const UsageList&) = delete;
+    UsageList& operator=(const UsageList&) = delete;
+
+    // `rows` holds the content of each app of `list.rows.shown`, in that order.
+    void refill(const UsageListModel::List& list, const std::vector<UsageRow::Content>& rows,
+                Date now);
+
+private:
+    AppCallback onToggle_;
+    AppCallback onDetails_;
+    QLabel* title_ = nullptr;
+    QLabel* limit_ = nullptr;
+    QWidget* warning_ = nullptr;
+    QLabel* warningText_ = nullptr;
+    QLabel* empty_ = nullptr;
+    // The rows sit in a box of their own, so that they are the head of its layout.
+    QWidget* rowBox_;
+    KeyedRows<UsageRow> rows_;
+    QLabel* summary_ = nullptr;
+};
+
+}  // namespace tollward
