@@ -132,13 +132,10 @@ bool SystemProcessSignals::isAlive(std::int32_t pid) {
     }
     {
         const std::lock_guard lock(mutex_);
+        // The held process, not whoever has its pid now. Kept until a SIGCONT, so that one by
+        // pid cannot reach a later holder.
         if (const auto found = stopped_.find(pid); found != stopped_.end()) {
-            if (sendThrough(found->second, 0) || errno == EPERM) {
-                return true;
-            }
-            ::close(found->second);
-            stopped_.erase(found);
-            return false;
+            return sendThrough(found->second, 0) || errno == EPERM;
         }
     }
     return ::kill(pid, 0) == 0 || errno == EPERM;

@@ -21,7 +21,7 @@ public:
     // Holds the process by a pidfd; a kernel without pidfds gets the check and kill(2).
     [[nodiscard]] bool sendChecked(std::int32_t pid, int signo,
                                    const std::function<bool()>& isSame) override;
-    // A stopped process still held is tested through its descriptor.
+    // A process stopped through `sendChecked` is tested through its descriptor.
     [[nodiscard]] bool isAlive(std::int32_t pid) override;
     // The started program gets an empty signal mask, default signal dispositions, no inherited
     // descriptors beyond stdio and an environment holding only PATH=/usr/bin:/bin.
