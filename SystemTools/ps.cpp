@@ -1,16 +1,17 @@
 // ps in the three forms the program uses:
 //   ps -axo pid=,uid=,pgid=,comm=   every process, with the full path of its executable, or
 //                                   "[short name]" where that cannot be read
-//   ps -o lstart= -p <pid>          when the process started
+//   ps -o lstart= -p <pid>          when the process started, in UTC
 //   ps -o ppid= -p <pid>            its parent
 
 #include "SystemTools/Support/Arguments.hpp"
 #include "SystemTools/Support/ProcessInfo.hpp"
+#include "SystemTools/Support/StartTime.hpp"
 #include "SystemTools/Support/ToolText.hpp"
 
+#include <unistd.h>
 #include <cinttypes>
 #include <cstdio>
-#include <ctime>
 
 using namespace tollward::tools;
 
@@ -35,14 +36,13 @@ int processTable() {
 
 int startTime(std::int32_t pid) {
     const auto process = ProcessInfo::read(pid);
-    const auto started = process ? process->startTime() : std::nullopt;
-    std::tm local{};
-    char text[64];
-    if (!started || localtime_r(&*started, &local) == nullptr ||
-        std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &local) == 0) {
+    const auto text =
+        process ? StartTime::text(process->startTicks, ::sysconf(_SC_CLK_TCK), StartTime::system())
+                : std::nullopt;
+    if (!text) {
         return 1;
     }
-    return Arguments::print(std::string(text) + "\n");
+    return Arguments::print(*text + "\n");
 }
 
 int parent(std::int32_t pid) {

@@ -32,9 +32,11 @@ public:
     bool send(std::int32_t, int) override { return false; }
     bool sendChecked(std::int32_t, int, const std::function<bool()>&) override { return false; }
     bool isAlive(std::int32_t) override { return false; }
-    bool launchDetached(const std::string&, const std::vector<std::string>&) override {
-        return false;
+    std::optional<std::int32_t> launchDetached(const std::string&,
+                                               const std::vector<std::string>&) override {
+        return std::nullopt;
     }
+    void endDetached(std::int32_t) override {}
 };
 
 class IdleExecutor final : public Executor {

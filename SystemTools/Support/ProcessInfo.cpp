@@ -146,25 +146,4 @@ std::string ProcessInfo::command() const {
     return command(error ? std::nullopt : std::optional(target.string()), name);
 }
 
-std::optional<std::time_t> ProcessInfo::startTime() const {
-    const auto stat = ProcFile::read("/proc/stat");
-    const long ticksPerSecond = sysconf(_SC_CLK_TCK);
-    if (!stat || ticksPerSecond <= 0) {
-        return std::nullopt;
-    }
-    std::istringstream lines(*stat);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.starts_with("btime ")) {
-            const auto boot = number<std::int64_t>(std::string_view(line).substr(6));
-            if (!boot) {
-                return std::nullopt;
-            }
-            return static_cast<std::time_t>(
-                *boot +
-                static_cast<std::int64_t>(startTicks / static_cast<std::uint64_t>(ticksPerSecond)));
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace tollward::tools

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,10 +34,6 @@ struct ProcessInfo {
     // The same from the target of /proc/<pid>/exe (absent when unreadable) and the short name.
     [[nodiscard]] static std::string command(const std::optional<std::string>& executable,
                                              std::string_view name);
-
-    // When the process started, in seconds since the epoch, or nothing when the boot time is
-    // unreadable.
-    [[nodiscard]] std::optional<std::time_t> startTime() const;
 };
 
 // A positive process id written in plain decimal, as a command line gives it.

@@ -190,11 +190,11 @@ std::optional<std::string> Enforcer::resumeScript(const std::vector<std::int32_t
     return "sleep " + std::to_string(std::max<std::int64_t>(delaySeconds, 0)) + "; " + commands;
 }
 
-bool Enforcer::scheduleAutoResume(const std::vector<std::int32_t>& pids,
-                                  std::int64_t delaySeconds) {
+std::optional<std::int32_t> Enforcer::scheduleAutoResume(const std::vector<std::int32_t>& pids,
+                                                         std::int64_t delaySeconds) {
     const auto script = resumeScript(pids, delaySeconds);
     if (!script) {
-        return false;
+        return std::nullopt;
     }
     return signals_->launchDetached(shellPath_, {"-c", *script});
 }

@@ -71,8 +71,10 @@ public:
                                      const std::vector<std::string>& identities,
                                      double delaySeconds);
     // Starts a detached shell that resumes the pids after `delaySeconds`, even if the program
-    // has quit by then. False when no shell was started (also when no pid is valid).
-    bool scheduleAutoResume(const std::vector<std::int32_t>& pids, std::int64_t delaySeconds);
+    // has quit by then. The shell's pid, or nothing when no shell was started (also when no pid
+    // is valid).
+    std::optional<std::int32_t> scheduleAutoResume(const std::vector<std::int32_t>& pids,
+                                                   std::int64_t delaySeconds);
     // The resume shell's script, built only from pids formatted here; absent without a valid pid.
     [[nodiscard]] static std::optional<std::string> resumeScript(
         const std::vector<std::int32_t>& pids, std::int64_t delaySeconds);

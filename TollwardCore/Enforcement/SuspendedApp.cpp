@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <csignal>
 #include <utility>
 
 namespace tollward {
@@ -52,16 +51,6 @@ std::vector<std::int32_t> SuspendedApp::verifiedLivePIDs(Enforcer& enforcer) con
         }
     }
     return verified;
-}
-
-std::vector<std::int32_t> SuspendedApp::resumeVerified(Enforcer& enforcer) const {
-    std::vector<std::int32_t> resumed;
-    for (const std::int32_t pid : pids) {
-        if (enforcer.signalIfSame(pid, SIGCONT, start(pid).value_or(""))) {
-            resumed.push_back(pid);
-        }
-    }
-    return resumed;
 }
 
 Json::Ordered SuspendedApp::toJson(const std::vector<SuspendedApp>& list) {

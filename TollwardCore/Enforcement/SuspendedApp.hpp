@@ -33,9 +33,6 @@ struct SuspendedApp {
     [[nodiscard]] std::optional<std::string> start(std::int32_t pid) const;
     // The pids that are alive and still the processes that were paused.
     [[nodiscard]] std::vector<std::int32_t> verifiedLivePIDs(Enforcer& enforcer) const;
-    // Resumes the pids `verifiedLivePIDs` keeps, each checked while it is held for its SIGCONT,
-    // so that a pid reused meanwhile is left alone; the pids resumed.
-    std::vector<std::int32_t> resumeVerified(Enforcer& enforcer) const;
 
     // The "suspended.json" document, and back; absent when any entry is malformed.
     [[nodiscard]] static Json::Ordered toJson(const std::vector<SuspendedApp>& list);

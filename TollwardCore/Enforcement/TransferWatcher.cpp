@@ -43,4 +43,13 @@ bool TransferWatcher::stillAllowed(const std::string& app, std::uint64_t movingB
     return true;
 }
 
+void TransferWatcher::moveBack(double seconds) {
+    for (auto& [app, allowance] : allowances_) {
+        allowance.lastObservedAt = allowance.lastObservedAt.adding(-seconds);
+        if (allowance.quietSince) {
+            allowance.quietSince = allowance.quietSince->adding(-seconds);
+        }
+    }
+}
+
 }  // namespace tollward::BlockedAppTrigger

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] bool isAllowing(const std::string& app) const;
     // Looks at the app with the bytes it moved in the last minute; whether it is still allowed.
     bool stillAllowed(const std::string& app, std::uint64_t movingBytes, Date at);
+    // Moves every time kept back by `seconds`: the wall clock was set back that far.
+    void moveBack(double seconds);
 
     bool operator==(const TransferWatcher&) const = default;
 

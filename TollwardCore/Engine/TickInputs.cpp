@@ -6,10 +6,11 @@
 
 namespace tollward {
 
-TickInputs TickInputs::collect(const Probes& probes, bool meteredOnly, bool canSample) {
+TickInputs TickInputs::collect(const Probes& probes, bool meteredOnly, bool canSample,
+                               const std::optional<MeteredStatus>& lastRoute) {
     const auto& prefixes = MeteredNetwork::defaultHotspotGateways();
     TickInputs inputs;
-    inputs.status = MeteredNetwork::current(probes.commands, prefixes, probes.tools);
+    inputs.status = MeteredNetwork::current(probes.commands, prefixes, probes.tools, lastRoute);
     if (inputs.status.isMetered) {
         inputs.interfaceCounter =
             InterfaceCounter::current(probes.commands, inputs.status.interface, probes.tools);

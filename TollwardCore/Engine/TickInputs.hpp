@@ -42,8 +42,10 @@ struct TickInputs {
     // One pass, on the calling thread: the route check; on a metered route the interface
     // counters, else the idle-tether scan; then, unless the route is not watched, the traffic
     // snapshot and the process table (only where traffic can be sampled); and last the runner's
-    // time-outs, so that a time-out of this very pass is reported with it.
-    [[nodiscard]] static TickInputs collect(const Probes& probes, bool meteredOnly, bool canSample);
+    // time-outs, so that a time-out of this very pass is reported with it. A failed route
+    // lookup goes on with `lastRoute`, the previous pass's verdict, where there is one.
+    [[nodiscard]] static TickInputs collect(const Probes& probes, bool meteredOnly, bool canSample,
+                                            const std::optional<MeteredStatus>& lastRoute = {});
 };
 
 }  // namespace tollward

@@ -383,6 +383,11 @@ private:
     [[nodiscard]] bool isHeldByUser(const std::string& app, Date now) const;
     // Drops the mutes that have ended by `now`; the settings are saved only when one went.
     void expireMutes(Date now);
+    // Reads the clock; when it went back since the last reading, moves every time kept against
+    // it (ledger buckets, cool-downs, snoozes, allowances, the enforcement history, the warning
+    // batch) back as far, so that nothing counts as more recent, or lasts longer, than it is.
+    // Returns the reading.
+    Date followClockSetBack();
 
     // TollwardEngineWarnings.cpp
     // Asks about each always-block app that reached the trigger's floor within the last minute
@@ -409,9 +414,10 @@ private:
     void stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets, Date now);
     // Records the pause, keeping the earlier entry's processes that are still paused.
     void rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled, Date now);
-    // Resumes the entry's processes in 30 min through the detached shell; when that cannot
-    // start, says so in a warning event and resumes them from an in-process timer instead.
-    void scheduleResume(const SuspendedApp& paused);
+    // Replaces the app's resume shell by one that resumes every paused process of the app in
+    // 30 min; when that cannot start, says so in a warning event and resumes them from an
+    // in-process timer instead.
+    void scheduleResume(const std::string& app);
     void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                              Date now);
     // The trigger count and the menu-bar alert of a handled breach or ask.
@@ -425,6 +431,10 @@ private:
     // The processes of a user's request, as read off the main thread.
     struct RequestedTargets;
     void signalRequestedTargets(const RequestedTargets& request);
+    // Every pid of the app's paused entries, once each, in list order.
+    [[nodiscard]] std::vector<std::int32_t> pausedPids(const std::string& app) const;
+    // Ends the app's pending resume shell, if it has one.
+    void endResumeShell(const std::string& app);
 
     // TollwardEngineOnline.cpp
     void finishExplanation(const std::string& name, const ExplanationFetching::Result& result);
@@ -480,6 +490,12 @@ private:
     std::optional<ExplainContext> explain_;
     // A second check while one runs would ask twice within the day.
     bool updateCheckRunning_ = false;
+    // The pending resume shell of each paused app, by its pid.
+    std::map<std::string, std::int32_t> resumeShells_;
+    // How often watching was stopped or shut down, so that work begun before can tell.
+    std::uint64_t stops_ = 0;
+    // The clock's last reading that `followClockSetBack` saw.
+    std::optional<Date> lastClockReading_;
 
     // Last, so it goes first: timers are cancelled before the state they would touch.
     EngineWork work_;

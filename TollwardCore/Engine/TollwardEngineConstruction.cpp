@@ -1,10 +1,13 @@
 #include <algorithm>
+#include <csignal>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "TollwardCore/Catalog/KnowledgePack.hpp"
 #include "TollwardCore/Enforcement/Enforcer.hpp"
+#include "TollwardCore/Enforcement/ProcessIdentity.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
@@ -13,35 +16,37 @@ namespace tollward {
 
 namespace {
 
-bool contains(const std::vector<std::int32_t>& pids, std::int32_t pid) {
-    return std::find(pids.begin(), pids.end(), pid) != pids.end();
-}
+// What recovery did with one paused pid.
+enum class Recovery {
+    resumed,
+    // Alive, but its start time could not be read: it may still be the process paused.
+    unchecked,
+    // Gone, or another process has the pid now.
+    leftAlone,
+};
 
-// What recovery could not settle of a paused entry: processes it did not resume that are still
-// alive and whose start time could not be read, so they may still be the ones paused. A process
-// that now has another start time is someone else's and is dropped.
-std::optional<SuspendedApp> unsettled(const SuspendedApp& entry,
-                                      const std::vector<std::int32_t>& resumed, Enforcer& acting) {
-    SuspendedApp kept(entry.app, {}, entry.bytes, entry.at);
-    for (const std::int32_t pid : entry.pids) {
-        if (contains(resumed, pid) || contains(kept.pids, pid) || !acting.isAlive(pid)) {
-            continue;
-        }
-        const auto stored = entry.start(pid);
-        if (!stored || stored->empty()) {
-            continue;
-        }
+// SIGCONT to the pid when it is still the process paused, its start time read once, while the
+// process is held.
+Recovery recover(std::int32_t pid, const std::optional<std::string>& stored, Enforcer& acting,
+                 ProcessSignals& signals, const Calendar& calendar) {
+    if (!acting.isAlive(pid)) {
+        return Recovery::leftAlone;
+    }
+    if (!stored || stored->empty()) {
+        return signals.send(pid, SIGCONT) ? Recovery::resumed : Recovery::leftAlone;
+    }
+    bool read = false;
+    bool unreadable = false;
+    const bool sent = signals.sendChecked(pid, SIGCONT, [&] {
+        read = true;
         const auto current = acting.startTime(pid);
-        if (current && *current != *stored) {
-            continue;
-        }
-        kept.pids.push_back(pid);
-        kept.starts.push_back(*stored);
+        unreadable = !current;
+        return current && ProcessIdentity::sameStart(*stored, *current, calendar);
+    });
+    if (sent) {
+        return Recovery::resumed;
     }
-    if (kept.pids.empty()) {
-        return std::nullopt;
-    }
-    return kept;
+    return read && unreadable ? Recovery::unchecked : Recovery::leftAlone;
 }
 
 }  // namespace
@@ -116,14 +121,35 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
     const ChangeScope scope(observers_);
     Enforcer acting = enforcer();
     std::vector<std::string> resumedApps;
+    // Processes whose start time could not be read stay listed, to be resumed later.
     std::vector<SuspendedApp> kept;
     for (const SuspendedApp& entry : *listed) {
-        const auto resumed = entry.resumeVerified(acting);
-        if (!resumed.empty()) {
+        bool resumed = false;
+        SuspendedApp unchecked(entry.app, {}, entry.bytes, entry.at);
+        std::vector<std::int32_t> seen;
+        for (const std::int32_t pid : entry.pids) {
+            if (std::find(seen.begin(), seen.end(), pid) != seen.end()) {
+                continue;
+            }
+            seen.push_back(pid);
+            const auto stored = entry.start(pid);
+            switch (recover(pid, stored, acting, dependencies_.signals, dependencies_.calendar)) {
+                case Recovery::resumed:
+                    resumed = true;
+                    break;
+                case Recovery::unchecked:
+                    unchecked.pids.push_back(pid);
+                    unchecked.starts.push_back(*stored);
+                    break;
+                case Recovery::leftAlone:
+                    break;
+            }
+        }
+        if (resumed) {
             resumedApps.push_back(entry.app);
         }
-        if (auto rest = unsettled(entry, resumed, acting)) {
-            kept.push_back(std::move(*rest));
+        if (!unchecked.pids.empty()) {
+            kept.push_back(std::move(unchecked));
         }
     }
     if (kept.empty()) {

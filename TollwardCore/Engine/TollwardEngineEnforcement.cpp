@@ -21,6 +21,8 @@ struct TollwardEngine::RequestedTargets {
     };
 
     EnforcementAction action = EnforcementAction::warn;
+    // The engine's count of stops when the request was made.
+    std::uint64_t stops = 0;
     bool tableRead = false;
     std::vector<App> apps;
 };
@@ -39,8 +41,8 @@ void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction
     CommandRunner& commands = dependencies_.commands;
     const std::string psPath = dependencies_.tools.ps;
     auto read = [reader, &commands, psPath, policy = std::move(policy), apps = std::move(apps),
-                 action]() mutable {
-        RequestedTargets request{action, false, {}};
+                 action, stops = stops_]() mutable {
+        RequestedTargets request{action, stops, false, {}};
         for (auto& name : apps) {
             request.apps.push_back({std::move(name), {}, {}});
         }
@@ -70,11 +72,17 @@ void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction
 
 void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
     const ChangeScope scope(observers_);
+    std::vector<std::string> names;
+    for (const auto& app : request.apps) {
+        names.push_back(app.name);
+    }
+    // Stopping resumed everything meanwhile; a pause landing now would outlast it unwatched.
+    if (request.stops != stops_) {
+        append(TollwardEvent::Kind::warning,
+               "Watching was turned off, so nothing was done to " + TollwardEvent::listed(names));
+        return;
+    }
     if (!request.tableRead) {
-        std::vector<std::string> names;
-        for (const auto& app : request.apps) {
-            names.push_back(app.name);
-        }
         append(TollwardEvent::Kind::warning,
                "Couldn't read the process list, so nothing was done to " +
                    TollwardEvent::listed(names));
@@ -101,7 +109,7 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
             suspended_.emplace_back(app.name, pids, 0, now(), identities);
             touch(EngineField::suspended);
             saveSuspended();
-            scheduleResume(suspended_.back());
+            scheduleResume(app.name);
         }
         append(TollwardEvent::Kind::enforced,
                app.name + " → " + std::string(label(request.action)) + " (from notification)");
@@ -110,11 +118,15 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
 
 void TollwardEngine::resume(SuspendedApp app, std::optional<double> snoozeMinutes) {
     const ChangeScope scope(observers_);
-    Enforcer acting = enforcer();
-    app.resumeVerified(acting);
+    followClockSetBack();
+    // Every stored pid, unchecked: a process left stopped is worse than a stray SIGCONT.
+    enforcer().resume(app.pids);
     const std::string id = app.id();
     std::erase_if(suspended_, [&id](const SuspendedApp& entry) { return entry.id() == id; });
     touch(EngineField::suspended);
+    if (pausedPids(app.app).empty()) {
+        endResumeShell(app.app);
+    }
     cooldown_.erase(app.app);
     const double minutes = snoozeMinutes.value_or(settings_.snoozeMinutes);
     std::string message = "Resumed " + app.app;
@@ -142,7 +154,10 @@ void TollwardEngine::resumeAll(bool silent) {
     const ChangeScope scope(observers_);
     Enforcer acting = enforcer();
     for (const auto& entry : suspended_) {
-        entry.resumeVerified(acting);
+        acting.resume(entry.pids);
+    }
+    while (!resumeShells_.empty()) {
+        endResumeShell(resumeShells_.begin()->first);
     }
     const std::size_t count = suspended_.size();
     suspended_.clear();
@@ -153,6 +168,47 @@ void TollwardEngine::resumeAll(bool silent) {
     saveSuspended();
     if (!silent && count > 0) {
         append(TollwardEvent::Kind::info, "Resumed all (" + std::to_string(count) + ")");
+    }
+}
+
+}  // namespace tollward
+
+namespace tollward {
+
+std::vector<std::int32_t> TollwardEngine::pausedPids(const std::string& app) const {
+    std::vector<std::int32_t> pids;
+    for (const SuspendedApp& entry : suspended_) {
+        if (entry.app != app) {
+            continue;
+        }
+        for (const std::int32_t pid : entry.pids) {
+            if (std::find(pids.begin(), pids.end(), pid) == pids.end()) {
+                pids.push_back(pid);
+            }
+        }
+    }
+    return pids;
+}
+
+void TollwardEngine::scheduleResume(const std::string& app) {
+    endResumeShell(app);
+    const std::vector<std::int32_t> pids = pausedPids(app);
+    if (const auto shell = enforcer().scheduleAutoResume(pids, Enforcer::autoResumeSeconds)) {
+        resumeShells_[app] = *shell;
+        return;
+    }
+    // Without the detached shell the resume happens here, or at the latest when the program
+    // quits and resumes every paused app.
+    append(TollwardEvent::Kind::warning, "Could not start the automatic resume of " + app +
+                                             " — it will be resumed in 30 min, or when the "
+                                             "program quits");
+    work_.scheduleOnMain(static_cast<double>(Enforcer::autoResumeSeconds),
+                         [this, pids] { enforcer().resume(pids); });
+}
+
+void TollwardEngine::endResumeShell(const std::string& app) {
+    if (const auto shell = resumeShells_.extract(app)) {
+        dependencies_.signals.endDetached(shell.mapped());
     }
 }
 

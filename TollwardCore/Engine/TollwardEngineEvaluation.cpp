@@ -134,11 +134,9 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
 
 void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled,
                                    Date now) {
-    const SuspendedApp pausedNow(breach.app, signalled.pids, breach.bytes, now,
-                                 signalled.identities);
     // An earlier pause of the app may hold processes that were not signalled this time; they
     // stay listed so that resuming the app still reaches them.
-    SuspendedApp entry = pausedNow;
+    SuspendedApp entry(breach.app, signalled.pids, breach.bytes, now, signalled.identities);
     Enforcer acting = enforcer();
     for (const SuspendedApp& earlier : suspended_) {
         if (earlier.app != breach.app) {
@@ -156,23 +154,7 @@ void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Sig
     suspended_.push_back(std::move(entry));
     touch(EngineField::suspended);
     saveSuspended();
-    // The earlier pause's processes have their own resume scheduled.
-    scheduleResume(pausedNow);
-}
-
-void TollwardEngine::scheduleResume(const SuspendedApp& paused) {
-    if (enforcer().scheduleAutoResume(paused.pids, Enforcer::autoResumeSeconds)) {
-        return;
-    }
-    // Without the detached shell the resume happens here, or at the latest when the program
-    // quits and resumes every paused app.
-    append(TollwardEvent::Kind::warning, "Could not start the automatic resume of " + paused.app +
-                                             " — it will be resumed in 30 min, or when the "
-                                             "program quits");
-    work_.scheduleOnMain(static_cast<double>(Enforcer::autoResumeSeconds), [this, paused] {
-        Enforcer acting = enforcer();
-        paused.resumeVerified(acting);
-    });
+    scheduleResume(breach.app);
 }
 
 void TollwardEngine::sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action,

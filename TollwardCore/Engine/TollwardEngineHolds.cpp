@@ -12,7 +12,7 @@ namespace tollward {
 void TollwardEngine::snooze(const std::string& app, std::optional<double> minutes) {
     const ChangeScope scope(observers_);
     const double length = minutes.value_or(settings_.snoozeMinutes);
-    snoozedUntil_[app] = now().adding(length * 60.0);
+    snoozedUntil_[app] = followClockSetBack().adding(length * 60.0);
     touch(EngineField::snoozedUntil);
     append(TollwardEvent::Kind::info,
            app + " snoozed for " + std::to_string(Numeric::clampToInt64(length)) + "min");
@@ -46,6 +46,7 @@ std::optional<Date> TollwardEngine::muteDeadline(const std::string& app, Date no
 
 void TollwardEngine::allowUntilTransferEnds(const std::string& app, Date now) {
     const ChangeScope scope(observers_);
+    followClockSetBack();
     transferWatcher_.allow(app, now);
     append(TollwardEvent::Kind::info, app + " allowed until this transfer finishes");
 }
@@ -77,6 +78,47 @@ void TollwardEngine::expireMutes(Date now) {
     }
     editSettings(
         [&kept](TollwardSettings& settings) { settings.mutedAsksUntil = std::move(kept); });
+}
+
+}  // namespace tollward
+
+namespace tollward {
+
+Date TollwardEngine::followClockSetBack() {
+    const Date reading = now();
+    if (!lastClockReading_ || !(reading < *lastClockReading_)) {
+        lastClockReading_ = reading;
+        return reading;
+    }
+    // Moved back by what the clock lost since its last reading: what was stamped at that
+    // reading ends at most its own length from now.
+    const double jump = lastClockReading_->secondsSince(reading);
+    lastClockReading_ = reading;
+    ledger_->moveBack(jump);
+    for (auto& [app, until] : cooldown_) {
+        until = until.adding(-jump);
+    }
+    if (!snoozedUntil_.empty()) {
+        for (auto& [app, until] : snoozedUntil_) {
+            until = until.adding(-jump);
+        }
+        touch(EngineField::snoozedUntil);
+    }
+    transferWatcher_.moveBack(jump);
+    batcher_.moveBack(jump);
+    if (lastLivenessTickAt_) {
+        lastLivenessTickAt_ = lastLivenessTickAt_->adding(-jump);
+    }
+    if (!enforcementHistory_.records.empty() || !enforcementHistory_.lastNoticeAt.empty()) {
+        for (auto& record : enforcementHistory_.records) {
+            record.at = record.at.adding(-jump);
+        }
+        for (auto& [app, at] : enforcementHistory_.lastNoticeAt) {
+            at = at.adding(-jump);
+        }
+        saveEnforcementHistory();
+    }
+    return reading;
 }
 
 }  // namespace tollward

@@ -28,7 +28,7 @@ std::string toolName(const std::string& path) {
 
 void TollwardEngine::apply(const TickInputs& inputs) {
     const ChangeScope scope(observers_);
-    const Date at = now();
+    const Date at = followClockSetBack();
     const std::string previousInterface = status_.interface;
     assign(status_, inputs.status, EngineField::status);
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);

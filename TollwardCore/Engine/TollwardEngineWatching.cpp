@@ -56,6 +56,7 @@ void TollwardEngine::start() {
 
 void TollwardEngine::stop() {
     const ChangeScope scope(observers_);
+    ++stops_;
     assign(isRunning_, false, EngineField::isRunning);
     cancelTimer();
     // The stretch until the next start is not watched.
@@ -70,6 +71,7 @@ void TollwardEngine::stop() {
 
 void TollwardEngine::shutdown() {
     const ChangeScope scope(observers_);
+    ++stops_;
     assign(isRunning_, false, EngineField::isRunning);
     cancelTimer();
     resumeAll(true);
@@ -112,10 +114,16 @@ void TollwardEngine::tick() {
     }
     isTicking_ = true;
     const Date startedAt = now();
+    // A lookup that fails says nothing about the route: the pass keeps the last verdict rather
+    // than take the failure for a change of network.
+    std::optional<MeteredStatus> lastRoute;
+    if (status_ != MeteredStatus::notCheckedYet()) {
+        lastRoute = status_;
+    }
     work_.offMain(
         [probes = probes(), meteredOnly = settings_.meteredOnly,
-         canSample = capabilities_.canSampleTraffic] {
-            return TickInputs::collect(probes, meteredOnly, canSample);
+         canSample = capabilities_.canSampleTraffic, lastRoute = std::move(lastRoute)] {
+            return TickInputs::collect(probes, meteredOnly, canSample, lastRoute);
         },
         [this, startedAt](const TickInputs& inputs) { finishTick(startedAt, inputs); });
 }

@@ -60,7 +60,14 @@ Date Calendar::startOfDay(Date date) const {
 }
 
 Date Calendar::nextMidnight(Date date) const {
-    return addingDays(startOfDay(date), 1);
+    // From the date's own fields, not from the start of its day: where that day began at 01:00
+    // (its midnight skipped), a day after that start would still be an hour past midnight.
+    LocalTime fields = components(date);
+    fields.day += 1;
+    fields.hour = 0;
+    fields.minute = 0;
+    fields.second = 0;
+    return this->date(fields).value_or(startOfDay(date).adding(86400.0));
 }
 
 Date Calendar::addingDays(Date date, int days) const {

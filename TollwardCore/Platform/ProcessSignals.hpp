@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ public:
     virtual ~ProcessSignals() = default;
 
     // True when the signal was accepted. A pid below 1 names a group or every process of the
-    // user to kill(2), so it is always refused.
+    // user to kill(2), so it is always refused. SIGCONT to a process that `sendChecked` stopped
+    // goes to that very process, or nowhere once it has ended.
     [[nodiscard]] virtual bool send(std::int32_t pid, int signo) = 0;
     // Holds the process that has the pid now, runs `isSame` and, when it says yes, signals that
     // process: one that ends meanwhile is not signalled, even when its pid is reused at once.
@@ -25,10 +27,13 @@ public:
     // True when the process exists, also when it belongs to another user; false below 1.
     [[nodiscard]] virtual bool isAlive(std::int32_t pid) = 0;
     // Starts the program at the absolute `path` in a session of its own, with stdio on the null
-    // device, and leaves it running on its own (also after this program quits). True when it
-    // was started.
-    [[nodiscard]] virtual bool launchDetached(const std::string& path,
-                                              const std::vector<std::string>& arguments) = 0;
+    // device, and leaves it running on its own (also after this program quits). Its pid, which
+    // also names its process group, or nothing when it was not started.
+    [[nodiscard]] virtual std::optional<std::int32_t> launchDetached(
+        const std::string& path, const std::vector<std::string>& arguments) = 0;
+    // Ends a program `launchDetached` started, with everything in its process group, unless it
+    // has ended already. A pid it did not start is left alone.
+    virtual void endDetached(std::int32_t pid) = 0;
 };
 
 }  // namespace tollward

@@ -43,6 +43,15 @@ void resetSignals() {
     ::sigprocmask(SIG_SETMASK, &empty, nullptr);
 }
 
+bool sendThrough(int held, int signo) {
+    return ::syscall(SYS_pidfd_send_signal, held, signo, nullptr, 0U) == 0;
+}
+
+// Called directly: the C library's own wrappers are newer than some systems we run on.
+int holdProcess(std::int32_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U));
+}
+
 [[noreturn]] void execDetached(const char* path, char* const* argv, char* const* envp, int errorFd,
                                int descriptorLimit) {
     const int devNull = ::open("/dev/null", O_RDWR);
@@ -60,9 +69,31 @@ void resetSignals() {
 
 }  // namespace
 
+SystemProcessSignals::~SystemProcessSignals() {
+    for (const auto* held : {&stopped_, &launched_}) {
+        for (const auto& [pid, descriptor] : *held) {
+            ::close(descriptor);
+        }
+    }
+}
+
+int SystemProcessSignals::release(std::map<std::int32_t, int>& held, std::int32_t pid) {
+    const auto node = held.extract(pid);
+    return node ? node.mapped() : -1;
+}
+
 bool SystemProcessSignals::send(std::int32_t pid, int signo) {
     if (pid < 1) {
         return false;
+    }
+    if (signo == SIGCONT) {
+        const std::lock_guard lock(mutex_);
+        if (const int held = release(stopped_, pid); held >= 0) {
+            // The process stopped, or nothing: its pid may belong to another by now.
+            const bool sent = sendThrough(held, SIGCONT);
+            ::close(held);
+            return sent;
+        }
     }
     return ::kill(pid, signo) == 0;
 }
@@ -74,15 +105,23 @@ bool SystemProcessSignals::sendChecked(std::int32_t pid, int signo,
     }
     // While the descriptor holds the process, its pid cannot pass to another one: what `isSame`
     // reads under that pid is the held process, and the signal reaches it or nothing.
-    // Called directly: the C library's own wrappers are newer than some systems we run on.
-    const int held = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0U));
+    const int held = holdProcess(pid);
     if (held < 0) {
         if (errno == ESRCH) {
             return false;
         }
         return isSame() && send(pid, signo);
     }
-    const bool sent = isSame() && ::syscall(SYS_pidfd_send_signal, held, signo, nullptr, 0U) == 0;
+    const bool sent = isSame() && sendThrough(held, signo);
+    if (sent && signo == SIGSTOP) {
+        // Kept until the process is continued, so that SIGCONT finds the very process stopped.
+        const std::lock_guard lock(mutex_);
+        if (const int earlier = release(stopped_, pid); earlier >= 0) {
+            ::close(earlier);
+        }
+        stopped_.emplace(pid, held);
+        return true;
+    }
     ::close(held);
     return sent;
 }
@@ -91,13 +130,21 @@ bool SystemProcessSignals::isAlive(std::int32_t pid) {
     if (pid < 1) {
         return false;
     }
+    {
+        const std::lock_guard lock(mutex_);
+        // The held process, not whoever has its pid now. Kept until a SIGCONT, so that one by
+        // pid cannot reach a later holder.
+        if (const auto found = stopped_.find(pid); found != stopped_.end()) {
+            return sendThrough(found->second, 0) || errno == EPERM;
+        }
+    }
     return ::kill(pid, 0) == 0 || errno == EPERM;
 }
 
-bool SystemProcessSignals::launchDetached(const std::string& path,
-                                          const std::vector<std::string>& arguments) {
+std::optional<std::int32_t> SystemProcessSignals::launchDetached(
+    const std::string& path, const std::vector<std::string>& arguments) {
     if (path.empty() || path.front() != '/') {
-        return false;
+        return std::nullopt;
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(path.c_str()));
@@ -114,43 +161,82 @@ bool SystemProcessSignals::launchDetached(const std::string& path,
                                     ? static_cast<int>(limit.rlim_cur)
                                     : 65536;
 
-    // Reports an errno from the children; end of file means the exec succeeded.
+    // One pipe reports an errno from the children (end of file: the exec succeeded), the other
+    // the started program's pid.
     int errorPipe[2];
+    int pidPipe[2];
     if (::pipe2(errorPipe, O_CLOEXEC) != 0) {
-        return false;
+        return std::nullopt;
+    }
+    if (::pipe2(pidPipe, O_CLOEXEC) != 0) {
+        ::close(errorPipe[0]);
+        ::close(errorPipe[1]);
+        return std::nullopt;
     }
     const pid_t intermediate = ::fork();
     if (intermediate < 0) {
-        ::close(errorPipe[0]);
-        ::close(errorPipe[1]);
-        return false;
+        for (const int fd : {errorPipe[0], errorPipe[1], pidPipe[0], pidPipe[1]}) {
+            ::close(fd);
+        }
+        return std::nullopt;
     }
     if (intermediate == 0) {
         ::close(errorPipe[0]);
-        if (::setsid() < 0) {
+        ::close(pidPipe[0]);
+        const pid_t program = ::fork();
+        if (program < 0) {
             writeErrorAndExit(errorPipe[1], 1);
         }
-        const pid_t shell = ::fork();
-        if (shell < 0) {
-            writeErrorAndExit(errorPipe[1], 1);
-        }
-        if (shell == 0) {
+        if (program == 0) {
+            // A session of its own: its process group holds it and what it starts, nothing else.
+            if (::setsid() < 0) {
+                writeErrorAndExit(errorPipe[1], 1);
+            }
             execDetached(path.c_str(), argv.data(), envp, errorPipe[1], descriptorLimit);
         }
-        // The shell is orphaned here and adopted by the system, so no zombie is left with us.
+        [[maybe_unused]] const auto written = ::write(pidPipe[1], &program, sizeof program);
+        // The program is orphaned here and adopted by the system, so no zombie is left with us.
         ::_exit(0);
     }
     ::close(errorPipe[1]);
+    ::close(pidPipe[1]);
     int status = 0;
     while (::waitpid(intermediate, &status, 0) < 0 && errno == EINTR) {
     }
+    pid_t program = 0;
+    ssize_t pidCount = 0;
+    do {
+        pidCount = ::read(pidPipe[0], &program, sizeof program);
+    } while (pidCount < 0 && errno == EINTR);
+    ::close(pidPipe[0]);
     int childError = 0;
     ssize_t readCount = 0;
     do {
         readCount = ::read(errorPipe[0], &childError, sizeof childError);
     } while (readCount < 0 && errno == EINTR);
     ::close(errorPipe[0]);
-    return readCount == 0;
+    if (readCount != 0 || pidCount != static_cast<ssize_t>(sizeof program) || program < 1) {
+        return std::nullopt;
+    }
+    // Held from here on, so that ending it later cannot reach a later holder of its pid.
+    if (const int held = holdProcess(program); held >= 0) {
+        const std::lock_guard lock(mutex_);
+        launched_.emplace(program, held);
+    }
+    return static_cast<std::int32_t>(program);
+}
+
+void SystemProcessSignals::endDetached(std::int32_t pid) {
+    const std::lock_guard lock(mutex_);
+    const int held = release(launched_, pid);
+    if (held < 0) {
+        return;
+    }
+    // While the held leader lives, its group id cannot name another group.
+    if (sendThrough(held, 0)) {
+        ::kill(-pid, SIGKILL);
+    }
+    ::close(held);
 }
 
 }  // namespace tollward

@@ -60,10 +60,11 @@ MeteredStatus evaluate(std::string_view routeOutput,
 }
 
 MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hotspotGateways,
-                      const SystemToolPaths& tools) {
+                      const SystemToolPaths& tools, const std::optional<MeteredStatus>& lastKnown) {
     const auto routeOutput = runner.run(tools.route, {"-n", "get", "default"}, toolTimeout);
     if (!routeOutput) {
-        return {true, "", "Route lookup failed — assuming metered"};
+        return lastKnown.value_or(
+            MeteredStatus{true, "", "Route lookup failed — assuming metered"});
     }
     const std::string interface = parseRoute(*routeOutput).interface;
     const auto describeInterface = [&]() -> std::string {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,12 @@ namespace tollward::MeteredNetwork {
                                      const std::vector<std::string>& hotspotGateways);
 
 // Reads the default route and, when needed, its interface's flags with the `tools` through
-// `runner`. A route lookup that fails counts as metered, so that watching goes on rather than
-// stops.
+// `runner`. A route lookup that fails tells nothing about the route, so it gives `lastKnown`,
+// the verdict of the previous lookup; without one it counts as metered, so that watching goes
+// on rather than stops.
 [[nodiscard]] MeteredStatus current(CommandRunner& runner,
                                     const std::vector<std::string>& hotspotGateways,
-                                    const SystemToolPaths& tools = SystemToolPaths::current());
+                                    const SystemToolPaths& tools = SystemToolPaths::current(),
+                                    const std::optional<MeteredStatus>& lastKnown = std::nullopt);
 
 }  // namespace tollward::MeteredNetwork

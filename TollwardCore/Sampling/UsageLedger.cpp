@@ -276,6 +276,18 @@ void UsageLedger::clear(std::string_view app) {
     index_.remove(app);
 }
 
+void UsageLedger::moveBack(double seconds) {
+    for (auto& bucket : buckets_) {
+        bucket.at = bucket.at.adding(-seconds);
+    }
+    for (auto& [key, counters] : previous_) {
+        counters.seenAt = counters.seenAt.adding(-seconds);
+    }
+    if (lastIngestAt_) {
+        lastIngestAt_ = lastIngestAt_->adding(-seconds);
+    }
+}
+
 void UsageLedger::setRetention(double seconds, Date now) {
     retentionSeconds_ = seconds;
     prune(now);

@@ -74,6 +74,9 @@ public:
 
     // Forgets what was counted for the app; its next growth counts from zero.
     void clear(std::string_view app);
+    // Moves every time kept back by `seconds`, keeping order and spacing: the wall clock was set
+    // back that far, and what was counted must not look more recent than it is.
+    void moveBack(double seconds);
 
     [[nodiscard]] double retentionSeconds() const noexcept { return retentionSeconds_; }
     void setRetention(double seconds, Date now);

@@ -35,4 +35,10 @@ std::vector<RuleBreach> NotificationBatcher::flush() {
     return released;
 }
 
+void NotificationBatcher::moveBack(double seconds) {
+    if (firstSeenAt_) {
+        firstSeenAt_ = firstSeenAt_->adding(-seconds);
+    }
+}
+
 }  // namespace tollward

@@ -25,6 +25,8 @@ public:
         const std::vector<RuleBreach>& breaches, Date now);
     // Releases everything held, whatever the time.
     [[nodiscard]] std::vector<RuleBreach> flush();
+    // Moves the time kept back by `seconds`: the wall clock was set back that far.
+    void moveBack(double seconds);
 
     [[nodiscard]] bool isEmpty() const noexcept { return pending_.empty(); }
     [[nodiscard]] double window() const noexcept { return window_; }

@@ -1,6 +1,7 @@
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "tests/SystemTools/ToolRun.hpp"
 #include "tests/support/LoopbackTransfer.hpp"
+#include "tests/support/ScopedTimeZone.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -105,9 +106,13 @@ TEST(StandInToolTests, ProcessQueriesAnswerForTheGivenPidOnly) {
         started.output, std::regex("(Mon|Tue|Wed|Thu|Fri|Sat|Sun) [A-Z][a-z]{2} [ 1-3][0-9] "
                                    "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n")))
         << started.output;
-    // The identity of a process does not change while it lives.
-    EXPECT_EQ(runTool(tools().ps, {"-o", "lstart=", "-p", std::to_string(getpid())}).output,
-              started.output);
+    // The identity of a process does not change while it lives, whatever the time zone.
+    for (const char* zone : {"UTC0", "America/New_York", "Asia/Kolkata"}) {
+        const ScopedTimeZone inZone(zone);
+        EXPECT_EQ(runTool(tools().ps, {"-o", "lstart=", "-p", std::to_string(getpid())}).output,
+                  started.output)
+            << zone;
+    }
 
     // A pid that no process holds any more: that of a child already reaped.
     const pid_t gone = fork();

@@ -64,10 +64,13 @@ bool RecordingProcessSignals::isAlive(std::int32_t pid) {
     return pid >= 1 && processes_.contains(pid);
 }
 
-bool RecordingProcessSignals::launchDetached(const std::string& path,
-                                             const std::vector<std::string>& arguments) {
+std::optional<std::int32_t> RecordingProcessSignals::launchDetached(
+    const std::string& path, const std::vector<std::string>& arguments) {
     launches_.push_back({path, arguments});
-    return !launchesFail_;
+    if (launchesFail_) {
+        return std::nullopt;
+    }
+    return firstLaunchPid + static_cast<std::int32_t>(launches_.size() - 1);
 }
 
 }  // namespace tollward::testing

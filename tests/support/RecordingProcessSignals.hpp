@@ -40,6 +40,11 @@ public:
     [[nodiscard]] bool isStopped(std::int32_t pid) const;
     [[nodiscard]] const std::vector<Signal>& signals() const noexcept { return signals_; }
     [[nodiscard]] const std::vector<Launch>& launches() const noexcept { return launches_; }
+    // The pids of the launches ended, in order; a launch's pid is `firstLaunchPid` + its index.
+    [[nodiscard]] const std::vector<std::int32_t>& endedLaunches() const noexcept {
+        return endedLaunches_;
+    }
+    static constexpr std::int32_t firstLaunchPid = 90000;
 
     // Refused below pid 1 and for processes that do not exist; SIGKILL and SIGTERM end the
     // process, SIGSTOP and SIGCONT stop and continue it.
@@ -48,8 +53,9 @@ public:
     [[nodiscard]] bool sendChecked(std::int32_t pid, int signo,
                                    const std::function<bool()>& isSame) override;
     [[nodiscard]] bool isAlive(std::int32_t pid) override;
-    [[nodiscard]] bool launchDetached(const std::string& path,
-                                      const std::vector<std::string>& arguments) override;
+    [[nodiscard]] std::optional<std::int32_t> launchDetached(
+        const std::string& path, const std::vector<std::string>& arguments) override;
+    void endDetached(std::int32_t pid) override { endedLaunches_.push_back(pid); }
 
 private:
     struct Process {
@@ -61,6 +67,7 @@ private:
     std::map<std::int32_t, Process> processes_;
     std::vector<Signal> signals_;
     std::vector<Launch> launches_;
+    std::vector<std::int32_t> endedLaunches_;
     bool launchesFail_ = false;
 };
 

@@ -16,7 +16,8 @@
 #              through a phone-hotspot gateway: an app of an ordinary user that sends too much
 #              to a far host is warned about (toast and notification), paused from the
 #              notification, listed as paused, and resumed by Quit; after a new start it is
-#              paused from the toast and resumed by SIGTERM
+#              paused from the toast; the program is killed, and a start in another time zone
+#              resumes the app; paused from the toast again, it is resumed by SIGTERM
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -197,9 +198,24 @@ main_road_session() {
     wait_for 10 is_running "$sender" || fail "Quit did not resume the paused app"
     [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after Quit"
 
-    start_program "$state" second-run
+    start_program "$state" second-run America/New_York
     wait_for 90 newer_notification "$first" || fail "no warning after a new start"
+    second=$(notification_id "$sender_title" suspend)
     wait_for 30 toast_window || fail "no toast after a new start"
+    click_toast_pause
+    wait_for 30 is_stopped "$sender" || fail "the toast's Pause button did not stop the app"
+
+    # Killed without its clean-up while the app is paused, then started in another time zone:
+    # the new start resumes the app.
+    kill -KILL "$program_pid"
+    wait_for_program_end
+    is_stopped "$sender" || fail "the app did not stay paused after the program was killed"
+    start_program "$state" third-run Asia/Tokyo
+    wait_for 60 is_running "$sender" ||
+        fail "a new start in another time zone did not resume the app paused before"
+
+    wait_for 90 newer_notification "$second" || fail "no warning after the recovery"
+    wait_for 30 toast_window || fail "no toast after the recovery"
     click_toast_pause
     wait_for 30 is_stopped "$sender" || fail "the toast's Pause button did not stop the app"
     terminate_and_check_saved

@@ -116,11 +116,13 @@ SETTINGS
 }
 
 
-# Starts the program on the state directory $1, its output in $work/$2.log; sets program_pid.
-# Qt chooses the platform as the program does when a person starts it.
+# Starts the program on the state directory $1, its output in $work/$2.log, in the time zone
+# $3 when given; sets program_pid. Qt chooses the platform as the program does when a person
+# starts it.
 start_program() {
     (
         unset QT_QPA_PLATFORM
+        [ -z "${3:-}" ] || export TZ="$3"
         TOLLWARD_STATE_DIR="$1" exec "$program"
     ) >"$work/$2.log" 2>&1 &
     program_pid=$!

@@ -35,6 +35,29 @@ TEST(BlockedAppTriggerTests, MuteEndsAtTheNextLocalMidnight) {
     }
 }
 
+TEST(BlockedAppTriggerTests, MuteEndsAtTheNextMidnightAlsoOnADayThatBeganAtOne) {
+    const Calendar calendar;
+    // Noon on a day whose clocks jumped from 00:00 to 01:00, and the next day's 00:00.
+    const struct {
+        const char* zone;
+        double noon;      // Unix time
+        double midnight;  // Unix time
+    } cases[] = {
+        {"America/Sao_Paulo", 1541340000, 1541383200},  // 2018-11-04
+        {"America/Santiago", 1693753200, 1693796400},   // 2023-09-03
+        {"America/Havana", 1678636800, 1678680000},     // 2023-03-12
+        {"America/Asuncion", 1696172400, 1696215600},   // 2023-10-01
+        {"Asia/Beirut", 1679821200, 1679864400},        // 2023-03-26
+    };
+    for (const auto& c : cases) {
+        const testing::ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(BlockedAppTrigger::muteDeadline(Date::fromUnixTime(c.noon), calendar),
+                  Date::fromUnixTime(c.midnight))
+            << c.zone;
+        EXPECT_EQ(calendar.timeOfDay(Date::fromUnixTime(c.midnight)), "00:00") << c.zone;
+    }
+}
+
 TEST(BlockedAppTriggerTests, UserHold) {
     const Date now(1000);
     EXPECT_FALSE(UserHold::isHeld(std::nullopt, std::nullopt, false, now));

@@ -89,11 +89,12 @@ public:
         EXPECT_GE(pid, 1) << "a pid below 1 reached kill(2)";
         return alive.contains(pid);
     }
-    bool launchDetached(const std::string& path,
-                        const std::vector<std::string>& arguments) override {
+    std::optional<std::int32_t> launchDetached(const std::string& path,
+                                               const std::vector<std::string>& arguments) override {
         launched.emplace_back(path, arguments);
-        return true;
+        return 4242;
     }
+    void endDetached(std::int32_t) override {}
 
 private:
     std::vector<std::string>& events_;

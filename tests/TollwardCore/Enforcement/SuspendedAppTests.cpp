@@ -31,9 +31,11 @@ public:
         return same;
     }
     bool isAlive(std::int32_t pid) override { return alive.contains(pid); }
-    bool launchDetached(const std::string&, const std::vector<std::string>&) override {
-        return false;
+    std::optional<std::int32_t> launchDetached(const std::string&,
+                                               const std::vector<std::string>&) override {
+        return std::nullopt;
     }
+    void endDetached(std::int32_t) override {}
 };
 
 class SuspendedAppTests : public ::testing::Test {
@@ -82,18 +84,6 @@ TEST_F(SuspendedAppTests, VerifiedLivePidsCompareStartTimes) {
     EXPECT_EQ(SuspendedApp("Old", {815, 816, 817}, 0, Date(0)).verifiedLivePIDs(enforcer),
               (std::vector<std::int32_t>{815, 816}));
     EXPECT_TRUE(signals.checked.empty()) << "nothing is signalled while verifying";
-}
-
-TEST_F(SuspendedAppTests, ResumingVerifiedPidsChecksEachWhileHoldingIt) {
-    const SuspendedApp entry("Xcode", {812, 813, 814, 815}, 9, Date(0),
-                             {"Mon Apr  1 09:12:33 2024", "", "Mon Apr  1 09:12:34 2024", "x"});
-    signals.alive = {812, 813, 815};
-    startTime(812, "Mon Apr  1 09:12:33 2024\n");
-    startTime(815, "y\n");  // the pid was reused
-    EXPECT_EQ(entry.resumeVerified(enforcer), (std::vector<std::int32_t>{812, 813}));
-    EXPECT_EQ(signals.checked,
-              (std::vector<std::tuple<std::int32_t, int, bool>>{
-                  {812, SIGCONT, true}, {813, SIGCONT, true}, {815, SIGCONT, false}}));
 }
 
 TEST_F(SuspendedAppTests, FileFormat) {

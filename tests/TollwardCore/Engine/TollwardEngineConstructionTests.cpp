@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -10,10 +12,14 @@
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/ShellCommandRunner.hpp"
+#include "TollwardCore/Platform/SystemProcessSignals.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
 #include "tests/TollwardCore/Engine/SamplingFixture.hpp"
 #include "tests/support/EngineHarness.hpp"
+#include "tests/support/SleepingChild.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace tollward {
 namespace {
@@ -183,6 +189,104 @@ TEST(TollwardEngineConstructionTests, APausedProcessThatCouldNotBeCheckedStaysLi
     harness.commands.timeOut(ScriptedMachine::tools().ps, false);
     engine->resumeAll(true);
     EXPECT_FALSE(harness.processes.isStopped(501));
+}
+
+}  // namespace
+}  // namespace tollward
+
+namespace tollward {
+namespace {
+
+using testing::EngineHarness;
+using testing::ScriptedMachine;
+
+// One `ps` run per paused pid with a stored start time, however it answers; a start time
+// written in local time by an earlier version still names its process.
+TEST(TollwardEngineConstructionTests, RecoveryReadsEachStartTimeOnce) {
+    const struct {
+        const char* name;
+        const char* zone;
+        std::string stored;
+        std::function<void(EngineHarness&)> prepare;
+        bool resumed;
+        bool stillListed;
+    } cases[] = {
+        {"ps timed out", "UTC0", mailStart,
+         [](EngineHarness& harness) { harness.commands.timeOut(ScriptedMachine::tools().ps); },
+         false, true},
+        {"another process has the pid", "UTC0", mailStart,
+         [](EngineHarness& harness) {
+             harness.processes.endProcess(501);
+             harness.processes.addProcess(501, "Fri Mar 15 09:00:00 2024");
+         },
+         false, false},
+        {"the same process", "UTC0", mailStart, {}, true, false},
+        {"the same process, stored in New York time",
+         "America/New_York",
+         "Fri Mar 15 04:00:00 2024",
+         {},
+         true,
+         false},
+        {"another instant in New York time", "America/New_York", "Fri Mar 15 04:00:00 2024",
+         [](EngineHarness& harness) {
+             harness.processes.endProcess(501);
+             harness.processes.addProcess(501, "Fri Mar 15 12:00:00 2024");
+         },
+         false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        const testing::ScopedTimeZone zone(c.zone);
+        harness.writeFile("suspended.json", R"([{"app": "Mail", "pids": [501], "starts": [")" +
+                                                c.stored + R"("], "bytes": 9, "at": 0}])");
+        harness.processes.addProcess(501, mailStart);
+        if (c.prepare) {
+            c.prepare(harness);
+        }
+        const auto engine = harness.makeEngine();
+
+        const std::vector<std::string> query{"-o", "lstart=", "-p", "501"};
+        std::size_t runs = 0;
+        for (const auto& call : harness.commands.calls(ScriptedMachine::tools().ps)) {
+            runs += call.arguments == query ? 1 : 0;
+        }
+        EXPECT_EQ(runs, 1u);
+        EXPECT_EQ(acceptedSignals(harness.processes),
+                  c.resumed ? std::vector<std::string>{"SIGCONT 501"} : std::vector<std::string>{});
+        EXPECT_EQ(engine->suspended().size(), c.stillListed ? 1u : 0u);
+    }
+}
+
+// Paused under one time zone, the program dies; started under another, it resumes the app.
+TEST(TollwardEngineConstructionTests, RecoveryResumesAnAppPausedUnderAnotherTimeZone) {
+    testing::SleepingChild child;
+    SystemProcessSignals signals;
+    ShellCommandRunner runner;
+    EngineHarness harness;
+    std::optional<std::string> startedThen;
+    {
+        const testing::ScopedTimeZone zone("America/New_York");
+        startedThen = Enforcer(runner, signals, harness.executor).startTime(child.pid());
+    }
+    ASSERT_TRUE(startedThen.has_value());
+    ASSERT_EQ(::kill(child.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(testing::waitFor([&child] { return child.state() == 'T'; }));
+    harness.writeFile("suspended.json", R"([{"app": "sleep", "pids": [)" +
+                                            std::to_string(child.pid()) + R"(], "starts": [")" +
+                                            *startedThen + R"("], "bytes": 0, "at": 0}])");
+
+    const testing::ScopedTimeZone zone("Asia/Tokyo");
+    EngineDependencies given = harness.dependencies();
+    const auto engine = std::make_unique<TollwardEngine>(
+        EngineDependencies{runner, signals, given.executor, given.clock, given.calendar,
+                           given.stateDirectory, given.tools, given.addressScan, given.notifier,
+                           given.capabilities, given.updateCheck, given.explain});
+
+    EXPECT_TRUE(testing::waitFor([&child] { return child.state() != 'T'; }));
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("Recovered from an unclean shutdown — resumed sleep"));
+    EXPECT_FALSE(harness.hasFile("suspended.json"));
 }
 
 }  // namespace

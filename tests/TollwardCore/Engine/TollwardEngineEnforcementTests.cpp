@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
+#include "tests/TollwardCore/Engine/RealProcessFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/WaitFor.hpp"
 
 namespace tollward {
 namespace {
@@ -212,10 +215,11 @@ TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
     const Date now = harness.clock.now();
     EngineTestAccess::setCooldown(*engine, {{"Mail", now.adding(10)}, {"Slack", now.adding(10)}});
 
-    // No snooze: only the process that is still the one paused is resumed.
+    // No snooze. Every stored pid is continued, unchecked: a stray SIGCONT does no harm, a
+    // process left stopped does.
     engine->resume(engine->suspended()[0], 0.0);
     EXPECT_EQ(harness.processes.signals(),
-              (std::vector<Signal>{{101, SIGCONT, true}, {102, SIGCONT, false}}));
+              (std::vector<Signal>{{101, SIGCONT, true}, {102, SIGCONT, true}}));
     EXPECT_EQ(engine->suspended(), (std::vector<SuspendedApp>{slack}));
     EXPECT_EQ(harness.readJson("suspended.json"),
               Json::parse(SuspendedApp::toJson({slack}).dump()));
@@ -260,6 +264,131 @@ TEST(TollwardEngineEnforcementTests, ResumeAllOnAnEmptyAndAFullList) {
         EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
         EXPECT_EQ(messages(*engine), silent ? std::vector<std::string>{}
                                             : std::vector<std::string>{"Resumed all (2)"});
+    }
+}
+
+}  // namespace
+}  // namespace tollward
+
+namespace tollward {
+namespace {
+
+using testing::RealProcesses;
+using testing::waitFor;
+
+// However its start time reads now, a paused app is resumed and its list entry goes with it.
+TEST(TollwardEngineEnforcementTests, ResumingNeverLeavesAPausedProcessStopped) {
+    const struct {
+        const char* name;
+        std::function<void(TollwardEngine&)> resume;
+        std::string event;
+    } operations[] = {
+        {"resume", [](TollwardEngine& engine) { engine.resume(engine.suspended()[0], 0.0); },
+         "Resumed Sleeper"},
+        {"resumeApps", [](TollwardEngine& engine) { engine.resumeApps({"Sleeper"}, 0.0); },
+         "Resumed Sleeper"},
+        {"resumeAll", [](TollwardEngine& engine) { engine.resumeAll(false); }, "Resumed all (1)"},
+        {"shutdown", [](TollwardEngine& engine) { engine.shutdown(); }, ""},
+    };
+    for (const auto& operation : operations) {
+        for (const bool psTimesOut : {true, false}) {
+            SCOPED_TRACE(std::string(operation.name) +
+                         (psTimesOut ? ", ps timed out" : ", start time reads otherwise"));
+            RealProcesses real;
+            const auto engine = real.makeEngine();
+            engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+            real.harness.executor.runUntilIdle();
+            ASSERT_TRUE(waitFor([&real] { return real.isStopped(); }, std::chrono::seconds(30)));
+            ASSERT_EQ(engine->suspended().size(), 1u);
+
+            const std::string pid = std::to_string(real.child.pid());
+            if (psTimesOut) {
+                real.harness.commands.timeOut(ps);
+            } else {
+                real.harness.commands.answer(ps, {"-o", "lstart=", "-p", pid},
+                                             "Sat Mar 16 08:00:00 2024\n");
+            }
+            operation.resume(*engine);
+
+            EXPECT_TRUE(real.runsAgain());
+            EXPECT_TRUE(engine->suspended().empty());
+            EXPECT_EQ(real.harness.readJson("suspended.json"), Json::parse("[]"));
+            if (!operation.event.empty()) {
+                EXPECT_EQ(engine->events().front().message, operation.event);
+            }
+        }
+    }
+}
+
+// A pause whose process table was read before watching stopped would land after the stop had
+// resumed everything, and stay.
+TEST(TollwardEngineEnforcementTests, APauseAnsweredJustBeforeWatchingStopsIsNotSent) {
+    const struct {
+        const char* name;
+        std::function<void(TollwardEngine&)> end;
+    } endings[] = {
+        {"stop", [](TollwardEngine& engine) { engine.stop(); }},
+        {"shutdown", [](TollwardEngine& engine) { engine.shutdown(); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        RealProcesses real;
+        const auto engine = real.makeEngine();
+        engine->start();
+        engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+        ending.end(*engine);
+        real.harness.executor.runUntilIdle();
+
+        EXPECT_NE(real.child.state(), 'T');
+        EXPECT_TRUE(engine->suspended().empty());
+        EXPECT_TRUE(real.resumeShellGroups().empty());
+        EXPECT_EQ(engine->events().front().message,
+                  "Watching was turned off, so nothing was done to Sleeper");
+        EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::warning);
+    }
+}
+
+// Each pause starts a shell that resumes the app even if the program dies; it ends when the app
+// is resumed, and an app never has more than one.
+TEST(TollwardEngineEnforcementTests, AnAppHasAtMostOneResumeShellAndNoneOnceResumed) {
+    const struct {
+        const char* name;
+        std::function<void(TollwardEngine&)> resume;
+    } operations[] = {
+        {"resume", [](TollwardEngine& engine) { engine.resume(engine.suspended()[0], 0.0); }},
+        {"resumeApps", [](TollwardEngine& engine) { engine.resumeApps({"Sleeper"}, 0.0); }},
+        {"resumeAll", [](TollwardEngine& engine) { engine.resumeAll(true); }},
+        {"shutdown", [](TollwardEngine& engine) { engine.shutdown(); }},
+    };
+    for (const auto& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        RealProcesses real;
+        const auto engine = real.makeEngine();
+        for (int round = 0; round < 3; ++round) {
+            // Paused twice: two entries, still one shell, holding both.
+            for (int pause = 0; pause < 2; ++pause) {
+                engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+                real.harness.executor.runUntilIdle();
+                real.harness.advance(1);
+            }
+            ASSERT_EQ(engine->suspended().size(), 2u);
+            // The shell and its sleep.
+            EXPECT_TRUE(waitFor(
+                [&real] {
+                    return real.resumeShellGroups().size() == 1 && real.resumeShellProcesses() == 2;
+                },
+                std::chrono::seconds(30)));
+
+            if (std::string(operation.name) == "resume") {
+                // The other entry is still paused: its shell stays.
+                operation.resume(*engine);
+                EXPECT_EQ(real.resumeShellGroups().size(), 1u);
+            }
+            operation.resume(*engine);
+            EXPECT_TRUE(waitFor([&real] { return real.resumeShellProcesses() == 0; },
+                                std::chrono::seconds(30)));
+            EXPECT_TRUE(real.runsAgain());
+        }
     }
 }
 

@@ -434,10 +434,11 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierPidsThatAreStillP
     EXPECT_EQ(engine->suspended(), std::vector<SuspendedApp>{expected});
     EXPECT_EQ(harness.readJson("suspended.json").value(),
               Json::parse(SuspendedApp::toJson({expected}).dump()).value());
-    // Only the newly paused process gets a new automatic resume.
+    // The app's one automatic resume holds every process still paused.
     ASSERT_EQ(harness.processes.launches().size(), 1u);
-    EXPECT_EQ(harness.processes.launches()[0].arguments,
-              (Strings{"-c", "sleep 1800; kill -CONT 604 2>/dev/null"}));
+    EXPECT_EQ(
+        harness.processes.launches()[0].arguments,
+        (Strings{"-c", "sleep 1800; kill -CONT 604 2>/dev/null; kill -CONT 601 2>/dev/null"}));
 }
 
 TEST(TollwardEngineEvaluationTests, AResumeThatCannotBeLaunchedRunsInProcessAndSaysSo) {

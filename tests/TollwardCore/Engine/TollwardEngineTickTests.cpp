@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -252,6 +253,86 @@ TEST(TollwardEngineTickTests, SavesEvery30SecondsAndAtOnceWhenTheClockWentBack) 
     harness.advance(5);
     apply(*engine, fullPass());
     EXPECT_FALSE(saved());
+}
+
+}  // namespace
+}  // namespace tollward
+
+namespace tollward {
+namespace {
+
+// The wall clock set back an hour between two passes: what was stamped before must count as no
+// more recent, and last no longer, than it would have without the jump.
+constexpr std::uint64_t mebibyte = 1 << 20;
+
+TEST(TollwardEngineTickTests, AClockSetBackMakesNothingLookMoreRecentOrLastLonger) {
+    using Step = std::function<void(TollwardEngine&, Date)>;
+    const struct {
+        const char* name;
+        Step before;  // at the last pass before the jump
+        Step after;   // at the first pass after it
+    } cases[] = {
+        {"an hour of traffic, 1 MiB every 5 s",
+         [](TollwardEngine& engine, Date at) {
+             UsageLedger::Snapshot hour;
+             for (int bucket = 719; bucket >= 0; --bucket) {
+                 hour.buckets.push_back(
+                     {at.adding(-5.0 * bucket), {{"Mail", mebibyte}}, {{"Mail", {101}}}});
+             }
+             EngineTestAccess::restoreLedger(engine, hour, at);
+         },
+         [](TollwardEngine& engine, Date now) {
+             const UsageLedger& ledger = EngineTestAccess::ledger(engine);
+             // The buckets of the last minute before the jump, both ends included.
+             EXPECT_EQ(ledger.total("Mail", 60, now), 13 * mebibyte);
+             EXPECT_EQ(ledger.total("Mail", 3600, now), 720 * mebibyte);
+         }},
+        {"the cool-down of a pause",
+         [](TollwardEngine& engine, Date at) {
+             EngineTestAccess::setCooldown(engine, {{"Mail", at.adding(10)}});
+         },
+         [](TollwardEngine& engine, Date now) {
+             EXPECT_EQ(EngineTestAccess::cooldownUntil(engine, "Mail"), now.adding(10));
+         }},
+        {"a snooze", [](TollwardEngine& engine, Date) { engine.snooze("Mail", 15.0); },
+         [](TollwardEngine& engine, Date now) {
+             EXPECT_EQ(engine.snoozedUntil().at("Mail"), now.adding(900));
+         }},
+        {"an allowance gone quiet",
+         [](TollwardEngine& engine, Date at) {
+             engine.editSettings(
+                 [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::always, "Mail"); });
+             engine.allowUntilTransferEnds("Mail", at);
+             EngineTestAccess::evaluate(engine, {}, at);
+         },
+         [](TollwardEngine& engine, Date now) {
+             EngineTestAccess::evaluate(engine, {}, now.adding(120));
+             EXPECT_FALSE(EngineTestAccess::isHeldByUser(engine, "Mail", now.adding(120)));
+         }},
+        {"an ask and a loop-breaker notice",
+         [](TollwardEngine& engine, Date at) {
+             EnforcementHistory history;
+             history.record("Mail", 1, at, std::nullopt, std::nullopt, false,
+                            EnforcementHistory::Kind::asked);
+             history.markNoticed("Mail", at);
+             EngineTestAccess::setEnforcementHistory(engine, history);
+         },
+         [](TollwardEngine& engine, Date now) {
+             const EnforcementHistory& history = EngineTestAccess::enforcementHistory(engine);
+             EXPECT_EQ(history.askCount("Mail", now.adding(3600.5), 3600), 0u);
+             EXPECT_TRUE(history.shouldSendNotice("Mail", now.adding(3600)));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        const auto engine = EngineBuilder().status({true, "en0", "en0 · hotspot"}).build(harness);
+        apply(*engine, fullPass());
+        c.before(*engine, harness.clock.now());
+        harness.clock.shift(-3600);
+        apply(*engine, fullPass());
+        c.after(*engine, harness.clock.now());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -26,6 +27,7 @@ using testing::EngineHarness;
 using testing::eventMessages;
 using testing::fixture;
 using ::testing::IsEmpty;
+using testing::ScriptedCommandRunner;
 using testing::ScriptedMachine;
 
 const SystemToolPaths& tools = ScriptedMachine::tools();
@@ -133,6 +135,54 @@ TEST(TollwardEngineWatchingTests, OffTheHotspotOnlyTheRouteIsWatchedAndNothingIs
     harness.advance(5.0);
     EXPECT_EQ(engine->budgetStatus()->usedBytes, 1'200u);
     EXPECT_EQ(engine->events().size(), 2u);
+}
+
+TEST(TollwardEngineWatchingTests, OnlyARealAnswerOfNoRouteCountsAsAChangeOfNetwork) {
+    const std::vector<std::string> routeQuery{"-n", "get", "default"};
+    const struct {
+        const char* name;
+        std::function<void(ScriptedCommandRunner&)> between;
+        bool historyKept;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"the lookup timed out",
+         [](ScriptedCommandRunner& commands) { commands.timeOut(tools.route); },
+         true,
+         {"route 超时未返回，本轮采样已跳过"}},
+        {"no default route",
+         [&routeQuery](ScriptedCommandRunner& commands) {
+             commands.answer(tools.route, routeQuery, fixture("network/route-offline.txt"));
+         },
+         false,
+         {hotspotEvent}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        ScriptedMachine machine(harness);
+        const auto engine = std::make_unique<TollwardEngine>(harness.dependencies(), true);
+        harness.executor.runUntilIdle();
+        machine.snapshot(fixture("nettop-snapshot-5s-later.csv"));
+        harness.advance(5.0);
+        const auto before = engine->events().size();
+
+        c.between(harness.commands);
+        harness.advance(5.0);
+        const std::uint64_t chrome =
+            EngineTestAccess::ledger(*engine).total("Google Chrome", 3600, harness.clock.now());
+        EXPECT_EQ(chrome, c.historyKept ? 2'061'000u : 0u);
+        if (c.historyKept) {
+            EXPECT_EQ(engine->status().interface, "en0");
+        }
+
+        harness.commands.timeOut(tools.route, false);
+        machine.hotspot();
+        harness.advance(30.0);
+        const auto messages = eventMessages(*engine);
+        EXPECT_EQ(
+            std::vector<std::string>(messages.begin() + static_cast<long>(before), messages.end()),
+            c.events);
+    }
 }
 
 TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {

@@ -34,10 +34,11 @@ std::string readFile(const fs::path& path) {
 struct StatFields {
     char state;
     long ppid;
+    long group;
     long session;
 };
 
-// Fields 3, 4 and 6 of /proc/<pid>/stat.
+// Fields 3 to 6 of /proc/<pid>/stat.
 std::optional<StatFields> statOf(const std::string& pid) {
     const std::string text = readFile(fs::path("/proc") / pid / "stat");
     const auto close = text.rfind(')');
@@ -46,8 +47,7 @@ std::optional<StatFields> statOf(const std::string& pid) {
     }
     std::istringstream rest(text.substr(close + 2));
     StatFields fields{};
-    long group = 0;
-    if (!(rest >> fields.state >> fields.ppid >> group >> fields.session)) {
+    if (!(rest >> fields.state >> fields.ppid >> fields.group >> fields.session)) {
         return std::nullopt;
     }
     return fields;
@@ -127,6 +127,57 @@ TEST(SystemProcessSignalsTests, CheckedSignalNeverReachesAProcessThatTookThePidM
     EXPECT_FALSE(sent);
     ASSERT_EQ(successor->pid(), pid);
     EXPECT_TRUE(waitFor([&] { return successor->state() == 'S'; }));
+}
+
+TEST(SystemProcessSignalsTests, ContinuingAStoppedProcessReachesThatProcessOrNothing) {
+    SleepingChild stopped;
+    const std::int32_t pid = stopped.pid();
+    SystemProcessSignals signals;
+    ASSERT_TRUE(signals.sendChecked(pid, SIGSTOP, [] { return true; }));
+    ASSERT_TRUE(waitFor([&] { return stopped.state() == 'T'; }));
+    ASSERT_TRUE(signals.send(pid, SIGCONT));
+    EXPECT_TRUE(waitFor([&] { return stopped.state() != 'T'; }));
+
+    // Stopped again, it ends; another process takes its pid and is stopped by someone else.
+    ASSERT_TRUE(signals.sendChecked(pid, SIGSTOP, [] { return true; }));
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(stopped.waitForExit());
+    const auto successor = SleepingChild::withPid(pid);
+    if (!successor) {
+        GTEST_SKIP() << "this process may not choose a pid";
+    }
+    ::kill(pid, SIGSTOP);
+    ASSERT_TRUE(waitFor([&] { return successor->state() == 'T'; }));
+    // The stopped process is gone, whoever has its pid now.
+    EXPECT_FALSE(signals.isAlive(pid));
+    EXPECT_FALSE(signals.send(pid, SIGCONT));
+    EXPECT_EQ(successor->state(), 'T');
+}
+
+TEST(SystemProcessSignalsTests, EndingADetachedProgramEndsItsWholeGroupOnce) {
+    TemporaryDirectory directory;
+    const std::string script = "sleep 60; echo '" + directory.path().string() + "'";
+    SystemProcessSignals signals;
+    const auto shell = signals.launchDetached("/bin/sh", {"-c", script});
+    ASSERT_TRUE(shell.has_value());
+    const auto found = findProcess(script);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(*found, std::to_string(*shell));
+    // The shell leads its own group, which holds its sleep too.
+    const auto inGroup = [&] {
+        int members = 0;
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const auto fields = statOf(entry.path().filename().string());
+            // A zombie awaiting its reaper is no longer a member that runs.
+            members += fields && fields->group == *shell && fields->state != 'Z' ? 1 : 0;
+        }
+        return members;
+    };
+    ASSERT_TRUE(waitFor([&] { return inGroup() == 2; }));
+    signals.endDetached(*shell);
+    EXPECT_TRUE(waitFor([&] { return inGroup() == 0; }));
+    // Once ended, its pid is no longer ours to end.
+    signals.endDetached(*shell);
 }
 
 TEST(SystemProcessSignalsTests, DetachedProgramRunsInItsOwnSessionWithNullStdioAndNoZombie) {

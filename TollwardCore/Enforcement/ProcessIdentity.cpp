@@ -1,0 +1,75 @@
+#include "TollwardCore/Enforcement/ProcessIdentity.hpp"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace tollward::ProcessIdentity {
+
+namespace {
+
+constexpr std::array<std::string_view, 12> months{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// "Mon Apr  1 09:12:33 2024", the fields alone. Read by hand: the names are always the English
+// ones, whatever the locale of this program.
+std::optional<LocalTime> fields(std::string_view text) {
+    std::istringstream words{std::string(text)};
+    std::string weekday;
+    std::string month;
+    std::string clock;
+    LocalTime time;
+    char colon1 = 0;
+    char colon2 = 0;
+    if (!(words >> weekday >> month >> time.day >> clock >> time.year) || !words.eof()) {
+        return std::nullopt;
+    }
+    std::istringstream clockFields(clock);
+    if (!(clockFields >> time.hour >> colon1 >> time.minute >> colon2 >> time.second) ||
+        colon1 != ':' || colon2 != ':') {
+        return std::nullopt;
+    }
+    const auto found = std::find(months.begin(), months.end(), month);
+    if (found == months.end()) {
+        return std::nullopt;
+    }
+    time.month = static_cast<int>(found - months.begin()) + 1;
+    return time;
+}
+
+std::optional<std::time_t> asUtc(const LocalTime& time) {
+    std::tm parts{};
+    parts.tm_year = time.year - 1900;
+    parts.tm_mon = time.month - 1;
+    parts.tm_mday = time.day;
+    parts.tm_hour = time.hour;
+    parts.tm_min = time.minute;
+    parts.tm_sec = time.second;
+    const std::time_t seconds = ::timegm(&parts);
+    if (seconds == static_cast<std::time_t>(-1)) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+}  // namespace
+
+bool sameStart(std::string_view stored, std::string_view current, const Calendar& calendar) {
+    if (stored == current) {
+        return true;
+    }
+    const auto storedFields = fields(stored);
+    const auto currentFields = fields(current);
+    if (!storedFields || !currentFields) {
+        return false;
+    }
+    const auto storedInstant = calendar.date(*storedFields);
+    const auto currentInstant = asUtc(*currentFields);
+    return storedInstant && currentInstant &&
+           storedInstant->unixTime() == static_cast<double>(*currentInstant);
+}
+
+}  // namespace tollward::ProcessIdentity
