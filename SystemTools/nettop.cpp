@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     if (!sockets) {
         return Arguments::fail("nettop: socket diagnostics unavailable");
     }
-    const auto owners = SocketOwners::byInode();
+    const auto owners = SocketOwners::byInode(*sockets);
     const auto addresses = InterfaceAddress::all();
     std::string loopback = "lo";
     for (const auto& address : addresses) {

@@ -87,6 +87,7 @@ std::optional<TcpSocket> decode(const std::uint8_t* data, std::size_t length) {
     socket.remotePort = ntohs(message.id.idiag_dport);
     socket.interfaceIndex = message.id.idiag_if;
     socket.inode = message.idiag_inode;
+    socket.uid = message.idiag_uid;
     std::size_t at = align4(sizeof(inet_diag_msg));
     while (at + sizeof(nlattr) <= length) {
         const auto attribute = readAt<nlattr>(data + at);
