@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <string_view>
 
 using namespace tollward::tools;
 
@@ -88,6 +89,15 @@ std::string timeOfDay() {
     return text;
 }
 
+// One row, "time,<name>,<interface>,<bytes in>,<bytes out>,"; appended in place, as there
+// may be thousands.
+void appendRow(std::string& output, std::string_view time, std::string_view name,
+               std::string_view interface, std::uint64_t bytesIn, std::uint64_t bytesOut) {
+    output.append(time).append(1, ',').append(name).append(1, ',').append(interface);
+    output.append(1, ',').append(std::to_string(bytesIn)).append(1, ',');
+    output.append(std::to_string(bytesOut)).append(",\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -136,13 +146,11 @@ int main(int argc, char** argv) {
             totalIn = saturatingAdd(totalIn, connection.bytesIn);
             totalOut = saturatingAdd(totalOut, connection.bytesOut);
         }
-        output += time + "," + name + "." + std::to_string(pid) + ",," + std::to_string(totalIn) +
-                  "," + std::to_string(totalOut) + ",\n";
+        appendRow(output, time, name + "." + std::to_string(pid), "", totalIn, totalOut);
         for (const auto& connection : connections) {
-            output += time + "," + ToolText::csvField(connection.text) + "," +
-                      ToolText::csvField(connection.interface) + "," +
-                      std::to_string(connection.bytesIn) + "," +
-                      std::to_string(connection.bytesOut) + ",\n";
+            appendRow(output, time, ToolText::csvField(connection.text),
+                      ToolText::csvField(connection.interface), connection.bytesIn,
+                      connection.bytesOut);
         }
     }
     return Arguments::print(output);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <optional>
 #include <string>
@@ -55,6 +56,11 @@ void addSocketsOf(int proc, std::int32_t pid, Inodes& missing, Owners& owners) {
                 continue;
             }
             const ssize_t length = readlinkat(directory, entry->d_name, target, sizeof target);
+            if (length < 0 && errno == EACCES) {
+                // The kernel lets this user list the descriptors but read none of them.
+                close(directory);
+                return;
+            }
             if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
                 continue;
             }
