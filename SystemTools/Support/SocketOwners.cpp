@@ -13,14 +13,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 
 namespace tollward::tools::SocketOwners {
 
 namespace {
-
-using Owners = std::unordered_map<std::uint64_t, std::int32_t>;
-using Inodes = std::unordered_set<std::uint64_t>;
 
 std::optional<std::uint64_t> socketInode(std::string_view link) {
     constexpr std::string_view prefix = "socket:[";
@@ -37,9 +33,48 @@ std::optional<std::uint64_t> socketInode(std::string_view link) {
     return inode;
 }
 
-// Moves the sockets among the process's descriptors from `missing` to `owners`, reading no
-// further descriptor once nothing is missing. `proc` is an open /proc.
-void addSocketsOf(int proc, std::int32_t pid, Inodes& missing, Owners& owners) {
+// The sockets still to find, kept flat and sorted: with thousands of sockets, the memory a
+// hash table would touch costs more than its lookups save.
+class Search {
+public:
+    explicit Search(const std::vector<TcpSocket>& sockets) : owners_(sockets.size(), 0) {
+        wanted_.reserve(sockets.size());
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            wanted_.push_back({sockets[i].inode, i});
+        }
+        std::sort(wanted_.begin(), wanted_.end());
+        missing_ = wanted_.size();
+    }
+
+    [[nodiscard]] bool done() const { return missing_ == 0; }
+
+    // Gives the socket (every entry of it) to `pid` unless it has an owner already.
+    void found(std::uint64_t inode, std::int32_t pid) {
+        auto entry = std::lower_bound(wanted_.begin(), wanted_.end(), Wanted{inode, 0});
+        for (; entry != wanted_.end() && entry->inode == inode; ++entry) {
+            if (owners_[entry->index] == 0) {
+                owners_[entry->index] = pid;
+                --missing_;
+            }
+        }
+    }
+
+    [[nodiscard]] std::vector<std::int32_t> owners() && { return std::move(owners_); }
+
+private:
+    struct Wanted {
+        std::uint64_t inode;
+        std::size_t index;
+        auto operator<=>(const Wanted&) const = default;
+    };
+    std::vector<Wanted> wanted_;
+    std::vector<std::int32_t> owners_;
+    std::size_t missing_ = 0;
+};
+
+// Reads the process's descriptors into the search until nothing is missing. `proc` is an open
+// /proc.
+void readSocketsOf(int proc, std::int32_t pid, Search& search) {
     const std::string path = std::to_string(pid) + "/fd";
     const int directory = openat(proc, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) {
@@ -48,25 +83,23 @@ void addSocketsOf(int proc, std::int32_t pid, Inodes& missing, Owners& owners) {
     alignas(dirent64) char entries[32 * 1024];
     char target[64];
     ssize_t count = 0;
-    while (!missing.empty() && (count = getdents64(directory, entries, sizeof entries)) > 0) {
-        for (ssize_t at = 0; at < count && !missing.empty();) {
+    bool readable = true;
+    while (readable && !search.done() &&
+           (count = getdents64(directory, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; readable && at < count && !search.done();) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
             at += entry->d_reclen;
             if (entry->d_name[0] == '.') {
                 continue;
             }
             const ssize_t length = readlinkat(directory, entry->d_name, target, sizeof target);
-            if (length < 0 && errno == EACCES) {
-                // The kernel lets this user list the descriptors but read none of them.
-                close(directory);
-                return;
-            }
+            // The kernel may let this user list the descriptors but read none of them.
+            readable = length >= 0 || errno != EACCES;
             if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
                 continue;
             }
-            const auto inode = socketInode({target, static_cast<std::size_t>(length)});
-            if (inode && missing.erase(*inode) != 0) {
-                owners.emplace(*inode, pid);
+            if (const auto inode = socketInode({target, static_cast<std::size_t>(length)})) {
+                search.found(*inode, pid);
             }
         }
     }
@@ -75,26 +108,21 @@ void addSocketsOf(int proc, std::int32_t pid, Inodes& missing, Owners& owners) {
 
 }  // namespace
 
-Owners byInode(const std::vector<TcpSocket>& sockets) {
-    Owners owners;
-    Inodes missing;
+std::vector<std::int32_t> of(const std::vector<TcpSocket>& sockets) {
+    Search search(sockets);
     std::vector<std::uint32_t> users;
     for (const auto& socket : sockets) {
-        missing.insert(socket.inode);
         if (std::find(users.begin(), users.end(), socket.uid) == users.end()) {
             users.push_back(socket.uid);
         }
     }
-    if (missing.empty()) {
-        return owners;
-    }
-    const int proc = open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int proc = search.done() ? -1 : open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (proc < 0) {
-        return owners;
+        return std::move(search).owners();
     }
     std::vector<std::int32_t> others;
     for (const std::int32_t pid : ProcessInfo::allPids()) {
-        if (missing.empty()) {
+        if (search.done()) {
             break;
         }
         // The directory's owner is the process's effective user.
@@ -103,19 +131,19 @@ Owners byInode(const std::vector<TcpSocket>& sockets) {
             continue;  // ended meanwhile
         }
         if (std::find(users.begin(), users.end(), process.st_uid) != users.end()) {
-            addSocketsOf(proc, pid, missing, owners);
+            readSocketsOf(proc, pid, search);
         } else {
             others.push_back(pid);
         }
     }
     for (const std::int32_t pid : others) {
-        if (missing.empty()) {
+        if (search.done()) {
             break;
         }
-        addSocketsOf(proc, pid, missing, owners);
+        readSocketsOf(proc, pid, search);
     }
     close(proc);
-    return owners;
+    return std::move(search).owners();
 }
 
 }  // namespace tollward::tools::SocketOwners

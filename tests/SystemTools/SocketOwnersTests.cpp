@@ -87,13 +87,14 @@ TEST(SocketOwnersTests, FindsTheHolderOfEachSocketWhateverItsUser) {
     unheld.inode = UINT64_MAX;
     sockets.push_back(unheld);
 
-    const auto owners = SocketOwners::byInode(sockets);
-    EXPECT_EQ(owners.size(), expected.size());
-    EXPECT_FALSE(owners.contains(unheld.inode));
-    for (const auto& [inode, pid] : expected) {
-        const auto owner = owners.find(inode);
-        ASSERT_NE(owner, owners.end()) << inode;
-        EXPECT_EQ(owner->second, pid) << inode;
+    const auto owners = SocketOwners::of(sockets);
+    ASSERT_EQ(owners.size(), sockets.size());
+    EXPECT_EQ(owners.back(), 0);  // the socket no process holds
+    for (std::size_t i = 0; i + 1 < sockets.size(); ++i) {
+        const auto entry = std::find_if(expected.begin(), expected.end(), [&](const auto& pair) {
+            return pair.first == sockets[i].inode;
+        });
+        EXPECT_EQ(owners[i], entry->second) << sockets[i].inode;
     }
     for (const int fd : {listener, handedOver.server, shared.client, shared.server}) {
         close(fd);
