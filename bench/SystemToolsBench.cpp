@@ -2,9 +2,11 @@
 // runner while this process holds 0, 1,000 or 10,000 TCP sockets (the two ends of loopback
 // connections, each a row of nettop's output): the wall time against the runner's time-outs
 // of 20 s (nettop) and 4 s (everything else), and the tool's own CPU time. Beside them the
-// floor for nettop, one socket-diagnostics dump in this process, and one metered pass of the
-// program: route, netstat, nettop and ps.
+// floor for nettop, one socket-diagnostics dump in this process, the search for the sockets'
+// processes in this process, and one metered pass of the program: route, netstat, nettop
+// and ps.
 
+#include "SystemTools/Support/SocketOwners.hpp"
 #include "SystemTools/Support/TcpSockets.hpp"
 #include "TollwardCore/Platform/Shell.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
@@ -181,6 +183,26 @@ void BM_socketDiagnosticsDump(benchmark::State& state) {
     state.counters["sockets"] = static_cast<double>(count);
 }
 
+// The other half of nettop's work: finding the process of each socket of one dump.
+void BM_socketOwners(benchmark::State& state) {
+    if (!holdSockets(state)) {
+        return;
+    }
+    const auto sockets = tollward::tools::TcpSockets::all();
+    if (!sockets) {
+        state.SkipWithError("socket diagnostics unavailable");
+        return;
+    }
+    std::size_t found = 0;
+    for (auto _ : state) {
+        const auto owners = tollward::tools::SocketOwners::of(*sockets);
+        found = static_cast<std::size_t>(
+            std::count_if(owners.begin(), owners.end(), [](auto pid) { return pid != 0; }));
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["sockets_found"] = static_cast<double>(found);
+}
+
 void BM_psTable(benchmark::State& state) {
     runTools(state, {psTable()});
 }
@@ -222,6 +244,7 @@ void atEachSize(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(BM_meteredPass)->Apply(atEachSize);
 BENCHMARK(BM_socketDiagnosticsDump)->Apply(atEachSize)->Arg(10000);
+BENCHMARK(BM_socketOwners)->Apply(atEachSize)->Arg(10000);
 BENCHMARK(BM_nettop)->Apply(atEachSize)->Arg(10000);
 BENCHMARK(BM_psTable)->Apply(atEachSize);
 BENCHMARK(BM_psStartTime)->Apply(atEachSize);
