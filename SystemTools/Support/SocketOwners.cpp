@@ -37,16 +37,28 @@ std::optional<std::uint64_t> socketInode(std::string_view link) {
 // hash table would touch costs more than its lookups save.
 class Search {
 public:
-    explicit Search(const std::vector<TcpSocket>& sockets) : owners_(sockets.size(), 0) {
+    explicit Search(const std::vector<TcpSocket>& sockets)
+        : sockets_(sockets), owners_(sockets.size(), 0), missing_(sockets.size()) {
         wanted_.reserve(sockets.size());
         for (std::size_t i = 0; i < sockets.size(); ++i) {
             wanted_.push_back({sockets[i].inode, i});
+            const auto user = userOf(sockets[i].uid);
+            if (user == users_.end()) {
+                users_.push_back({sockets[i].uid, 1});
+            } else {
+                ++user->missing;
+            }
         }
         std::sort(wanted_.begin(), wanted_.end());
-        missing_ = wanted_.size();
     }
 
     [[nodiscard]] bool done() const { return missing_ == 0; }
+
+    // Whether a socket the user opened is still to find.
+    [[nodiscard]] bool missesSocketsOf(std::uint32_t uid) const {
+        return std::any_of(users_.begin(), users_.end(),
+                           [&](const User& user) { return user.uid == uid && user.missing > 0; });
+    }
 
     // Gives the socket (every entry of it) to `pid` unless it has an owner already.
     void found(std::uint64_t inode, std::int32_t pid) {
@@ -55,6 +67,7 @@ public:
             if (owners_[entry->index] == 0) {
                 owners_[entry->index] = pid;
                 --missing_;
+                --userOf(sockets_[entry->index].uid)->missing;
             }
         }
     }
@@ -67,9 +80,21 @@ private:
         std::size_t index;
         auto operator<=>(const Wanted&) const = default;
     };
+    struct User {
+        std::uint32_t uid;
+        std::size_t missing;
+    };
+
+    std::vector<User>::iterator userOf(std::uint32_t uid) {
+        return std::find_if(users_.begin(), users_.end(),
+                            [&](const User& user) { return user.uid == uid; });
+    }
+
+    const std::vector<TcpSocket>& sockets_;
     std::vector<Wanted> wanted_;
+    std::vector<User> users_;  // a handful
     std::vector<std::int32_t> owners_;
-    std::size_t missing_ = 0;
+    std::size_t missing_;
 };
 
 // Reads the process's descriptors into the search until nothing is missing. `proc` is an open
@@ -110,16 +135,11 @@ void readSocketsOf(int proc, std::int32_t pid, Search& search) {
 
 std::vector<std::int32_t> of(const std::vector<TcpSocket>& sockets) {
     Search search(sockets);
-    std::vector<std::uint32_t> users;
-    for (const auto& socket : sockets) {
-        if (std::find(users.begin(), users.end(), socket.uid) == users.end()) {
-            users.push_back(socket.uid);
-        }
-    }
     const int proc = search.done() ? -1 : open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (proc < 0) {
         return std::move(search).owners();
     }
+    // First the processes of the users whose sockets are still to find; the others after.
     std::vector<std::int32_t> others;
     for (const std::int32_t pid : ProcessInfo::allPids()) {
         if (search.done()) {
@@ -130,7 +150,7 @@ std::vector<std::int32_t> of(const std::vector<TcpSocket>& sockets) {
         if (fstatat(proc, std::to_string(pid).c_str(), &process, 0) != 0) {
             continue;  // ended meanwhile
         }
-        if (std::find(users.begin(), users.end(), process.st_uid) != users.end()) {
+        if (search.missesSocketsOf(process.st_uid)) {
             readSocketsOf(proc, pid, search);
         } else {
             others.push_back(pid);
