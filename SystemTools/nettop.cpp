@@ -18,17 +18,18 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <map>
+#include <span>
+#include <string_view>
 
 using namespace tollward::tools;
 
 namespace {
 
+// A connection to print: a socket, the process holding it and the interface it runs over.
 struct Connection {
-    std::string text;
+    std::int32_t pid = 0;
+    const TcpSocket* socket = nullptr;
     std::string interface;
-    std::uint64_t bytesIn = 0;
-    std::uint64_t bytesOut = 0;
 };
 
 std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b) {
@@ -88,6 +89,66 @@ std::string timeOfDay() {
     return text;
 }
 
+// One row, "time,<name>,<interface>,<bytes in>,<bytes out>,"; appended in place, as there
+// may be thousands.
+void appendRow(std::string& output, std::string_view time, std::string_view name,
+               std::string_view interface, std::uint64_t bytesIn, std::uint64_t bytesOut) {
+    output.append(time).append(1, ',').append(name).append(1, ',').append(interface);
+    output.append(1, ',').append(std::to_string(bytesIn)).append(1, ',');
+    output.append(std::to_string(bytesOut)).append(",\n");
+}
+
+// The sockets a process holds that run over an interface, by process and then in the
+// kernel's order. Kept flat: thousands of them are common.
+std::vector<Connection> connectionsOf(const std::vector<TcpSocket>& sockets) {
+    const auto owners = SocketOwners::of(sockets);
+    const auto addresses = InterfaceAddress::all();
+    std::string loopback = "lo";
+    for (const auto& address : addresses) {
+        if (address.family == AF_INET && address.address[0] == 127) {
+            loopback = address.interface;
+            break;
+        }
+    }
+    std::vector<Connection> connections;
+    connections.reserve(sockets.size());
+    for (std::size_t i = 0; i < sockets.size(); ++i) {
+        if (owners[i] == 0) {
+            continue;
+        }
+        std::string interface = interfaceOf(sockets[i], addresses, loopback);
+        if (interface.empty()) {
+            continue;  // its address is gone; nothing more can flow over it
+        }
+        connections.push_back({owners[i], &sockets[i], std::move(interface)});
+    }
+    std::sort(connections.begin(), connections.end(), [](const auto& a, const auto& b) {
+        return a.pid != b.pid ? a.pid < b.pid : a.socket < b.socket;
+    });
+    return connections;
+}
+
+// The row of one process, with its totals, followed by the rows of its connections.
+void appendProcess(std::string& output, std::string_view time,
+                   std::span<const Connection> connections) {
+    const std::int32_t pid = connections.front().pid;
+    const auto process = ProcessInfo::read(pid);
+    const std::string name = process ? ToolText::csvField(process->name) : std::string("?");
+    std::uint64_t totalIn = 0;
+    std::uint64_t totalOut = 0;
+    for (const auto& connection : connections) {
+        totalIn = saturatingAdd(totalIn, connection.socket->bytesIn);
+        totalOut = saturatingAdd(totalOut, connection.socket->bytesOut);
+    }
+    appendRow(output, time, name + "." + std::to_string(pid), "", totalIn, totalOut);
+    for (const auto& [_, socket, interface] : connections) {
+        const std::string scope =
+            socket->interfaceIndex != 0 ? interfaceName(socket->interfaceIndex) : std::string();
+        appendRow(output, time, ToolText::csvField(ConnectionText::format(*socket, scope)),
+                  ToolText::csvField(interface), socket->bytesIn, socket->bytesOut);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -99,51 +160,18 @@ int main(int argc, char** argv) {
     if (!sockets) {
         return Arguments::fail("nettop: socket diagnostics unavailable");
     }
-    const auto owners = SocketOwners::byInode();
-    const auto addresses = InterfaceAddress::all();
-    std::string loopback = "lo";
-    for (const auto& address : addresses) {
-        if (address.family == AF_INET && address.address[0] == 127) {
-            loopback = address.interface;
-            break;
-        }
-    }
-
-    std::map<std::int32_t, std::vector<Connection>> byProcess;
-    for (const auto& socket : *sockets) {
-        const auto owner = owners.find(socket.inode);
-        if (owner == owners.end()) {
-            continue;
-        }
-        std::string interface = interfaceOf(socket, addresses, loopback);
-        if (interface.empty()) {
-            continue;  // its address is gone; nothing more can flow over it
-        }
-        const std::string scope =
-            socket.interfaceIndex != 0 ? interfaceName(socket.interfaceIndex) : std::string();
-        byProcess[owner->second].push_back({ConnectionText::format(socket, scope),
-                                            std::move(interface), socket.bytesIn, socket.bytesOut});
-    }
-
+    const auto connections = connectionsOf(*sockets);
     const std::string time = timeOfDay();
-    std::string output = "time,,interface,bytes_in,bytes_out,\n";
-    for (const auto& [pid, connections] : byProcess) {
-        const auto process = ProcessInfo::read(pid);
-        const std::string name = process ? ToolText::csvField(process->name) : std::string("?");
-        std::uint64_t totalIn = 0;
-        std::uint64_t totalOut = 0;
-        for (const auto& connection : connections) {
-            totalIn = saturatingAdd(totalIn, connection.bytesIn);
-            totalOut = saturatingAdd(totalOut, connection.bytesOut);
-        }
-        output += time + "," + name + "." + std::to_string(pid) + ",," + std::to_string(totalIn) +
-                  "," + std::to_string(totalOut) + ",\n";
-        for (const auto& connection : connections) {
-            output += time + "," + ToolText::csvField(connection.text) + "," +
-                      ToolText::csvField(connection.interface) + "," +
-                      std::to_string(connection.bytesIn) + "," +
-                      std::to_string(connection.bytesOut) + ",\n";
-        }
+    std::string output;
+    // At most two rows a connection, each well under 256 bytes. Generous, as the pages a
+    // reservation leaves untouched cost nothing, while growing copies the text.
+    output.reserve((2 * connections.size() + 1) * 256);
+    output += "time,,interface,bytes_in,bytes_out,\n";
+    for (auto first = connections.begin(); first != connections.end();) {
+        const auto last = std::find_if(first, connections.end(),
+                                       [&](const auto& other) { return other.pid != first->pid; });
+        appendProcess(output, time, {first, last});
+        first = last;
     }
     return Arguments::print(output);
 }

@@ -40,6 +40,18 @@ std::string endpoint(int family, const std::array<std::uint8_t, 16>& bytes, std:
 }  // namespace
 
 std::string address(int family, const std::array<std::uint8_t, 16>& bytes) {
+    if (family == AF_INET) {
+        // What inet_ntop writes, without its formatted printing: nettop writes two addresses
+        // for each of thousands of connections.
+        std::string text;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (i > 0) {
+                text += '.';
+            }
+            text += std::to_string(bytes[i]);
+        }
+        return text;
+    }
     char text[INET6_ADDRSTRLEN] = {};
     if (inet_ntop(family, bytes.data(), text, sizeof text) == nullptr) {
         return "?";

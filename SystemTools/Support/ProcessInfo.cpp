@@ -3,13 +3,14 @@
 #include "SystemTools/Support/ProcFile.hpp"
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
-#include <filesystem>
+#include <climits>
+#include <cstdint>
 #include <sstream>
-#include <system_error>
 
 namespace tollward::tools {
 
@@ -25,10 +26,11 @@ std::optional<Number> number(std::string_view text) {
     return value;
 }
 
-std::vector<std::string_view> words(std::string_view text) {
+// The first `limit` words of the text, or all of them.
+std::vector<std::string_view> words(std::string_view text, std::size_t limit = SIZE_MAX) {
     std::vector<std::string_view> result;
     std::size_t at = 0;
-    while (at < text.size()) {
+    while (at < text.size() && result.size() < limit) {
         const std::size_t start = text.find_first_not_of(" \t\n", at);
         if (start == std::string_view::npos) {
             break;
@@ -39,6 +41,9 @@ std::vector<std::string_view> words(std::string_view text) {
     }
     return result;
 }
+
+// PF_KTHREAD among the flags of /proc/<pid>/stat.
+constexpr std::uint32_t kernelThreadFlag = 0x00200000;
 
 std::string procPath(std::int32_t pid, const char* entry) {
     return "/proc/" + std::to_string(pid) + "/" + entry;
@@ -59,15 +64,15 @@ std::optional<std::int32_t> parsePid(std::string_view text) {
 }
 
 std::optional<ProcessInfo> ProcessInfo::parse(std::int32_t pid, std::string_view stat,
-                                              std::string_view status) {
+                                              std::uint32_t uid) {
     // The name sits in parentheses and may itself hold ")" or spaces: it ends at the last ")".
     const std::size_t open = stat.find('(');
     const std::size_t close = stat.rfind(')');
     if (open == std::string_view::npos || close == std::string_view::npos || close < open) {
         return std::nullopt;
     }
-    const auto fields = words(stat.substr(close + 1));
-    // fields[0] is the state; ppid, pgrp and starttime follow at fixed places.
+    // fields[0] is the state; ppid, pgrp, the flags and starttime follow at fixed places.
+    const auto fields = words(stat.substr(close + 1), 20);
     if (fields.size() < 20) {
         return std::nullopt;
     }
@@ -77,6 +82,20 @@ std::optional<ProcessInfo> ProcessInfo::parse(std::int32_t pid, std::string_view
     if (!ppid || !pgid || !start) {
         return std::nullopt;
     }
+    ProcessInfo info;
+    info.pid = pid;
+    info.ppid = *ppid;
+    info.pgid = *pgid;
+    info.uid = uid;
+    info.startTicks = *start;
+    const auto flags = number<std::uint32_t>(fields[6]);
+    info.isKernelThread = flags && (*flags & kernelThreadFlag) != 0;
+    info.name = std::string(stat.substr(open + 1, close - open - 1));
+    return info;
+}
+
+std::optional<ProcessInfo> ProcessInfo::parse(std::int32_t pid, std::string_view stat,
+                                              std::string_view status) {
     std::optional<std::uint32_t> uid;
     std::istringstream lines{std::string(status)};
     for (std::string line; std::getline(lines, line);) {
@@ -91,23 +110,21 @@ std::optional<ProcessInfo> ProcessInfo::parse(std::int32_t pid, std::string_view
     if (!uid) {
         return std::nullopt;
     }
-    ProcessInfo info;
-    info.pid = pid;
-    info.ppid = *ppid;
-    info.pgid = *pgid;
-    info.uid = *uid;
-    info.startTicks = *start;
-    info.name = std::string(stat.substr(open + 1, close - open - 1));
-    return info;
+    return parse(pid, stat, *uid);
 }
 
 std::optional<ProcessInfo> ProcessInfo::read(std::int32_t pid) {
-    const auto stat = ProcFile::read(procPath(pid, "stat"));
-    const auto status = ProcFile::read(procPath(pid, "status"));
-    if (!stat || !status) {
+    // The owner of /proc/<pid> is the effective user, even of a process that forbids
+    // inspection; far cheaper than having the kernel write out /proc/<pid>/status.
+    struct stat directory {};
+    if (::stat(procPath(pid, "").c_str(), &directory) != 0) {
         return std::nullopt;
     }
-    return parse(pid, *stat, *status);
+    const auto stat = ProcFile::read(procPath(pid, "stat"));
+    if (!stat) {
+        return std::nullopt;
+    }
+    return parse(pid, *stat, directory.st_uid);
 }
 
 std::vector<std::int32_t> ProcessInfo::allPids() {
@@ -141,9 +158,17 @@ std::string ProcessInfo::command(const std::optional<std::string>& executable,
 }
 
 std::string ProcessInfo::command() const {
-    std::error_code error;
-    const auto target = std::filesystem::read_symlink(procPath(pid, "exe"), error);
-    return command(error ? std::nullopt : std::optional(target.string()), name);
+    if (isKernelThread) {
+        return command(std::nullopt, name);  // it has no executable
+    }
+    // The kernel writes no link target longer than PATH_MAX - 1 bytes.
+    char target[PATH_MAX];
+    const ssize_t length = readlink(procPath(pid, "exe").c_str(), target, sizeof target);
+    const bool read = length > 0 && static_cast<std::size_t>(length) < sizeof target;
+    return command(
+        read ? std::optional<std::string>(std::in_place, target, static_cast<std::size_t>(length))
+             : std::nullopt,
+        name);
 }
 
 }  // namespace tollward::tools

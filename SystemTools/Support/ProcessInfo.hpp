@@ -16,11 +16,15 @@ struct ProcessInfo {
     std::uint32_t uid = 0;         // effective user
     std::uint64_t startTicks = 0;  // clock ticks after boot
     std::string name;              // the kernel's short name (at most 15 bytes)
+    bool isKernelThread = false;
 
     // The process as /proc/<pid>/stat and /proc/<pid>/status describe it, or nothing when
     // either text is not readable (the process ended, or the text has another shape).
     [[nodiscard]] static std::optional<ProcessInfo> parse(std::int32_t pid, std::string_view stat,
                                                           std::string_view status);
+    // The same from /proc/<pid>/stat and the effective user.
+    [[nodiscard]] static std::optional<ProcessInfo> parse(std::int32_t pid, std::string_view stat,
+                                                          std::uint32_t uid);
     [[nodiscard]] static std::optional<ProcessInfo> read(std::int32_t pid);
 
     // Every process id in /proc, ascending.

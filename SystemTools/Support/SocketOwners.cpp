@@ -4,9 +4,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,50 +18,152 @@ namespace tollward::tools::SocketOwners {
 
 namespace {
 
-void addSocketsOf(std::int32_t pid, std::unordered_map<std::uint64_t, std::int32_t>& owners) {
-    const std::string path = "/proc/" + std::to_string(pid) + "/fd";
-    const int directoryFd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directoryFd < 0) {
-        return;
-    }
-    DIR* directory = fdopendir(directoryFd);
-    if (directory == nullptr) {
-        close(directoryFd);
-        return;
-    }
+std::optional<std::uint64_t> socketInode(std::string_view link) {
     constexpr std::string_view prefix = "socket:[";
-    char target[64];
-    while (const dirent* entry = readdir(directory)) {
-        if (entry->d_name[0] == '.') {
-            continue;
+    if (!link.starts_with(prefix) || !link.ends_with(']')) {
+        return std::nullopt;
+    }
+    std::uint64_t inode = 0;
+    const char* first = link.data() + prefix.size();
+    const char* last = link.data() + link.size() - 1;
+    const auto [end, error] = std::from_chars(first, last, inode);
+    if (error != std::errc() || end != last) {
+        return std::nullopt;
+    }
+    return inode;
+}
+
+// The sockets still to find, kept flat and sorted: with thousands of sockets, the memory a
+// hash table would touch costs more than its lookups save.
+class Search {
+public:
+    explicit Search(const std::vector<TcpSocket>& sockets)
+        : sockets_(sockets), owners_(sockets.size(), 0), missing_(sockets.size()) {
+        wanted_.reserve(sockets.size());
+        for (std::size_t i = 0; i < sockets.size(); ++i) {
+            wanted_.push_back({sockets[i].inode, i});
+            const auto user = userOf(sockets[i].uid);
+            if (user == users_.end()) {
+                users_.push_back({sockets[i].uid, 1});
+            } else {
+                ++user->missing;
+            }
         }
-        const ssize_t length = readlinkat(directoryFd, entry->d_name, target, sizeof target);
-        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
-            continue;
-        }
-        const std::string_view link(target, static_cast<std::size_t>(length));
-        if (!link.starts_with(prefix) || !link.ends_with(']')) {
-            continue;
-        }
-        std::uint64_t inode = 0;
-        const char* first = link.data() + prefix.size();
-        const char* last = link.data() + link.size() - 1;
-        const auto [end, error] = std::from_chars(first, last, inode);
-        if (error == std::errc() && end == last) {
-            owners.try_emplace(inode, pid);
+        std::sort(wanted_.begin(), wanted_.end());
+    }
+
+    [[nodiscard]] bool done() const { return missing_ == 0; }
+
+    // Whether a socket the user opened is still to find.
+    [[nodiscard]] bool missesSocketsOf(std::uint32_t uid) const {
+        return std::any_of(users_.begin(), users_.end(),
+                           [&](const User& user) { return user.uid == uid && user.missing > 0; });
+    }
+
+    // Gives the socket (every entry of it) to `pid` unless it has an owner already.
+    void found(std::uint64_t inode, std::int32_t pid) {
+        auto entry = std::lower_bound(wanted_.begin(), wanted_.end(), Wanted{inode, 0});
+        for (; entry != wanted_.end() && entry->inode == inode; ++entry) {
+            if (owners_[entry->index] == 0) {
+                owners_[entry->index] = pid;
+                --missing_;
+                --userOf(sockets_[entry->index].uid)->missing;
+            }
         }
     }
-    closedir(directory);
+
+    [[nodiscard]] std::vector<std::int32_t> owners() && { return std::move(owners_); }
+
+private:
+    struct Wanted {
+        std::uint64_t inode;
+        std::size_t index;
+        auto operator<=>(const Wanted&) const = default;
+    };
+    struct User {
+        std::uint32_t uid;
+        std::size_t missing;
+    };
+
+    std::vector<User>::iterator userOf(std::uint32_t uid) {
+        return std::find_if(users_.begin(), users_.end(),
+                            [&](const User& user) { return user.uid == uid; });
+    }
+
+    const std::vector<TcpSocket>& sockets_;
+    std::vector<Wanted> wanted_;
+    std::vector<User> users_;  // a handful
+    std::vector<std::int32_t> owners_;
+    std::size_t missing_;
+};
+
+// Reads the process's descriptors into the search until nothing is missing. `proc` is an open
+// /proc.
+void readSocketsOf(int proc, std::int32_t pid, Search& search) {
+    const std::string path = std::to_string(pid) + "/fd";
+    const int directory = openat(proc, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory < 0) {
+        return;
+    }
+    alignas(dirent64) char entries[32 * 1024];
+    char target[64];
+    ssize_t count = 0;
+    bool readable = true;
+    while (readable && !search.done() &&
+           (count = getdents64(directory, entries, sizeof entries)) > 0) {
+        for (ssize_t at = 0; readable && at < count && !search.done();) {
+            const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+            at += entry->d_reclen;
+            if (entry->d_name[0] == '.') {
+                continue;
+            }
+            const ssize_t length = readlinkat(directory, entry->d_name, target, sizeof target);
+            // The kernel may let this user list the descriptors but read none of them.
+            readable = length >= 0 || errno != EACCES;
+            if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+                continue;
+            }
+            if (const auto inode = socketInode({target, static_cast<std::size_t>(length)})) {
+                search.found(*inode, pid);
+            }
+        }
+    }
+    close(directory);
 }
 
 }  // namespace
 
-std::unordered_map<std::uint64_t, std::int32_t> byInode() {
-    std::unordered_map<std::uint64_t, std::int32_t> owners;
-    for (const std::int32_t pid : ProcessInfo::allPids()) {
-        addSocketsOf(pid, owners);
+std::vector<std::int32_t> of(const std::vector<TcpSocket>& sockets) {
+    Search search(sockets);
+    const int proc = search.done() ? -1 : open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (proc < 0) {
+        return std::move(search).owners();
     }
-    return owners;
+    // First the processes of the users whose sockets are still to find; the others after.
+    std::vector<std::int32_t> others;
+    for (const std::int32_t pid : ProcessInfo::allPids()) {
+        if (search.done()) {
+            break;
+        }
+        // The directory's owner is the process's effective user.
+        struct stat process {};
+        if (fstatat(proc, std::to_string(pid).c_str(), &process, 0) != 0) {
+            continue;  // ended meanwhile
+        }
+        if (search.missesSocketsOf(process.st_uid)) {
+            readSocketsOf(proc, pid, search);
+        } else {
+            others.push_back(pid);
+        }
+    }
+    for (const std::int32_t pid : others) {
+        if (search.done()) {
+            break;
+        }
+        readSocketsOf(proc, pid, search);
+    }
+    close(proc);
+    return std::move(search).owners();
 }
 
 }  // namespace tollward::tools::SocketOwners

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace tollward::tools::TcpSockets {
 
@@ -87,6 +88,7 @@ std::optional<TcpSocket> decode(const std::uint8_t* data, std::size_t length) {
     socket.remotePort = ntohs(message.id.idiag_dport);
     socket.interfaceIndex = message.id.idiag_if;
     socket.inode = message.idiag_inode;
+    socket.uid = message.idiag_uid;
     std::size_t at = align4(sizeof(inet_diag_msg));
     while (at + sizeof(nlattr) <= length) {
         const auto attribute = readAt<nlattr>(data + at);
@@ -103,9 +105,11 @@ std::optional<TcpSocket> decode(const std::uint8_t* data, std::size_t length) {
 
 // Reads the answers to one dump into `sockets`; false when the dump failed.
 bool collect(int fd, std::vector<TcpSocket>& sockets) {
-    std::vector<std::uint8_t> buffer(64 * 1024);
+    // Left uninitialised: the kernel touches only the pages it fills.
+    constexpr std::size_t bufferSize = 64 * 1024;
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
     for (;;) {
-        const ssize_t received = recv(fd, buffer.data(), buffer.size(), 0);
+        const ssize_t received = recv(fd, buffer.get(), bufferSize, 0);
         if (received < 0 && errno == EINTR) {
             continue;
         }
@@ -115,7 +119,7 @@ bool collect(int fd, std::vector<TcpSocket>& sockets) {
         const auto total = static_cast<std::size_t>(received);
         std::size_t at = 0;
         while (at + sizeof(nlmsghdr) <= total) {
-            const auto header = readAt<nlmsghdr>(buffer.data() + at);
+            const auto header = readAt<nlmsghdr>(buffer.get() + at);
             if (header.nlmsg_len < sizeof(nlmsghdr) || at + header.nlmsg_len > total) {
                 return false;
             }
@@ -127,8 +131,8 @@ bool collect(int fd, std::vector<TcpSocket>& sockets) {
             }
             if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY) {
                 const std::size_t headerLength = align4(sizeof(nlmsghdr));
-                if (auto socket = decode(buffer.data() + at + headerLength,
-                                         header.nlmsg_len - headerLength)) {
+                if (auto socket =
+                        decode(buffer.get() + at + headerLength, header.nlmsg_len - headerLength)) {
                     sockets.push_back(*socket);
                 }
             }
@@ -144,7 +148,10 @@ std::optional<std::vector<TcpSocket>> all() {
     if (fd < 0) {
         return std::nullopt;
     }
+    // Growing copies every socket again into fresh memory, while the pages a reservation
+    // leaves untouched cost nothing.
     std::vector<TcpSocket> sockets;
+    sockets.reserve(std::size_t{1} << 16);
     bool ok = true;
     for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
         // A kernel without IPv6 answers that dump with an error; the IPv4 sockets still count.

@@ -16,6 +16,7 @@ struct TcpSocket {
     std::uint16_t remotePort = 0;
     std::uint32_t interfaceIndex = 0;  // the device it is bound to, 0 when none
     std::uint64_t inode = 0;
+    std::uint32_t uid = 0;       // the user that opened it
     std::uint64_t bytesIn = 0;   // bytes received
     std::uint64_t bytesOut = 0;  // bytes sent and acknowledged by the peer
 };

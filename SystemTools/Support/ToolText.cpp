@@ -1,5 +1,6 @@
 #include "SystemTools/Support/ToolText.hpp"
 
+#include <algorithm>
 #include <cstddef>
 
 namespace tollward::tools::ToolText {
@@ -42,7 +43,16 @@ std::size_t sequenceLength(std::string_view text, std::size_t at) {
     return length;
 }
 
+bool isPlain(unsigned char byte, bool commas) {
+    return byte >= 0x20 && byte < 0x7F && !(commas && byte == ',');
+}
+
 std::string clean(std::string_view text, bool commas) {
+    // Most text is plain ASCII and stays as it is.
+    if (std::all_of(text.begin(), text.end(),
+                    [commas](char c) { return isPlain(static_cast<unsigned char>(c), commas); })) {
+        return std::string(text);
+    }
     std::string result;
     result.reserve(text.size());
     std::size_t at = 0;

@@ -46,5 +46,12 @@ TEST(ConnectionTextTests, WritesEndpointsAsTheTrafficParserReadsThem) {
     }
 }
 
+TEST(ConnectionTextTests, WritesIPv4AddressesInPlainDottedDecimal) {
+    for (const char* text :
+         {"0.0.0.0", "255.255.255.255", "10.0.100.9", "127.0.0.1", "1.20.199.250"}) {
+        EXPECT_EQ(ConnectionText::address(AF_INET, bytes(AF_INET, text)), text);
+    }
+}
+
 }  // namespace
 }  // namespace tollward::tools

@@ -1,6 +1,9 @@
 #include "SystemTools/Support/ProcessInfo.hpp"
 
+#include "tests/SystemTools/NobodysFork.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace tollward::tools {
 namespace {
@@ -30,6 +33,38 @@ TEST(ProcessInfoTests, RejectsTextOfAnotherShape) {
                      .has_value());
     EXPECT_FALSE(ProcessInfo::parse(7, good, "Name:\ta\n").has_value());
     EXPECT_FALSE(ProcessInfo::parse(7, good, "Uid:\t-1\t-1\n").has_value());
+}
+
+TEST(ProcessInfoTests, KnowsKernelThreadsByTheirFlag) {
+    const struct {
+        const char* stat;
+        bool isKernelThread;
+    } cases[] = {
+        {"2 (kthreadd) S 0 0 0 0 -1 2129984 0 0 0 0 0 0 0 0 20 0 1 0 5 0 0", true},
+        {"7 (a) S 1 7 7 0 -1 4194560 0 0 0 0 0 0 0 0 20 0 1 0 99 0 0", false},
+    };
+    for (const auto& c : cases) {
+        const auto info = ProcessInfo::parse(7, c.stat, 0u);
+        ASSERT_TRUE(info.has_value()) << c.stat;
+        EXPECT_EQ(info->isKernelThread, c.isKernelThread) << c.stat;
+    }
+    // A kernel thread has no executable: its short name stands in.
+    auto thread = ProcessInfo::read(getpid());
+    ASSERT_TRUE(thread.has_value());
+    thread->isKernelThread = true;
+    thread->name = "kworker/0:1";
+    EXPECT_EQ(thread->command(), "[kworker/0:1]");
+}
+
+TEST(ProcessInfoTests, TheUserIsTheEffectiveOneEvenOfAProcessThatForbidsInspection) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "starting a process as another user takes root";
+    }
+    const testing::NobodysFork process;
+    ASSERT_TRUE(process.ready());
+    const auto info = ProcessInfo::read(process.pid());
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->uid, 65534u);
 }
 
 TEST(ProcessInfoTests, CommandIsTheExecutablesPathOrTheShortNameInBrackets) {
