@@ -207,20 +207,18 @@ void tickPeriodicSave(benchmark::State& state) {
 BENCHMARK(tickPeriodicSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // The periodic save's share of the main thread, with an hour of as many apps as the argument
-// in the ledger: what it hands to a background thread is run outside the timing.
+// in the ledger: what it hands to a background thread is not run (saves handed over while one
+// waits replace it).
 void periodicSaveMainThread(benchmark::State& state) {
     const bench::ScratchDirectory directory;
     if (!directory.path()) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    BusyTick busy(1000 / bench::processCount, *directory.path(), static_cast<int>(state.range(0)));
+    BusyTick busy(1000 / bench::processCount, *directory.path(),
+                  static_cast<int>(state.range(0)));
     for (auto _ : state) {
         EngineTestAccess::persist(busy.engine());
-        state.PauseTiming();
-        busy.runBackgroundWork();
-        busy.next();
-        state.ResumeTiming();
     }
 }
 BENCHMARK(periodicSaveMainThread)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);

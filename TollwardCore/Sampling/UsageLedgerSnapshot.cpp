@@ -123,6 +123,8 @@ void UsageLedger::restore(const Snapshot& snapshot, Date now) {
             usage = takeUsage ? std::next(usage) : usage;
             pids = takePids ? std::next(pids) : pids;
         }
+        // An hour of buckets is kept: no room to spare in each.
+        kept.entries.shrink_to_fit();
         buckets_.push_back({std::make_shared<const LedgerBucket>(std::move(kept)), takeSequence()});
     }
     rebuildIndex();
