@@ -4,13 +4,12 @@
 #include <limits>
 #include <vector>
 
-#include "TollwardCore/Foundation/Date.hpp"
-
 namespace tollward {
 
-// One bucket as the usage ledger keeps it: an entry per app, sorted by the app's label, naming
-// the label and the list of pids by the numbers the ledger gave them. Never changed once made,
-// so a save can read it on another thread while the ledger goes on.
+// What one bucket of the usage ledger counted: an entry per app, sorted by the app's label,
+// naming the label and the list of pids by the numbers the ledger gave them. Never changed once
+// made, so a save can read it on another thread while the ledger goes on. The bucket's time is
+// kept beside it.
 struct LedgerBucket {
     static constexpr std::uint32_t noPids = std::numeric_limits<std::uint32_t>::max();
 
@@ -25,7 +24,6 @@ struct LedgerBucket {
         std::uint64_t bytes;
     };
 
-    Date at;
     std::vector<Entry> entries;
 };
 

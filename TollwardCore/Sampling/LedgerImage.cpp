@@ -44,8 +44,8 @@ std::vector<std::string> arrays(const std::vector<LedgerImage::PidList>& lists) 
 
 }  // namespace
 
-LedgerImage::LedgerImage(std::vector<std::shared_ptr<const LedgerBucket>> buckets,
-                         std::vector<std::string> labels, std::vector<PidList> pidLists)
+LedgerImage::LedgerImage(std::vector<Bucket> buckets, std::vector<std::string> labels,
+                         std::vector<PidList> pidLists)
     : buckets_(std::move(buckets)), labels_(std::move(labels)), pidLists_(std::move(pidLists)) {}
 
 std::string LedgerImage::encode() const {
@@ -56,10 +56,10 @@ std::string LedgerImage::encode() const {
     for (const auto& bucket : buckets_) {
         text += firstBucket ? R"({"at":)" : R"(,{"at":)";
         firstBucket = false;
-        text += Json::dump(Json::Ordered(Json::finite(bucket->at.secondsSince2001())));
+        text += Json::dump(Json::Ordered(Json::finite(bucket.at.secondsSince2001())));
         text += R"(,"usage":{)";
         bool first = true;
-        for (const auto& entry : bucket->entries) {
+        for (const auto& entry : bucket.content->entries) {
             if (entry.counted) {
                 text += first ? "" : ",";
                 first = false;
@@ -70,7 +70,7 @@ std::string LedgerImage::encode() const {
         }
         text += R"(},"pids":{)";
         first = true;
-        for (const auto& entry : bucket->entries) {
+        for (const auto& entry : bucket.content->entries) {
             if (entry.pids != LedgerBucket::noPids) {
                 text += first ? "" : ",";
                 first = false;

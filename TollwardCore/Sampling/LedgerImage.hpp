@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TollwardCore/Foundation/Date.hpp"
 #include "TollwardCore/Sampling/LedgerBucket.hpp"
 
 namespace tollward {
@@ -15,13 +16,15 @@ namespace tollward {
 class LedgerImage {
 public:
     using PidList = std::vector<std::int32_t>;
+    struct Bucket {
+        Date at;
+        std::shared_ptr<const LedgerBucket> content;
+    };
 
-    LedgerImage(std::vector<std::shared_ptr<const LedgerBucket>> buckets,
-                std::vector<std::string> labels, std::vector<PidList> pidLists);
+    LedgerImage(std::vector<Bucket> buckets, std::vector<std::string> labels,
+                std::vector<PidList> pidLists);
 
-    [[nodiscard]] const std::vector<std::shared_ptr<const LedgerBucket>>& buckets() const noexcept {
-        return buckets_;
-    }
+    [[nodiscard]] const std::vector<Bucket>& buckets() const noexcept { return buckets_; }
     [[nodiscard]] const std::string& label(const LedgerBucket::Entry& entry) const {
         return labels_[entry.label];
     }
@@ -35,7 +38,7 @@ public:
     [[nodiscard]] std::string encode() const;
 
 private:
-    std::vector<std::shared_ptr<const LedgerBucket>> buckets_;
+    std::vector<Bucket> buckets_;
     std::vector<std::string> labels_;
     std::vector<PidList> pidLists_;
 };

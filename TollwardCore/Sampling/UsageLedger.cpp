@@ -119,13 +119,13 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     });
     hasTrustedBaseline_ = true;
 
-    LedgerBucket bucket{now, {}};
+    LedgerBucket bucket;
     bucket.entries.reserve(counted.size());
     for (auto& [app, sum] : counted) {
         sortUnique(sum.pids);
         bucket.entries.push_back(makeEntry(app, sum.bytes, &sum.pids));
     }
-    append(std::move(bucket));
+    append(now, std::move(bucket));
     prune(now);
     return totals(retentionSeconds_, now);
 }
@@ -170,9 +170,9 @@ std::uint32_t UsageLedger::takeSequence() {
     return nextSequence_++;
 }
 
-void UsageLedger::append(LedgerBucket bucket) {
-    Kept kept{std::make_shared<const LedgerBucket>(std::move(bucket)), takeSequence()};
-    if (indexed_ && !buckets_.empty() && !(buckets_.back().bucket->at <= kept.bucket->at)) {
+void UsageLedger::append(Date at, LedgerBucket bucket) {
+    Kept kept{at, std::make_shared<const LedgerBucket>(std::move(bucket)), takeSequence()};
+    if (indexed_ && !buckets_.empty() && !(buckets_.back().at <= kept.at)) {
         indexed_ = false;
         index_.clear();
     }
@@ -186,11 +186,10 @@ void UsageLedger::rebuildIndex() {
     index_.clear();
     // A time that is not a number is in no order.
     indexed_ = std::adjacent_find(buckets_.begin(), buckets_.end(),
-                                  [](const Kept& a, const Kept& b) {
-                                      return !(a.bucket->at <= b.bucket->at);
-                                  }) == buckets_.end() &&
+                                  [](const Kept& a, const Kept& b) { return !(a.at <= b.at); }) ==
+                   buckets_.end() &&
                std::none_of(buckets_.begin(), buckets_.end(),
-                            [](const Kept& kept) { return !(kept.bucket->at == kept.bucket->at); });
+                            [](const Kept& kept) { return !(kept.at == kept.at); });
     if (!indexed_) {
         return;
     }
@@ -200,9 +199,8 @@ void UsageLedger::rebuildIndex() {
 }
 
 std::optional<std::uint32_t> UsageLedger::firstInWindow(Date cut) const {
-    const auto first =
-        std::partition_point(buckets_.begin(), buckets_.end(),
-                             [cut](const Kept& kept) { return !(kept.bucket->at >= cut); });
+    const auto first = std::partition_point(buckets_.begin(), buckets_.end(),
+                                            [cut](const Kept& kept) { return !(kept.at >= cut); });
     if (first == buckets_.end()) {
         return std::nullopt;
     }
@@ -251,7 +249,7 @@ std::vector<AppUsage> UsageLedger::walkedTotals(Date cut) const {
     std::vector<Window> sums;
     std::vector<std::vector<std::int32_t>> gathered;
     for (const auto& kept : buckets_) {
-        if (!(kept.bucket->at >= cut)) {
+        if (!(kept.at >= cut)) {
             continue;
         }
         for (const auto& entry : kept.bucket->entries) {
@@ -323,7 +321,7 @@ std::uint64_t UsageLedger::total(std::string_view app, double window, Date now) 
     }
     std::uint64_t sum = 0;
     for (const auto& kept : buckets_) {
-        if (!(kept.bucket->at >= cut)) {
+        if (!(kept.at >= cut)) {
             continue;
         }
         for (const auto& entry : kept.bucket->entries) {
@@ -365,7 +363,7 @@ void UsageLedger::prune(Date now) {
     const Date oldest = now.adding(-retentionSeconds_);
     if (indexed_) {
         // In time order, the buckets to drop are the oldest ones.
-        while (!buckets_.empty() && buckets_.front().bucket->at < oldest) {
+        while (!buckets_.empty() && buckets_.front().at < oldest) {
             const Kept& front = buckets_.front();
             index_.dropOldest(front.sequence, *front.bucket, pidLists_.values());
             release(*front.bucket);
@@ -375,7 +373,7 @@ void UsageLedger::prune(Date now) {
     }
     // Dropping the buckets out of order may bring the rest back into order.
     const auto dropped = std::erase_if(buckets_, [&](const Kept& kept) {
-        if (!(kept.bucket->at < oldest)) {
+        if (!(kept.at < oldest)) {
             return false;
         }
         release(*kept.bucket);

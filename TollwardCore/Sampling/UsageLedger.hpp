@@ -116,6 +116,7 @@ private:
     };
     // A bucket as kept, numbered in the order kept.
     struct Kept {
+        Date at;
         std::shared_ptr<const LedgerBucket> bucket;
         std::uint32_t sequence = 0;
     };
@@ -140,7 +141,7 @@ private:
     // Forgets every bucket with the labels and pid lists they held.
     void clearBuckets();
     // Keeps the bucket as the newest, numbered and in the running totals.
-    void append(LedgerBucket bucket);
+    void append(Date at, LedgerBucket bucket);
     [[nodiscard]] std::uint32_t takeSequence();
     // Running totals over the buckets kept, when they are in time order.
     void rebuildIndex();

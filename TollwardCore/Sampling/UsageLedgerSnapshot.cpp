@@ -78,9 +78,9 @@ UsageLedger::Snapshot UsageLedger::snapshot() const {
     Snapshot copy;
     copy.buckets.reserve(now.buckets().size());
     for (const auto& bucket : now.buckets()) {
-        Bucket& published = copy.buckets.emplace_back(Bucket{bucket->at, {}, {}});
+        Bucket& published = copy.buckets.emplace_back(Bucket{bucket.at, {}, {}});
         // The entries come sorted by label: each goes in at the end.
-        for (const auto& entry : bucket->entries) {
+        for (const auto& entry : bucket.content->entries) {
             if (entry.counted) {
                 published.usage.emplace_hint(published.usage.end(), now.label(entry), entry.bytes);
             }
@@ -94,10 +94,10 @@ UsageLedger::Snapshot UsageLedger::snapshot() const {
 }
 
 LedgerImage UsageLedger::image() const {
-    std::vector<std::shared_ptr<const LedgerBucket>> shared;
+    std::vector<LedgerImage::Bucket> shared;
     shared.reserve(buckets_.size());
     for (const auto& kept : buckets_) {
-        shared.push_back(kept.bucket);
+        shared.push_back({kept.at, kept.bucket});
     }
     return {std::move(shared), labels_.values(), pidLists_.values()};
 }
@@ -105,7 +105,7 @@ LedgerImage UsageLedger::image() const {
 void UsageLedger::restore(const Snapshot& snapshot, Date now) {
     clearBuckets();
     for (const auto& bucket : snapshot.buckets) {
-        LedgerBucket kept{bucket.at, {}};
+        LedgerBucket kept;
         // Both maps are sorted by app: one pass takes the apps of either.
         auto usage = bucket.usage.begin();
         auto pids = bucket.pids.begin();
@@ -125,7 +125,8 @@ void UsageLedger::restore(const Snapshot& snapshot, Date now) {
         }
         // An hour of buckets is kept: no room to spare in each.
         kept.entries.shrink_to_fit();
-        buckets_.push_back({std::make_shared<const LedgerBucket>(std::move(kept)), takeSequence()});
+        buckets_.push_back(
+            {bucket.at, std::make_shared<const LedgerBucket>(std::move(kept)), takeSequence()});
     }
     rebuildIndex();
     resetBaseline();
