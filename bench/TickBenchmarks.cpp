@@ -215,8 +215,7 @@ void periodicSaveMainThread(benchmark::State& state) {
         state.SkipWithError("no temporary directory");
         return;
     }
-    BusyTick busy(1000 / bench::processCount, *directory.path(),
-                  static_cast<int>(state.range(0)));
+    BusyTick busy(1000 / bench::processCount, *directory.path(), static_cast<int>(state.range(0)));
     for (auto _ : state) {
         EngineTestAccess::persist(busy.engine());
     }
