@@ -89,8 +89,8 @@ public:
     void setDirection(CountDirection direction) noexcept { direction_ = direction; }
 
     [[nodiscard]] Snapshot snapshot() const;
-    // The buckets as they are now, for writing elsewhere: taken in time proportional to the
-    // number of buckets and apps' labels, not to what the buckets hold.
+    // The buckets as they are now, for writing on another thread: taken in time proportional
+    // to the number of buckets, labels and distinct pid lists, not to what the buckets hold.
     [[nodiscard]] LedgerImage image() const;
     // Takes the snapshot's buckets, drops those outside the retention at `now` and forgets the
     // counters, so the next `ingest` only lays a baseline.
