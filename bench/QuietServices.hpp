@@ -49,6 +49,28 @@ public:
     void cancel(TimerId) override {}
 };
 
+// Holds the background work back until asked to run it; nothing else ever runs.
+class HoldingExecutor final : public Executor {
+public:
+    void postToMain(Task) override {}
+    void runInBackground(Task task) override { held_.push_back(std::move(task)); }
+    void runInBackgroundAfter(double, Task) override {}
+    TimerId scheduleOnMain(double, Task) override { return 0; }
+    TimerId startRepeating(double, Task) override { return 0; }
+    void cancel(TimerId) override {}
+
+    void runHeldWork() {
+        while (!held_.empty()) {
+            const Task task = std::move(held_.front());
+            held_.erase(held_.begin());
+            task();
+        }
+    }
+
+private:
+    std::vector<Task> held_;
+};
+
 // 2024-03-15 12:00:00 UTC until moved on.
 class SettableClock final : public Clock {
 public:

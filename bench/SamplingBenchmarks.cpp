@@ -1,6 +1,7 @@
 // The sampling hot paths at a heavy load: one traffic snapshot of 10,000 connections from about
 // 500 processes, its folding into the ledger, and the usage query over an hour of buckets.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdint>
 #include <memory>
@@ -121,6 +122,31 @@ void totalsOverOneHour(benchmark::State& state) {
         ticksPerHour, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(totalsOverOneHour)->Unit(benchmark::kMicrosecond);
+
+// The heap in use, allocator overhead included.
+std::size_t heapInUse() {
+    return mallinfo2().uordblks;
+}
+
+// What an hour of buckets of as many apps as the argument, five processes each, takes in a
+// ledger: bytes per bucket and app.
+void ledgerMemory(benchmark::State& state) {
+    const int apps = static_cast<int>(state.range(0));
+    const Date now = Date(oneHour);
+    const auto hour = bench::pastHour(now, apps);
+    double perBucketAndApp = 0;
+    for (auto _ : state) {
+        const std::size_t before = heapInUse();
+        UsageLedger ledger(oneHour, sampleInterval, CountDirection::both);
+        ledger.restore(hour, now);
+        const std::size_t after = heapInUse();
+        perBucketAndApp = static_cast<double>(after - before) /
+                          static_cast<double>(hour.buckets.size() * static_cast<std::size_t>(apps));
+        benchmark::DoNotOptimize(ledger.total(bench::appLabel(0), oneHour, now));
+    }
+    state.counters["bytes_per_bucket_and_app"] = perBucketAndApp;
+}
+BENCHMARK(ledgerMemory)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tollward

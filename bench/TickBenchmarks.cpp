@@ -25,7 +25,6 @@ namespace tollward {
 namespace {
 
 constexpr double sampleInterval = 5.0;
-constexpr int bucketsPerHour = 720;
 constexpr std::uint64_t MiB = 1024 * 1024;
 
 // Thresholds the made-up traffic stays under, so every tick asks the same questions.
@@ -40,23 +39,6 @@ TollwardSettings fourRules() {
     return settings;
 }
 
-// The hour before `now`, one bucket every 5 s, each with every app and its five processes.
-UsageLedger::Snapshot pastHour(Date now) {
-    UsageLedger::Snapshot hour;
-    for (int b = 0; b < bucketsPerHour; ++b) {
-        UsageLedger::Bucket bucket{now.adding(-sampleInterval * (bucketsPerHour - b)), {}, {}};
-        for (int app = 0; app < bench::appCount; ++app) {
-            const std::string label = bench::appLabel(app);
-            bucket.usage[label] = 1'000'000 + static_cast<std::uint64_t>(app) * 10'000;
-            for (int process = app; process < bench::processCount; process += bench::appCount) {
-                bucket.pids[label].insert(bench::pidOf(process));
-            }
-        }
-        hour.buckets.push_back(std::move(bucket));
-    }
-    return hour;
-}
-
 int connectionsPerProcess(const benchmark::State& state) {
     return static_cast<int>(state.range(0)) / bench::processCount;
 }
@@ -65,7 +47,8 @@ int connectionsPerProcess(const benchmark::State& state) {
 // on by one sampling interval and has the traffic snapshot grow.
 class BusyTick {
 public:
-    explicit BusyTick(int connectionsPerProcess, const std::filesystem::path& directory)
+    BusyTick(int connectionsPerProcess, const std::filesystem::path& directory,
+             int historyApps = bench::appCount)
         : connectionsPerProcess_(connectionsPerProcess) {
         const SystemToolPaths& tools = SystemToolPaths::current();
         commands_.answer(tools.route, {"-n", "get", "default"},
@@ -93,7 +76,8 @@ public:
         // The first pass sees the hotspot and starts the ledger afresh; the hour goes in after.
         next();
         EngineTestAccess::apply(*engine_, collect());
-        EngineTestAccess::restoreLedger(*engine_, pastHour(clock_.now()), clock_.now());
+        EngineTestAccess::restoreLedger(*engine_, bench::pastHour(clock_.now(), historyApps),
+                                        clock_.now());
         next();
         EngineTestAccess::apply(*engine_, collect());
     }
@@ -112,6 +96,8 @@ public:
     }
 
     [[nodiscard]] TollwardEngine& engine() { return *engine_; }
+    // Runs the background work handed over since the last call.
+    void runBackgroundWork() { executor_.runHeldWork(); }
     [[nodiscard]] Date now() const { return clock_.now(); }
     [[nodiscard]] const std::string& snapshotText() const { return snapshot_; }
 
@@ -121,7 +107,7 @@ private:
     std::string snapshot_;
     testing::ScriptedCommandRunner commands_;
     bench::NoProcesses processes_;
-    bench::IdleExecutor executor_;
+    bench::HoldingExecutor executor_;
     bench::SettableClock clock_;
     std::unique_ptr<TollwardEngine> engine_;
 };
@@ -211,11 +197,30 @@ void tickEvaluation(benchmark::State& state) {
 }
 BENCHMARK(tickEvaluation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The ledger, budget and watch time of an hour saved.
+// The ledger, budget and watch time of an hour saved, wherever the work runs.
 void tickPeriodicSave(benchmark::State& state) {
-    onBusyEngine(state, [](BusyTick& busy) { EngineTestAccess::persist(busy.engine()); });
+    onBusyEngine(state, [](BusyTick& busy) {
+        EngineTestAccess::persist(busy.engine());
+        busy.runBackgroundWork();
+    });
 }
 BENCHMARK(tickPeriodicSave)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The periodic save's share of the main thread, with an hour of as many apps as the argument
+// in the ledger: what it hands to a background thread is not run (saves handed over while one
+// waits replace it).
+void periodicSaveMainThread(benchmark::State& state) {
+    const bench::ScratchDirectory directory;
+    if (!directory.path()) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    BusyTick busy(1000 / bench::processCount, *directory.path(), static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        EngineTestAccess::persist(busy.engine());
+    }
+}
+BENCHMARK(periodicSaveMainThread)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tollward

@@ -77,6 +77,27 @@ inline std::string snapshot(int tick, int connectionsPerProcess) {
     return text;
 }
 
+// The hour before `now`, one bucket every 5 s, each with every one of `apps` apps and five
+// processes of each.
+inline UsageLedger::Snapshot pastHour(Date now, int apps) {
+    constexpr int bucketsPerHour = 720;
+    constexpr double sampleInterval = 5.0;
+    UsageLedger::Snapshot hour;
+    for (int b = 0; b < bucketsPerHour; ++b) {
+        UsageLedger::Bucket bucket{now.adding(-sampleInterval * (bucketsPerHour - b)), {}, {}};
+        for (int app = 0; app < apps; ++app) {
+            const std::string label = appLabel(app);
+            bucket.usage[label] = 1'000'000 + static_cast<std::uint64_t>(app) * 10'000;
+            auto& pids = bucket.pids[label];
+            for (int process = 0; process < 5; ++process) {
+                pids.insert(pidOf(app + process * apps));
+            }
+        }
+        hour.buckets.push_back(std::move(bucket));
+    }
+    return hour;
+}
+
 inline UsageLedger::Resolve resolverFor(const ProcessTable::Table& table) {
     return [&table](std::int32_t pid) -> const ProcessEntry* {
         const auto found = table.find(pid);

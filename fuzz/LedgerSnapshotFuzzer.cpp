@@ -1,5 +1,6 @@
 // Arbitrary bytes as "ledger.json": decoding must never crash, and whatever it accepts must
-// restore into a ledger and be written back to the same snapshot.
+// restore into a ledger, give back the same snapshot and be written as text that reads back
+// to it.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -20,8 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     UsageLedger ledger(forever, 5, CountDirection::both);
     ledger.restore(*snapshot, Date(0));
     (void)ledger.totals(forever, Date(0));
-    const auto written = UsageLedger::Snapshot::decode(Json::dump(ledger.snapshot().toJson()));
-    if (!written || written->buckets.size() != snapshot->buckets.size()) {
+    const auto written = UsageLedger::Snapshot::decode(ledger.image().encode());
+    if (ledger.snapshot() != *snapshot || !written || *written != *snapshot) {
         std::abort();
     }
     return 0;

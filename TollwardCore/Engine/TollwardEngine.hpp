@@ -51,6 +51,7 @@
 #include "TollwardCore/Engine/EngineDependencies.hpp"
 #include "TollwardCore/Engine/EngineField.hpp"
 #include "TollwardCore/Engine/EngineWork.hpp"
+#include "TollwardCore/Engine/StateSaver.hpp"
 #include "TollwardCore/Engine/TickInputs.hpp"
 #include "TollwardCore/Engine/TollwardEvent.hpp"
 #include "TollwardCore/Foundation/Date.hpp"
@@ -185,7 +186,8 @@ public:
     // already under way still applies its result.
     void stop();
     // The program's clean-up at quit: watching ends without an event, every paused app is
-    // resumed and the ledger, budget and watch time are saved.
+    // resumed and the ledger, budget and watch time are saved, after any save still being
+    // written and before it returns.
     void shutdown();
 
     // --- Settings, budget and plan profiles ---
@@ -369,7 +371,8 @@ private:
     void pruneSuspended();
     // The periodic save, when it is due at `now`.
     void persistIfDue(Date now);
-    // Saves the ledger, the active budget and the watch-time statistics.
+    // Saves the ledger, the active budget and the watch-time statistics: the main thread takes
+    // what they hold, a background thread writes them.
     void persist();
 
     // TollwardEngineSettings.cpp
@@ -377,6 +380,8 @@ private:
     void refreshBudget(Date at);
     void setBudgetStorage(BudgetStore store);
     void swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming);
+    // Writes the budget store as the file of that name at once.
+    void saveBudget(std::string_view fileName);
 
     // TollwardEngineHolds.cpp
     // Whether a snooze, a mute or an allowance holds the app at `now`.
@@ -497,6 +502,8 @@ private:
     // The clock's last reading that `followClockSetBack` saw.
     std::optional<Date> lastClockReading_;
 
+    // The ledger, the budget and watch time, written off the main thread.
+    StateSaver saver_;
     // Last, so it goes first: timers are cancelled before the state they would touch.
     EngineWork work_;
 };

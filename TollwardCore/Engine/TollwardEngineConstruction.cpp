@@ -65,6 +65,7 @@ TollwardEngine::TollwardEngine(EngineDependencies dependencies, bool autoStart)
       notifier_(dependencies_.notifier),
       updateCheck_(dependencies_.updateCheck),
       explain_(dependencies_.explain),
+      saver_(dependencies_.executor, dependencies_.stateDirectory),
       work_(dependencies_.executor) {
     const bool rewriteSettings = readStateFiles();
     recoverOrphansFromPreviousRun();

@@ -78,7 +78,12 @@ void TollwardEngine::setBudgetStorage(BudgetStore store) {
 void TollwardEngine::setBudget(BudgetStore budget) {
     const ChangeScope scope(observers_);
     setBudgetStorage(std::move(budget));
-    budgetStorage_.save(settings_.activeProfile().budgetFile, stateDirectory());
+    saveBudget(settings_.activeProfile().budgetFile);
+}
+
+void TollwardEngine::saveBudget(std::string_view fileName) {
+    // Through the saver, so that a periodic save being written cannot land after this one.
+    saver_.saveNow(fileName, Json::dump(budgetStorage_.toJson()));
 }
 
 void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change) {
@@ -88,7 +93,7 @@ void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change)
 }
 
 void TollwardEngine::swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming) {
-    budgetStorage_.save(outgoing.budgetFile, stateDirectory());
+    saveBudget(outgoing.budgetFile);
     BudgetStore store =
         BudgetStore::load(incoming.budgetFile, stateDirectory()).value_or(BudgetStore());
     store.planGB = incoming.planGB;
@@ -96,7 +101,7 @@ void TollwardEngine::swapBudget(const PlanProfile& outgoing, const PlanProfile& 
     // The next counter reading starts a baseline of its own instead of being charged here.
     store.forgetBaseline();
     setBudgetStorage(std::move(store));
-    budgetStorage_.save(incoming.budgetFile, stateDirectory());
+    saveBudget(incoming.budgetFile);
 }
 
 EnforcementAction TollwardEngine::effectiveAction() const noexcept {

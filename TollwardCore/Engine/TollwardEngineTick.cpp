@@ -164,9 +164,12 @@ void TollwardEngine::persistIfDue(Date now) {
 }
 
 void TollwardEngine::persist() {
-    Persistence::save(ledger_->snapshot().toJson(), Persistence::ledgerFile, stateDirectory());
-    budgetStorage_.save(settings_.activeProfile().budgetFile, stateDirectory());
-    liveness_.save(stateDirectory());
+    saver_.save(std::string(Persistence::ledgerFile),
+                [image = ledger_->image()] { return image.encode(); });
+    saver_.save(settings_.activeProfile().budgetFile,
+                [budget = budgetStorage_] { return Json::dump(budget.toJson()); });
+    saver_.save(std::string(Persistence::livenessFile),
+                [liveness = liveness_] { return Json::dump(liveness.toJson()); });
 }
 
 }  // namespace tollward

@@ -75,8 +75,9 @@ void TollwardEngine::shutdown() {
     assign(isRunning_, false, EngineField::isRunning);
     cancelTimer();
     resumeAll(true);
-    // What was counted since the last periodic save.
+    // What was counted since the last periodic save, written last.
     persist();
+    saver_.flush();
 }
 
 double TollwardEngine::timerInterval() const noexcept {

@@ -2,78 +2,74 @@
 
 #include <algorithm>
 #include <limits>
-#include <set>
-#include <tuple>
 
 namespace tollward {
 
-namespace {
-
-// The pids counted for `app` in a bucket's sorted pid lists, or none.
-const std::vector<std::int32_t>* pidsOf(const UsageIndex::Pids& pids, std::string_view app) {
-    const auto found =
-        std::lower_bound(pids.begin(), pids.end(), app,
-                         [](const auto& entry, std::string_view key) { return entry.first < key; });
-    return found != pids.end() && found->first == app ? &found->second : nullptr;
-}
-
-}  // namespace
-
-void UsageIndex::Sum::add(std::uint64_t bytes) noexcept {
+void UsageIndex::Appearance::add(std::uint64_t bytes) noexcept {
     low += bytes;
     if (low < bytes) {
         ++high;
     }
 }
 
-std::uint64_t UsageIndex::Sum::since(const Sum& earlier) const noexcept {
+std::uint64_t UsageIndex::Appearance::since(const Appearance& earlier) const noexcept {
     const bool borrow = low < earlier.low;
-    const std::uint64_t highPart = high - earlier.high - (borrow ? 1 : 0);
+    const std::uint32_t highPart = high - earlier.high - (borrow ? 1 : 0);
     return highPart > 0 ? std::numeric_limits<std::uint64_t>::max() : low - earlier.low;
 }
 
 std::deque<UsageIndex::Appearance>::const_iterator UsageIndex::App::firstFrom(
-    std::uint64_t from) const {
+    std::uint32_t from) const {
     return std::lower_bound(
         appearances.begin(), appearances.end(), from,
-        [](const Appearance& appearance, std::uint64_t key) { return appearance.sequence < key; });
+        [](const Appearance& appearance, std::uint32_t key) { return appearance.sequence < key; });
 }
 
 std::uint64_t UsageIndex::App::bytesFrom(std::deque<Appearance>::const_iterator first) const {
-    const Sum& start = first == appearances.begin() ? before : std::prev(first)->through;
-    return appearances.back().through.since(start);
+    const Appearance& start = first == appearances.begin() ? before : *std::prev(first);
+    return appearances.back().since(start);
 }
 
-void UsageIndex::append(std::uint64_t sequence, const Usage& usage, const Pids& pids) {
-    for (const auto& [name, bytes] : usage) {
-        App& app = apps_[name];
-        Sum through = app.appearances.empty() ? app.before : app.appearances.back().through;
-        through.add(bytes);
-        app.appearances.push_back({sequence, through});
-        if (const auto* counted = pidsOf(pids, name)) {
-            for (const std::int32_t pid : *counted) {
+void UsageIndex::append(std::uint32_t sequence, const LedgerBucket& bucket,
+                        const PidLists& pidLists) {
+    for (const auto& entry : bucket.entries) {
+        if (!entry.counted) {
+            continue;
+        }
+        if (entry.label >= apps_.size()) {
+            apps_.resize(entry.label + 1);
+        }
+        App& app = apps_[entry.label];
+        Appearance through = app.appearances.empty() ? app.before : app.appearances.back();
+        through.sequence = sequence;
+        through.add(entry.bytes);
+        app.appearances.push_back(through);
+        if (entry.pids != LedgerBucket::noPids) {
+            for (const std::int32_t pid : pidLists[entry.pids]) {
                 app.lastSeen[pid] = sequence;
             }
         }
     }
 }
 
-void UsageIndex::dropOldest(std::uint64_t sequence, const Usage& usage, const Pids& pids) {
-    for (const auto& [name, bytes] : usage) {
-        const auto found = apps_.find(name);
-        if (found == apps_.end() || found->second.appearances.empty() ||
-            found->second.appearances.front().sequence != sequence) {
+void UsageIndex::dropOldest(std::uint32_t sequence, const LedgerBucket& bucket,
+                            const PidLists& pidLists) {
+    for (const auto& entry : bucket.entries) {
+        if (!entry.counted || entry.label >= apps_.size()) {
             continue;
         }
-        App& app = found->second;
-        app.before = app.appearances.front().through;
+        App& app = apps_[entry.label];
+        if (app.appearances.empty() || app.appearances.front().sequence != sequence) {
+            continue;
+        }
+        app.before = app.appearances.front();
         app.appearances.pop_front();
         if (app.appearances.empty()) {
-            apps_.erase(found);
+            app = App();
             continue;
         }
-        if (const auto* counted = pidsOf(pids, name)) {
-            for (const std::int32_t pid : *counted) {
+        if (entry.pids != LedgerBucket::noPids) {
+            for (const std::int32_t pid : pidLists[entry.pids]) {
                 const auto seen = app.lastSeen.find(pid);
                 if (seen != app.lastSeen.end() && seen->second == sequence) {
                     app.lastSeen.erase(seen);
@@ -83,75 +79,43 @@ void UsageIndex::dropOldest(std::uint64_t sequence, const Usage& usage, const Pi
     }
 }
 
-void UsageIndex::remove(std::string_view app) {
-    if (const auto found = apps_.find(app); found != apps_.end()) {
-        apps_.erase(found);
+void UsageIndex::remove(std::uint32_t label) {
+    if (label < apps_.size()) {
+        apps_[label] = App();
     }
 }
 
-std::vector<AppUsage> UsageIndex::totals(std::uint64_t from) const {
-    struct Ranked {
-        std::uint64_t firstSequence;
-        AppUsage usage;
-    };
-    std::vector<Ranked> ranked;
-    ranked.reserve(apps_.size());
-    for (const auto& [name, app] : apps_) {
+std::vector<UsageIndex::Window> UsageIndex::sums(std::uint32_t from) const {
+    std::vector<Window> windows;
+    for (std::uint32_t label = 0; label < apps_.size(); ++label) {
+        const App& app = apps_[label];
         const auto first = app.firstFrom(from);
-        if (first == app.appearances.end()) {
-            continue;
+        if (first != app.appearances.end()) {
+            windows.push_back({label, first->sequence, app.bytesFrom(first)});
         }
-        std::set<std::int32_t> pids;
-        for (const auto& [pid, seen] : app.lastSeen) {
+    }
+    return windows;
+}
+
+std::set<std::int32_t> UsageIndex::pids(std::uint32_t label, std::uint32_t from) const {
+    std::set<std::int32_t> pids;
+    if (label < apps_.size()) {
+        for (const auto& [pid, seen] : apps_[label].lastSeen) {
             if (seen >= from) {
                 pids.insert(pids.end(), pid);
             }
         }
-        ranked.push_back({first->sequence, {name, app.bytesFrom(first), std::move(pids)}});
     }
-    // Names come sorted, as within one bucket.
-    std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        return std::tie(b.usage.bytes, a.firstSequence) < std::tie(a.usage.bytes, b.firstSequence);
-    });
-    std::vector<AppUsage> list;
-    list.reserve(ranked.size());
-    for (auto& entry : ranked) {
-        list.push_back(std::move(entry.usage));
-    }
-    return list;
+    return pids;
 }
 
-std::optional<std::pair<std::string, std::uint64_t>> UsageIndex::largest(std::uint64_t from) const {
-    const std::string* name = nullptr;
-    std::uint64_t bytes = 0;
-    std::uint64_t firstSequence = 0;
-    for (const auto& [app, entry] : apps_) {
-        const auto first = entry.firstFrom(from);
-        if (first == entry.appearances.end()) {
-            continue;
-        }
-        const std::uint64_t sum = entry.bytesFrom(first);
-        // As `totals` orders them: more bytes first, then the earlier first appearance, then
-        // the name, which the apps come sorted by.
-        if (name == nullptr || sum > bytes || (sum == bytes && first->sequence < firstSequence)) {
-            name = &app;
-            bytes = sum;
-            firstSequence = first->sequence;
-        }
-    }
-    if (name == nullptr) {
-        return std::nullopt;
-    }
-    return std::pair(*name, bytes);
-}
-
-std::uint64_t UsageIndex::total(std::string_view app, std::uint64_t from) const {
-    const auto found = apps_.find(app);
-    if (found == apps_.end()) {
+std::uint64_t UsageIndex::total(std::uint32_t label, std::uint32_t from) const {
+    if (label >= apps_.size()) {
         return 0;
     }
-    const auto first = found->second.firstFrom(from);
-    return first == found->second.appearances.end() ? 0 : found->second.bytesFrom(first);
+    const App& app = apps_[label];
+    const auto first = app.firstFrom(from);
+    return first == app.appearances.end() ? 0 : app.bytesFrom(first);
 }
 
 }  // namespace tollward

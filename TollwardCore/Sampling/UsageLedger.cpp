@@ -1,6 +1,8 @@
 #include "TollwardCore/Sampling/UsageLedger.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 #include "TollwardCore/Foundation/Numeric.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
@@ -17,15 +19,6 @@ std::uint64_t grown(std::uint64_t now, std::uint64_t before) noexcept {
 double atLeast(double factor, double seconds, double floor) noexcept {
     const double scaled = factor * seconds;
     return scaled >= floor ? scaled : floor;
-}
-
-// The entry for `app` in a vector of (app, value) pairs sorted by app, or end.
-template <typename Pairs>
-auto findApp(Pairs& pairs, std::string_view app) {
-    const auto found =
-        std::lower_bound(pairs.begin(), pairs.end(), app,
-                         [](const auto& entry, std::string_view key) { return entry.first < key; });
-    return found != pairs.end() && found->first == app ? found : pairs.end();
 }
 
 void sortUnique(std::vector<std::int32_t>& pids) {
@@ -126,154 +119,239 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     });
     hasTrustedBaseline_ = true;
 
-    StoredBucket bucket{now, {}, {}, 0};
-    bucket.usage.reserve(counted.size());
-    bucket.pids.reserve(counted.size());
+    LedgerBucket bucket;
+    bucket.entries.reserve(counted.size());
     for (auto& [app, sum] : counted) {
         sortUnique(sum.pids);
-        bucket.usage.emplace_back(app, sum.bytes);
-        bucket.pids.emplace_back(app, std::move(sum.pids));
+        bucket.entries.push_back(makeEntry(app, sum.bytes, &sum.pids));
     }
-    append(std::move(bucket));
+    append(now, std::move(bucket));
     prune(now);
     return totals(retentionSeconds_, now);
 }
 
-void UsageLedger::append(StoredBucket bucket) {
-    bucket.sequence = nextSequence_++;
-    if (indexed_ && !buckets_.empty() && !(buckets_.back().at <= bucket.at)) {
+std::size_t UsageLedger::PidListHash::operator()(const PidList& pids) const noexcept {
+    std::size_t hash = pids.size();
+    for (const std::int32_t pid : pids) {
+        hash = hash * 1000003 ^ static_cast<std::uint32_t>(pid);
+    }
+    return hash;
+}
+
+LedgerBucket::Entry UsageLedger::makeEntry(const std::string& app,
+                                           std::optional<std::uint64_t> bytes,
+                                           const PidList* pids) {
+    return {labels_.intern(app) & LedgerBucket::labelLimit, bytes.has_value(),
+            pids == nullptr ? LedgerBucket::noPids : pidLists_.intern(*pids), bytes.value_or(0)};
+}
+
+void UsageLedger::release(const LedgerBucket::Entry& entry) {
+    labels_.release(entry.label);
+    if (entry.pids != LedgerBucket::noPids) {
+        pidLists_.release(entry.pids);
+    }
+}
+
+void UsageLedger::release(const LedgerBucket& bucket) {
+    for (const auto& entry : bucket.entries) {
+        release(entry);
+    }
+}
+
+std::uint32_t UsageLedger::takeSequence() {
+    // Numbers run out after billions of buckets: the buckets kept are numbered afresh.
+    if (nextSequence_ == std::numeric_limits<std::uint32_t>::max()) {
+        nextSequence_ = 0;
+        for (auto& kept : buckets_) {
+            kept.sequence = nextSequence_++;
+        }
+        rebuildIndex();
+    }
+    return nextSequence_++;
+}
+
+void UsageLedger::append(Date at, LedgerBucket bucket) {
+    Kept kept{at, std::make_shared<const LedgerBucket>(std::move(bucket)), takeSequence()};
+    if (indexed_ && !buckets_.empty() && !(buckets_.back().at <= kept.at)) {
         indexed_ = false;
         index_.clear();
     }
     if (indexed_) {
-        index_.append(bucket.sequence, bucket.usage, bucket.pids);
+        index_.append(kept.sequence, *kept.bucket, pidLists_.values());
     }
-    buckets_.push_back(std::move(bucket));
+    buckets_.push_back(std::move(kept));
 }
 
 void UsageLedger::rebuildIndex() {
     index_.clear();
     // A time that is not a number is in no order.
     indexed_ = std::adjacent_find(buckets_.begin(), buckets_.end(),
-                                  [](const StoredBucket& a, const StoredBucket& b) {
-                                      return !(a.at <= b.at);
-                                  }) == buckets_.end() &&
+                                  [](const Kept& a, const Kept& b) { return !(a.at <= b.at); }) ==
+                   buckets_.end() &&
                std::none_of(buckets_.begin(), buckets_.end(),
-                            [](const StoredBucket& bucket) { return !(bucket.at == bucket.at); });
+                            [](const Kept& kept) { return !(kept.at == kept.at); });
     if (!indexed_) {
         return;
     }
-    for (const auto& bucket : buckets_) {
-        index_.append(bucket.sequence, bucket.usage, bucket.pids);
+    for (const auto& kept : buckets_) {
+        index_.append(kept.sequence, *kept.bucket, pidLists_.values());
     }
 }
 
-std::optional<std::uint64_t> UsageLedger::firstInWindow(Date cut) const {
-    const auto first =
-        std::partition_point(buckets_.begin(), buckets_.end(),
-                             [cut](const StoredBucket& bucket) { return !(bucket.at >= cut); });
+std::optional<std::uint32_t> UsageLedger::firstInWindow(Date cut) const {
+    const auto first = std::partition_point(buckets_.begin(), buckets_.end(),
+                                            [cut](const Kept& kept) { return !(kept.at >= cut); });
     if (first == buckets_.end()) {
         return std::nullopt;
     }
     return first->sequence;
 }
 
-std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
+Date UsageLedger::cutFor(double window, Date now) const noexcept {
     const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
-    const Date cut = now.adding(-span);
+    return now.adding(-span);
+}
+
+bool UsageLedger::ranksBefore(const Window& a, const Window& b) const {
+    if (a.bytes != b.bytes) {
+        return a.bytes > b.bytes;
+    }
+    if (a.firstSequence != b.firstSequence) {
+        return a.firstSequence < b.firstSequence;
+    }
+    // Within one bucket the apps come sorted by label.
+    return labels_[a.label] < labels_[b.label];
+}
+
+std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
+    const Date cut = cutFor(window, now);
     if (!indexed_) {
         return walkedTotals(cut);
     }
     const auto first = firstInWindow(cut);
-    return first ? index_.totals(*first) : std::vector<AppUsage>();
+    if (!first) {
+        return {};
+    }
+    auto sums = index_.sums(*first);
+    std::sort(sums.begin(), sums.end(),
+              [this](const Window& a, const Window& b) { return ranksBefore(a, b); });
+    std::vector<AppUsage> list;
+    list.reserve(sums.size());
+    for (const auto& sum : sums) {
+        list.push_back({labels_[sum.label], sum.bytes, index_.pids(sum.label, *first)});
+    }
+    return list;
+}
+
+std::vector<AppUsage> UsageLedger::walkedTotals(Date cut) const {
+    // Pids are gathered loosely and sorted once.
+    std::unordered_map<std::uint32_t, std::size_t> slotOf;
+    std::vector<Window> sums;
+    std::vector<std::vector<std::int32_t>> gathered;
+    for (const auto& kept : buckets_) {
+        if (!(kept.at >= cut)) {
+            continue;
+        }
+        for (const auto& entry : kept.bucket->entries) {
+            if (!entry.counted) {
+                continue;
+            }
+            const auto [slot, inserted] = slotOf.try_emplace(entry.label, sums.size());
+            if (inserted) {
+                sums.push_back({entry.label, kept.sequence, 0});
+                gathered.emplace_back();
+            }
+            auto& sum = sums[slot->second];
+            sum.bytes = Numeric::saturatingAdd(sum.bytes, entry.bytes);
+            if (entry.pids != LedgerBucket::noPids) {
+                const auto& pids = pidLists_[entry.pids];
+                gathered[slot->second].insert(gathered[slot->second].end(), pids.begin(),
+                                              pids.end());
+            }
+        }
+    }
+    std::vector<std::size_t> order(sums.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [this, &sums](std::size_t a, std::size_t b) {
+        return ranksBefore(sums[a], sums[b]);
+    });
+    std::vector<AppUsage> list;
+    list.reserve(order.size());
+    for (const std::size_t slot : order) {
+        auto& pids = gathered[slot];
+        sortUnique(pids);
+        list.push_back({labels_[sums[slot].label], sums[slot].bytes, {pids.begin(), pids.end()}});
+    }
+    return list;
 }
 
 std::optional<std::pair<std::string, std::uint64_t>> UsageLedger::largest(double window,
                                                                           Date now) const {
-    const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
-    const Date cut = now.adding(-span);
+    const Date cut = cutFor(window, now);
+    std::vector<Window> sums;
     if (indexed_) {
-        const auto first = firstInWindow(cut);
-        return first ? index_.largest(*first) : std::nullopt;
+        if (const auto first = firstInWindow(cut)) {
+            sums = index_.sums(*first);
+        }
+    } else {
+        auto list = walkedTotals(cut);
+        if (list.empty()) {
+            return std::nullopt;
+        }
+        return std::pair(std::move(list.front().app), list.front().bytes);
     }
-    auto list = walkedTotals(cut);
-    if (list.empty()) {
+    const auto top =
+        std::min_element(sums.begin(), sums.end(),
+                         [this](const Window& a, const Window& b) { return ranksBefore(a, b); });
+    if (top == sums.end()) {
         return std::nullopt;
     }
-    return std::pair(std::move(list.front().app), list.front().bytes);
-}
-
-std::vector<AppUsage> UsageLedger::walkedTotals(Date cut) const {
-    // Sums in the order the apps first appear; pids are gathered loosely and sorted once.
-    std::unordered_map<std::string_view, std::size_t> indexOf;
-    std::vector<AppUsage> list;
-    std::vector<std::vector<std::int32_t>> pidLists;
-    for (const auto& bucket : buckets_) {
-        if (!(bucket.at >= cut)) {
-            continue;
-        }
-        // Both vectors are sorted by app, so one pass pairs each usage entry with its pids.
-        auto pids = bucket.pids.begin();
-        for (const auto& [app, bytes] : bucket.usage) {
-            const auto [slot, inserted] = indexOf.try_emplace(app, list.size());
-            if (inserted) {
-                list.push_back({app, 0, {}});
-                pidLists.emplace_back();
-            }
-            auto& sum = list[slot->second];
-            sum.bytes = Numeric::saturatingAdd(sum.bytes, bytes);
-            while (pids != bucket.pids.end() && pids->first < app) {
-                ++pids;
-            }
-            if (pids != bucket.pids.end() && pids->first == app) {
-                auto& gathered = pidLists[slot->second];
-                gathered.insert(gathered.end(), pids->second.begin(), pids->second.end());
-            }
-        }
-    }
-    for (std::size_t index = 0; index < list.size(); ++index) {
-        auto& gathered = pidLists[index];
-        sortUnique(gathered);
-        list[index].pids = std::set<std::int32_t>(gathered.begin(), gathered.end());
-    }
-    std::stable_sort(list.begin(), list.end(),
-                     [](const AppUsage& a, const AppUsage& b) { return a.bytes > b.bytes; });
-    return list;
+    return std::pair(labels_[top->label], top->bytes);
 }
 
 std::uint64_t UsageLedger::total(std::string_view app, double window, Date now) const {
-    const double span = retentionSeconds_ < window ? retentionSeconds_ : window;
-    const Date cut = now.adding(-span);
-    if (!indexed_) {
-        return walkedTotal(app, cut);
+    const auto label = labels_.find(std::string(app));
+    if (!label) {
+        return 0;
     }
-    const auto first = firstInWindow(cut);
-    return first ? index_.total(app, *first) : 0;
-}
-
-std::uint64_t UsageLedger::walkedTotal(std::string_view app, Date cut) const {
+    const Date cut = cutFor(window, now);
+    if (indexed_) {
+        const auto first = firstInWindow(cut);
+        return first ? index_.total(*label, *first) : 0;
+    }
     std::uint64_t sum = 0;
-    for (const auto& bucket : buckets_) {
-        if (!(bucket.at >= cut)) {
+    for (const auto& kept : buckets_) {
+        if (!(kept.at >= cut)) {
             continue;
         }
-        if (const auto used = findApp(bucket.usage, app); used != bucket.usage.end()) {
-            sum = Numeric::saturatingAdd(sum, used->second);
+        for (const auto& entry : kept.bucket->entries) {
+            if (entry.label == *label && entry.counted) {
+                sum = Numeric::saturatingAdd(sum, entry.bytes);
+            }
         }
     }
     return sum;
 }
 
 void UsageLedger::clear(std::string_view app) {
-    for (auto& bucket : buckets_) {
-        if (const auto used = findApp(bucket.usage, app); used != bucket.usage.end()) {
-            bucket.usage.erase(used);
-        }
-        if (const auto pids = findApp(bucket.pids, app); pids != bucket.pids.end()) {
-            bucket.pids.erase(pids);
-        }
+    const auto label = labels_.find(std::string(app));
+    if (!label) {
+        return;
     }
-    index_.remove(app);
+    index_.remove(*label);
+    for (auto& kept : buckets_) {
+        const auto& entries = kept.bucket->entries;
+        const auto found = std::find_if(entries.begin(), entries.end(),
+                                        [&](const auto& entry) { return entry.label == *label; });
+        if (found == entries.end()) {
+            continue;
+        }
+        // Buckets are shared with images taken before: the changed one is a copy.
+        auto changed = std::make_shared<LedgerBucket>(*kept.bucket);
+        changed->entries.erase(changed->entries.begin() + (found - entries.begin()));
+        release(*found);
+        kept.bucket = std::move(changed);
+    }
 }
 
 void UsageLedger::moveBack(double seconds) {
@@ -298,15 +376,22 @@ void UsageLedger::prune(Date now) {
     if (indexed_) {
         // In time order, the buckets to drop are the oldest ones.
         while (!buckets_.empty() && buckets_.front().at < oldest) {
-            const StoredBucket& front = buckets_.front();
-            index_.dropOldest(front.sequence, front.usage, front.pids);
+            const Kept& front = buckets_.front();
+            index_.dropOldest(front.sequence, *front.bucket, pidLists_.values());
+            release(*front.bucket);
             buckets_.pop_front();
         }
         return;
     }
     // Dropping the buckets out of order may bring the rest back into order.
-    if (std::erase_if(buckets_, [&](const StoredBucket& bucket) { return bucket.at < oldest; }) >
-        0) {
+    const auto dropped = std::erase_if(buckets_, [&](const Kept& kept) {
+        if (!(kept.at < oldest)) {
+            return false;
+        }
+        release(*kept.bucket);
+        return true;
+    });
+    if (dropped > 0) {
         rebuildIndex();
     }
 }

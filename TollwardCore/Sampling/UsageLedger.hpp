@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -16,6 +17,9 @@
 #include "TollwardCore/Foundation/Json.hpp"
 #include "TollwardCore/Sampling/AppUsage.hpp"
 #include "TollwardCore/Sampling/ConnectionSample.hpp"
+#include "TollwardCore/Sampling/InternTable.hpp"
+#include "TollwardCore/Sampling/LedgerBucket.hpp"
+#include "TollwardCore/Sampling/LedgerImage.hpp"
 #include "TollwardCore/Sampling/ProcessEntry.hpp"
 #include "TollwardCore/Sampling/UsageIndex.hpp"
 #include "TollwardCore/Storage/CountDirection.hpp"
@@ -25,8 +29,9 @@ namespace tollward {
 // Turns successive traffic snapshots into per-app byte counts: each call counts what every
 // connection's cumulative counters grew since the previous call and files it as one time-stamped
 // bucket. While the buckets are in time order, as they are unless the clock went back, queries
-// take their sums from running totals; otherwise they walk the buckets of their window. One
-// owner, one thread.
+// take their sums from running totals; otherwise they walk the buckets of their window. Each
+// app label and each list of pids is stored once and named by a number in the buckets. One
+// owner, one thread; its images may be read on any.
 class UsageLedger {
 public:
     // What one `ingest` call counted.
@@ -43,7 +48,8 @@ public:
     struct Snapshot {
         std::vector<Bucket> buckets;
 
-        [[nodiscard]] Json::Ordered toJson() const;
+        // The text of "ledger.json".
+        [[nodiscard]] std::string encode() const;
         // Every key is required; a missing key or a value of the wrong type or range anywhere
         // rejects the whole snapshot.
         [[nodiscard]] static std::optional<Snapshot> fromJson(const Json::Value& value);
@@ -86,6 +92,9 @@ public:
     void setDirection(CountDirection direction) noexcept { direction_ = direction; }
 
     [[nodiscard]] Snapshot snapshot() const;
+    // The buckets as they are now, for writing on another thread: taken in time proportional
+    // to the number of buckets, labels and distinct pid lists, not to what the buckets hold.
+    [[nodiscard]] LedgerImage image() const;
     // Takes the snapshot's buckets, drops those outside the retention at `now` and forgets the
     // counters, so the next `ingest` only lays a baseline.
     void restore(const Snapshot& snapshot, Date now);
@@ -104,18 +113,18 @@ private:
         std::uint64_t call = 0;
         std::optional<std::pair<std::uint64_t, std::uint64_t>> before;
     };
-
-    // A bucket as kept: both maps as vectors sorted by app, pids sorted without repeats, so the
-    // hour of buckets every query walks stays compact.
-    struct StoredBucket {
-        Date at;
-        std::vector<std::pair<std::string, std::uint64_t>> usage;
-        std::vector<std::pair<std::string, std::vector<std::int32_t>>> pids;
-        std::uint64_t sequence = 0;  // numbered in the order kept
+    using PidList = LedgerImage::PidList;
+    struct PidListHash {
+        std::size_t operator()(const PidList& pids) const noexcept;
     };
-
-    [[nodiscard]] static StoredBucket stored(const Bucket& bucket);
-    [[nodiscard]] static Bucket published(const StoredBucket& bucket);
+    // A bucket as kept, numbered in the order kept.
+    struct Kept {
+        Date at;
+        std::shared_ptr<const LedgerBucket> bucket;
+        std::uint32_t sequence = 0;
+    };
+    // One app's sum over a window, before it is named.
+    using Window = UsageIndex::Window;
 
     // Calls further apart than this lay a new baseline instead of counting across the pause.
     [[nodiscard]] double gapLimit() const noexcept;
@@ -125,20 +134,35 @@ private:
     // call, or absent when it is not counted at all.
     [[nodiscard]] std::optional<std::uint64_t> growth(const ConnectionSample& sample,
                                                       const Counters& counters) const;
+    [[nodiscard]] LedgerBucket::Entry makeEntry(const std::string& app,
+                                                std::optional<std::uint64_t> bytes,
+                                                const PidList* pids);
+    // Lets go of the label and pid list the entry holds, or those of every entry of a bucket.
+    void release(const LedgerBucket::Entry& entry);
+    void release(const LedgerBucket& bucket);
     void prune(Date now);
+    // Forgets every bucket with the labels and pid lists they held.
+    void clearBuckets();
     // Keeps the bucket as the newest, numbered and in the running totals.
-    void append(StoredBucket bucket);
+    void append(Date at, LedgerBucket bucket);
+    [[nodiscard]] std::uint32_t takeSequence();
     // Running totals over the buckets kept, when they are in time order.
     void rebuildIndex();
     // The oldest bucket at or after `cut`, numbered; absent when there is none.
-    [[nodiscard]] std::optional<std::uint64_t> firstInWindow(Date cut) const;
-    // The sums of the window starting at `cut`, walking every bucket.
+    [[nodiscard]] std::optional<std::uint32_t> firstInWindow(Date cut) const;
+    // The order of `totals`: largest first; an equal amount in the order the apps first
+    // appear in the window.
+    [[nodiscard]] bool ranksBefore(const Window& a, const Window& b) const;
+    // The totals of the window starting at `cut`, walking every bucket.
     [[nodiscard]] std::vector<AppUsage> walkedTotals(Date cut) const;
-    [[nodiscard]] std::uint64_t walkedTotal(std::string_view app, Date cut) const;
+    [[nodiscard]] Date cutFor(double window, Date now) const noexcept;
+
     double retentionSeconds_;
     CountDirection direction_;
     std::unordered_map<std::string, Counters> previous_;
-    std::deque<StoredBucket> buckets_;
+    InternTable<std::string> labels_;
+    InternTable<PidList, PidListHash> pidLists_;
+    std::deque<Kept> buckets_;
     std::optional<Date> lastIngestAt_;
     std::uint64_t call_ = 0;
     double sampleInterval_;
@@ -146,7 +170,7 @@ private:
     UsageIndex index_;
     // The buckets' times never go down, so every window is a run of the newest buckets.
     bool indexed_ = true;
-    std::uint64_t nextSequence_ = 0;
+    std::uint32_t nextSequence_ = 0;
 };
 
 }  // namespace tollward

@@ -1,4 +1,6 @@
 // The ledger's bucket list as "ledger.json", and the two resets.
+#include <limits>
+#include <memory>
 #include <utility>
 
 #include "TollwardCore/Sampling/UsageLedger.hpp"
@@ -41,26 +43,11 @@ std::optional<UsageLedger::Bucket> bucketFromJson(const Json::Value& value) {
 
 }  // namespace
 
-Json::Ordered UsageLedger::Snapshot::toJson() const {
-    Json::Ordered list = Json::Ordered::array();
-    for (const auto& bucket : buckets) {
-        Json::Ordered usage = Json::Ordered::object();
-        for (const auto& [app, bytes] : bucket.usage) {
-            usage[app] = bytes;
-        }
-        Json::Ordered pids = Json::Ordered::object();
-        for (const auto& [app, set] : bucket.pids) {
-            pids[app] = Json::Ordered(set);
-        }
-        Json::Ordered object = Json::Ordered::object();
-        object["at"] = Json::finite(bucket.at.secondsSince2001());
-        object["usage"] = std::move(usage);
-        object["pids"] = std::move(pids);
-        list.push_back(std::move(object));
-    }
-    Json::Ordered document = Json::Ordered::object();
-    document["buckets"] = std::move(list);
-    return document;
+std::string UsageLedger::Snapshot::encode() const {
+    // A ledger that keeps every bucket, whatever its time, holds exactly these.
+    UsageLedger ledger(std::numeric_limits<double>::infinity(), 0, CountDirection::both);
+    ledger.restore(*this, Date(0));
+    return ledger.image().encode();
 }
 
 std::optional<UsageLedger::Snapshot> UsageLedger::Snapshot::fromJson(const Json::Value& value) {
@@ -86,51 +73,74 @@ std::optional<UsageLedger::Snapshot> UsageLedger::Snapshot::decode(std::string_v
     return document ? fromJson(*document) : std::nullopt;
 }
 
-UsageLedger::StoredBucket UsageLedger::stored(const Bucket& bucket) {
-    StoredBucket kept{bucket.at, {}, {}, 0};
-    kept.usage.reserve(bucket.usage.size());
-    for (const auto& [app, bytes] : bucket.usage) {
-        kept.usage.emplace_back(app, bytes);
-    }
-    kept.pids.reserve(bucket.pids.size());
-    for (const auto& [app, set] : bucket.pids) {
-        kept.pids.emplace_back(app, std::vector<std::int32_t>(set.begin(), set.end()));
-    }
-    return kept;
-}
-
-UsageLedger::Bucket UsageLedger::published(const StoredBucket& bucket) {
-    Bucket copy{bucket.at, {}, {}};
-    copy.usage.insert(bucket.usage.begin(), bucket.usage.end());
-    for (const auto& [app, pids] : bucket.pids) {
-        copy.pids.emplace(app, std::set<std::int32_t>(pids.begin(), pids.end()));
-    }
-    return copy;
-}
-
 UsageLedger::Snapshot UsageLedger::snapshot() const {
+    const LedgerImage now = image();
     Snapshot copy;
-    copy.buckets.reserve(buckets_.size());
-    for (const auto& bucket : buckets_) {
-        copy.buckets.push_back(published(bucket));
+    copy.buckets.reserve(now.buckets().size());
+    for (const auto& bucket : now.buckets()) {
+        Bucket& published = copy.buckets.emplace_back(Bucket{bucket.at, {}, {}});
+        // The entries come sorted by label: each goes in at the end.
+        for (const auto& entry : bucket.content->entries) {
+            if (entry.counted) {
+                published.usage.emplace_hint(published.usage.end(), now.label(entry), entry.bytes);
+            }
+            if (const auto* pids = now.pids(entry)) {
+                published.pids.emplace_hint(published.pids.end(), now.label(entry),
+                                            std::set<std::int32_t>(pids->begin(), pids->end()));
+            }
+        }
     }
     return copy;
+}
+
+LedgerImage UsageLedger::image() const {
+    std::vector<LedgerImage::Bucket> shared;
+    shared.reserve(buckets_.size());
+    for (const auto& kept : buckets_) {
+        shared.push_back({kept.at, kept.bucket});
+    }
+    return {std::move(shared), labels_.values(), pidLists_.values()};
 }
 
 void UsageLedger::restore(const Snapshot& snapshot, Date now) {
-    buckets_.clear();
+    clearBuckets();
     for (const auto& bucket : snapshot.buckets) {
-        StoredBucket kept = stored(bucket);
-        kept.sequence = nextSequence_++;
-        buckets_.push_back(std::move(kept));
+        LedgerBucket kept;
+        // Both maps are sorted by app: one pass takes the apps of either.
+        auto usage = bucket.usage.begin();
+        auto pids = bucket.pids.begin();
+        while (usage != bucket.usage.end() || pids != bucket.pids.end()) {
+            const bool takeUsage = usage != bucket.usage.end() &&
+                                   (pids == bucket.pids.end() || usage->first <= pids->first);
+            const bool takePids = pids != bucket.pids.end() &&
+                                  (usage == bucket.usage.end() || pids->first <= usage->first);
+            const std::string& app = takeUsage ? usage->first : pids->first;
+            const PidList list =
+                takePids ? PidList(pids->second.begin(), pids->second.end()) : PidList();
+            kept.entries.push_back(
+                makeEntry(app, takeUsage ? std::optional(usage->second) : std::nullopt,
+                          takePids ? &list : nullptr));
+            usage = takeUsage ? std::next(usage) : usage;
+            pids = takePids ? std::next(pids) : pids;
+        }
+        // An hour of buckets is kept: no room to spare in each.
+        kept.entries.shrink_to_fit();
+        buckets_.push_back(
+            {bucket.at, std::make_shared<const LedgerBucket>(std::move(kept)), takeSequence()});
     }
     rebuildIndex();
     resetBaseline();
     prune(now);
 }
 
-void UsageLedger::resetAll() {
+void UsageLedger::clearBuckets() {
     buckets_.clear();
+    labels_.clear();
+    pidLists_.clear();
+}
+
+void UsageLedger::resetAll() {
+    clearBuckets();
     rebuildIndex();
     resetBaseline();
 }

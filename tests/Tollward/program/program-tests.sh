@@ -17,7 +17,8 @@
 #              to a far host is warned about (toast and notification), paused from the
 #              notification, listed as paused, and resumed by Quit; after a new start it is
 #              paused from the toast; the program is killed, and a start in another time zone
-#              resumes the app; paused from the toast again, it is resumed by SIGTERM
+#              resumes the app; paused from the toast again, it is resumed by SIGTERM, its
+#              ledger saved up to the end
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -71,12 +72,24 @@ check_panel_under_icon() {
 # ended with status 0 and saved them.
 terminate_and_check_saved() {
     rm -f "$state/ledger.json" "$state/liveness.json" "$state/budget.json"
+    terminated_at=$(date +%s)
     kill -TERM "$program_pid"
     wait_for_program_end
     [ "$program_status" -eq 0 ] || fail "SIGTERM ended the program with status $program_status"
     for file in ledger.json liveness.json budget.json; do
         [ -s "$state/$file" ] || fail "$file was not saved at the end"
     done
+}
+
+# The ledger saved at the end holds the passes of the last seconds before SIGTERM, not only
+# those of the last periodic save, and what the sender moved earlier.
+check_ledger_saved_to_the_end() {
+    newest=$(grep -o '"at":[-0-9.e+]*' "$state/ledger.json" | tail -n 1 | cut -d: -f2)
+    [ -n "$newest" ] || fail "the ledger saved at the end holds no pass"
+    awk -v at="$newest" -v end="$terminated_at" 'BEGIN { exit !(at + 978307200 >= end - 10) }' ||
+        fail "the newest pass of the saved ledger is more than 10 s older than SIGTERM"
+    grep -q '"TrafficSender":' "$state/ledger.json" ||
+        fail "the ledger saved at the end lost the sender's traffic"
 }
 
 desktop_session() {
@@ -219,6 +232,7 @@ main_road_session() {
     click_toast_pause
     wait_for 30 is_stopped "$sender" || fail "the toast's Pause button did not stop the app"
     terminate_and_check_saved
+    check_ledger_saved_to_the_end
     wait_for 10 is_running "$sender" || fail "SIGTERM did not resume the paused app"
     [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after SIGTERM"
 }

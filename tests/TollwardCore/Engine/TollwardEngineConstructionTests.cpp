@@ -152,7 +152,7 @@ TEST(TollwardEngineConstructionTests, StateFilesAreRestored) {
     liveness.save(harness.directory.path());
     UsageLedger::Snapshot ledger;
     ledger.buckets.push_back({now.adding(-30), {{"Mail", 500}}, {{"Mail", {101}}}});
-    Persistence::save(ledger.toJson(), Persistence::ledgerFile, harness.directory.path());
+    Persistence::saveBytes(ledger.encode(), Persistence::ledgerFile, harness.directory.path());
     EnforcementHistory history;
     history.record("Mail", 500, now.adding(-60), EnforcementAction::suspend, "1min", false,
                    EnforcementHistory::Kind::enforced);

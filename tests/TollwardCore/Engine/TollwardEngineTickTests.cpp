@@ -45,7 +45,7 @@ TEST(TollwardEngineTickTests, ANewInterfaceStartsTheLedgerAfreshAndIsAnnounced) 
     const Date now = harness.clock.now();
     UsageLedger::Snapshot saved;
     saved.buckets.push_back({now.adding(-10), {{"Mail", 500}}, {{"Mail", {101}}}});
-    Persistence::save(saved.toJson(), Persistence::ledgerFile, harness.directory.path());
+    Persistence::saveBytes(saved.encode(), Persistence::ledgerFile, harness.directory.path());
     const auto engine = EngineBuilder().running(true).build(harness);
     ASSERT_THAT(engine->usage(), IsEmpty());
     ASSERT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 500u);
@@ -106,6 +106,7 @@ TEST(TollwardEngineTickTests, APassThatDidNotSampleOnlyRecomputesUsage) {
     EngineHarness harness;
     const auto engine = harness.makeEngine();
     apply(*engine, withCounter(fullPass(), 1'000));
+    harness.executor.runUntilIdle();
     const LivenessStats liveness = engine->liveness();
     for (const char* file : {"ledger.json", "budget.json", "liveness.json"}) {
         Persistence::remove(file, harness.directory.path());
@@ -118,6 +119,7 @@ TEST(TollwardEngineTickTests, APassThatDidNotSampleOnlyRecomputesUsage) {
     EXPECT_THAT(engine->usage(), ElementsAre(AppUsage{"Mail", 700, {101}}));
     EXPECT_EQ(engine->budgetStatus()->usedBytes, 0u);
     EXPECT_EQ(engine->liveness(), liveness);
+    harness.executor.runUntilIdle();
     EXPECT_FALSE(harness.hasFile("ledger.json"));
     EXPECT_FALSE(harness.hasFile("liveness.json"));
     // Not the plan's traffic: the counters start afresh on the next metered reading.
@@ -187,6 +189,7 @@ TEST(TollwardEngineTickTests, WithoutTrafficSamplingOnlyTheBudgetIsKeptAndSaved)
     EXPECT_EQ(engine->budgetStatus()->usedBytes, 2'000u);
     EXPECT_EQ(engine->liveness().totalTollwardedSeconds, 0.0);
     // The periodic save still comes, so a crash cannot lose what the budget counted.
+    harness.executor.runUntilIdle();
     ASSERT_TRUE(harness.hasFile("budget.json"));
     EXPECT_EQ(
         BudgetStore::load("budget.json", harness.directory.path())->interfaceBaseline->totalBytes,
@@ -201,6 +204,7 @@ TEST(TollwardEngineTickTests, AMissingSnapshotIsNotedUntilOneArrives) {
     EXPECT_THAT(harness.log.sink().messages("sampling"),
                 ElementsAre("per-app sample unavailable — ledger gets no data this round"));
     // The pass went on: it saved.
+    harness.executor.runUntilIdle();
     EXPECT_TRUE(harness.hasFile("ledger.json"));
     apply(*engine, fullPass());
     EXPECT_EQ(engine->lastSampleFailureAt(), std::nullopt);
@@ -232,6 +236,7 @@ TEST(TollwardEngineTickTests, SavesEvery30SecondsAndAtOnceWhenTheClockWentBack) 
     EngineHarness harness;
     const auto engine = harness.makeEngine();
     const auto saved = [&harness] {
+        harness.executor.runUntilIdle();
         const bool all = harness.hasFile("ledger.json") && harness.hasFile("budget.json") &&
                          harness.hasFile("liveness.json");
         for (const char* file : {"ledger.json", "budget.json", "liveness.json"}) {

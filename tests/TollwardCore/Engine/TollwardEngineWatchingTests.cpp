@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -297,6 +298,7 @@ TEST(TollwardEngineWatchingTests, StopResumesForgetsAndSavesEvenWhenNotRunning) 
     EXPECT_THAT(engine.usage(), IsEmpty());
     EXPECT_THAT(EngineTestAccess::ledger(engine).totals(3600, harness.clock.now()), IsEmpty());
     EXPECT_EQ(harness.readJson("suspended.json"), Json::Value::array());
+    harness.executor.runUntilIdle();
     for (const char* file : {"ledger.json", "budget.json", "liveness.json"}) {
         EXPECT_TRUE(harness.hasFile(file)) << file;
     }
@@ -321,6 +323,30 @@ TEST(TollwardEngineWatchingTests, ShutdownResumesAndSavesWithoutAnEvent) {
     EXPECT_TRUE(harness.hasFile("budget.json"));
     EXPECT_TRUE(harness.hasFile("liveness.json"));
     EXPECT_EQ(engine.events().size(), events);
+}
+
+TEST(TollwardEngineWatchingTests, ASaveNotYetWrittenAtQuitGivesWayToTheStateAtQuit) {
+    PausedApp paused;
+    TollwardEngine& engine = *paused.engine;
+    EngineHarness& harness = paused.harness;
+    harness.executor.holdBackgroundWork();
+    // A periodic save whose writer has not run yet, then more traffic.
+    EngineTestAccess::persist(engine);
+    EngineTestAccess::recordUsage(engine, harness.clock.now(), {{"Music", 4, {601}}});
+    engine.shutdown();
+    const auto ledgerAtQuit = [&harness] {
+        const auto ledger = harness.readJson("ledger.json");
+        return ledger && (*ledger)["buckets"].back()["usage"].contains("Music");
+    };
+    EXPECT_TRUE(ledgerAtQuit());
+
+    // The writer that was waiting comes too late to replace it.
+    harness.executor.releaseBackgroundWork();
+    harness.executor.runUntilIdle();
+    EXPECT_TRUE(ledgerAtQuit());
+    for (const auto& entry : std::filesystem::directory_iterator(harness.directory.path())) {
+        EXPECT_NE(entry.path().extension(), ".tmp") << "a torn save";
+    }
 }
 
 TEST(TollwardEngineWatchingTests, TheTimerFollowsTheRouteAndABoundedSampleInterval) {

@@ -241,10 +241,10 @@ TEST_F(UsageLedgerTests, SnapshotSurvivesTheStateFileAndRestoresWithoutCounting)
     ingest(ledger, 10, {sample(100, "a", 7, 0), sample(101, "c", 3, 0), sample(200, "b", 60, 40)});
     const auto snapshot = ledger.snapshot();
     ASSERT_EQ(snapshot.buckets.size(), 3u);
-    EXPECT_EQ(Json::dump(UsageLedger::Snapshot{{snapshot.buckets[2]}}.toJson()),
+    EXPECT_EQ(UsageLedger::Snapshot{{snapshot.buckets[2]}}.encode(),
               R"({"buckets":[{"at":10.0,"usage":{"Safari":10},"pids":{"Safari":[100,101]}}]})");
 
-    Persistence::save(snapshot.toJson(), Persistence::ledgerFile, directory.path());
+    Persistence::saveBytes(snapshot.encode(), Persistence::ledgerFile, directory.path());
     const auto loaded =
         Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode, directory.path());
     ASSERT_TRUE(loaded);
@@ -321,8 +321,28 @@ std::vector<AppUsage> bucketWalk(const UsageLedger& ledger, double window, Date 
     return list;
 }
 
+// "ledger.json" as the JSON document encoder writes it, key by key.
+std::string documentText(const UsageLedger::Snapshot& snapshot) {
+    Json::Ordered list = Json::Ordered::array();
+    for (const auto& bucket : snapshot.buckets) {
+        Json::Ordered usage = Json::Ordered::object();
+        for (const auto& [app, bytes] : bucket.usage) {
+            usage[app] = bytes;
+        }
+        Json::Ordered pids = Json::Ordered::object();
+        for (const auto& [app, set] : bucket.pids) {
+            pids[app] = Json::Ordered(set);
+        }
+        list.push_back(Json::Ordered{{"at", Json::finite(bucket.at.secondsSince2001())},
+                                     {"usage", std::move(usage)},
+                                     {"pids", std::move(pids)}});
+    }
+    return Json::dump(Json::Ordered{{"buckets", std::move(list)}});
+}
+
 // Many ledgers driven at random through every kind of change, the clock sometimes going back:
-// every window's totals always equal the walk over the buckets.
+// every window's totals always equal the walk over the buckets, and the saved text is the
+// document encoder's.
 TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
     std::mt19937_64 random(20240315);
     const auto below = [&random](std::uint64_t limit) { return random() % limit; };
@@ -379,6 +399,7 @@ TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
             } else {
                 ledger.resetAll();
             }
+            ASSERT_EQ(ledger.image().encode(), documentText(ledger.snapshot())) << "step " << step;
             for (const double window : {0.0, 5.0, 60.0, 300.0, 3600.0, 1e9}) {
                 for (const double offset : {0.0, 7.5, -400.0}) {
                     const Date at(now + offset);
@@ -441,6 +462,35 @@ TEST(UsageLedgerSnapshotTests, DecodingIsStrict) {
     for (const auto& c : cases) {
         EXPECT_EQ(UsageLedger::Snapshot::decode(c.json).has_value(), c.accepted) << c.name;
     }
+}
+
+TEST(UsageLedgerSnapshotTests, TheTextIsTheDocumentEncodersForAnyLabelAndTime) {
+    UsageLedger::Snapshot snapshot;
+    snapshot.buckets.push_back({Date(-0.5),
+                                {{"quote\"back\\slash", 1}, {"\x01tab\t", 0}},
+                                {{"\x01tab\t", {-3, 2147483647}}, {"ghost", {}}}});
+    snapshot.buckets.push_back({Date(1e300), {{"caf\xc3\xa9 \xe4\xb8\xad", u64max}}, {}});
+    snapshot.buckets.push_back({Date(7), {{"bad \xff\xfe utf-8", 5}}, {{"", {1}}}});
+    snapshot.buckets.push_back({Date(3.25), {}, {}});
+    EXPECT_EQ(snapshot.encode(), documentText(snapshot));
+    UsageLedger ledger(std::numeric_limits<double>::infinity(), 5, CountDirection::both);
+    ledger.restore(snapshot, Date(0));
+    EXPECT_EQ(ledger.image().encode(), documentText(snapshot));
+}
+
+TEST_F(UsageLedgerTests, AnImageKeepsTheBucketsOfItsMomentWhateverTheLedgerDoesNext) {
+    UsageLedger ledger(60, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(100, "a", 0, 0), sample(200, "b", 0, 0)});
+    ingest(ledger, 5, {sample(100, "a", 10, 0), sample(200, "b", 50, 0)});
+    const LedgerImage image = ledger.image();
+    const std::string text = documentText(ledger.snapshot());
+
+    ledger.clear("Safari");
+    ingest(ledger, 10, {sample(100, "a", 30, 0), sample(200, "b", 70, 0)});
+    ledger.setRetention(1, Date(10));
+    EXPECT_EQ(image.encode(), text);
+    ledger.resetAll();
+    EXPECT_EQ(image.encode(), text);
 }
 
 TEST(UsageLedgerSnapshotTests, ContentIsTakenAsStored) {

@@ -378,7 +378,7 @@ TEST(PersistenceTests, TheProgramsOwnLargestFilesLoad) {
         }
         ledger.buckets.push_back(std::move(filled));
     }
-    Persistence::save(ledger.toJson(), Persistence::ledgerFile, directory);
+    Persistence::saveBytes(ledger.encode(), Persistence::ledgerFile, directory);
     EXPECT_EQ(Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode, directory),
               ledger);
 

@@ -1,0 +1,91 @@
+#include "TollwardCore/Engine/StateSaver.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Storage/Persistence.hpp"
+
+namespace tollward {
+
+struct StateSaver::Queue {
+    struct Waiting {
+        std::string name;
+        Encode encode;
+    };
+
+    explicit Queue(std::filesystem::path where) : directory(std::move(where)) {}
+
+    // Writes what waits until nothing does; runs on a background thread.
+    void drain() {
+        std::unique_lock lock(mutex);
+        while (!waiting.empty()) {
+            Waiting next = std::move(waiting.front());
+            waiting.erase(waiting.begin());
+            writing = true;
+            lock.unlock();
+            Persistence::saveBytes(next.encode(), next.name, directory);
+            lock.lock();
+            writing = false;
+            written.notify_all();
+        }
+        draining = false;
+    }
+
+    // Takes the lock once no file is being written; while it is held no write starts.
+    [[nodiscard]] std::unique_lock<std::mutex> settle() {
+        std::unique_lock lock(mutex);
+        written.wait(lock, [this] { return !writing; });
+        return lock;
+    }
+
+    const std::filesystem::path directory;
+    std::mutex mutex;
+    std::condition_variable written;
+    // In the order first handed over.
+    std::vector<Waiting> waiting;
+    // A drain is handed to the executor and has not finished.
+    bool draining = false;
+    bool writing = false;
+};
+
+StateSaver::StateSaver(Executor& executor, std::filesystem::path directory)
+    : executor_(executor), queue_(std::make_shared<Queue>(std::move(directory))) {}
+
+void StateSaver::save(std::string name, Encode encode) {
+    {
+        const std::lock_guard lock(queue_->mutex);
+        auto& waiting = queue_->waiting;
+        const auto found = std::find_if(waiting.begin(), waiting.end(),
+                                        [&name](const auto& file) { return file.name == name; });
+        if (found != waiting.end()) {
+            found->encode = std::move(encode);
+        } else {
+            waiting.push_back({std::move(name), std::move(encode)});
+        }
+        if (queue_->draining) {
+            return;
+        }
+        queue_->draining = true;
+    }
+    // The drain holds the queue, so it may outlive this saver.
+    executor_.runInBackground([queue = queue_] { queue->drain(); });
+}
+
+void StateSaver::saveNow(std::string_view name, std::string_view contents) {
+    const auto lock = queue_->settle();
+    std::erase_if(queue_->waiting, [name](const auto& file) { return file.name == name; });
+    Persistence::saveBytes(contents, name, queue_->directory);
+}
+
+void StateSaver::flush() {
+    const auto lock = queue_->settle();
+    for (const auto& file : queue_->waiting) {
+        Persistence::saveBytes(file.encode(), file.name, queue_->directory);
+    }
+    queue_->waiting.clear();
+}
+
+}  // namespace tollward

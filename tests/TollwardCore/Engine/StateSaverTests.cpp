@@ -1,0 +1,160 @@
+#include "TollwardCore/Engine/StateSaver.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/ManualExecutor.hpp"
+#include "tests/support/TemporaryDirectory.hpp"
+#include "tests/support/WaitFor.hpp"
+
+namespace tollward {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::string fileText(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The names in the directory: a torn save would leave a temporary file.
+std::vector<std::string> names(const std::filesystem::path& directory) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        found.push_back(entry.path().filename().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Records which texts were made, in order, from any thread.
+class EncodeLog {
+public:
+    StateSaver::Encode text(std::string contents) {
+        return [this, contents] {
+            const std::lock_guard lock(mutex_);
+            made_.push_back(contents);
+            return contents;
+        };
+    }
+    std::vector<std::string> made() {
+        const std::lock_guard lock(mutex_);
+        return made_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> made_;
+};
+
+TEST(StateSaverTests, WritesInTheBackgroundOneAtATimeAndTheNewestOfAFileOnce) {
+    testing::TemporaryDirectory directory;
+    testing::ManualExecutor executor;
+    EncodeLog log;
+    StateSaver saver(executor, directory.path());
+    saver.save("ledger.json", log.text("old ledger"));
+    saver.save("budget.json", log.text("budget"));
+    saver.save("ledger.json", log.text("new ledger"));
+    EXPECT_EQ(executor.queuedCount(), 1u) << "one writer for all three";
+    EXPECT_THAT(log.made(), ::testing::IsEmpty()) << "nothing is made on the main thread";
+
+    executor.runUntilIdle();
+    EXPECT_THAT(log.made(), ElementsAre("new ledger", "budget"));
+    EXPECT_EQ(fileText(directory.path() / "ledger.json"), "new ledger");
+    EXPECT_THAT(names(directory.path()), ElementsAre("budget.json", "ledger.json"));
+
+    // Once done, the next save starts another writer.
+    saver.save("ledger.json", log.text("later"));
+    executor.runUntilIdle();
+    EXPECT_EQ(fileText(directory.path() / "ledger.json"), "later");
+}
+
+TEST(StateSaverTests, AFileWrittenNowSupersedesItsQueuedSaveAndFlushLeavesTheWriterNothing) {
+    testing::TemporaryDirectory directory;
+    testing::ManualExecutor executor;
+    EncodeLog log;
+    StateSaver saver(executor, directory.path());
+    saver.save("budget.json", log.text("queued budget"));
+    saver.save("liveness.json", log.text("queued liveness"));
+    saver.saveNow("budget.json", "budget now");
+    EXPECT_EQ(fileText(directory.path() / "budget.json"), "budget now");
+
+    saver.save("ledger.json", log.text("ledger at quit"));
+    saver.flush();
+    EXPECT_EQ(fileText(directory.path() / "ledger.json"), "ledger at quit");
+    // The writer handed to the executor before finds nothing left to write.
+    executor.runUntilIdle();
+    EXPECT_THAT(log.made(), ElementsAre("queued liveness", "ledger at quit"));
+    EXPECT_EQ(fileText(directory.path() / "budget.json"), "budget now");
+    EXPECT_THAT(names(directory.path()),
+                ElementsAre("budget.json", "ledger.json", "liveness.json"));
+}
+
+// Hands each background task to the test instead of running it.
+class CapturingExecutor final : public Executor {
+public:
+    void postToMain(Task) override {}
+    void runInBackground(Task task) override { tasks.push_back(std::move(task)); }
+    void runInBackgroundAfter(double, Task) override {}
+    TimerId scheduleOnMain(double, Task) override { return 0; }
+    TimerId startRepeating(double, Task) override { return 0; }
+    void cancel(TimerId) override {}
+
+    std::vector<Task> tasks;
+};
+
+TEST(StateSaverTests, FlushWaitsForTheFileBeingWrittenAndWritesAfterIt) {
+    testing::TemporaryDirectory directory;
+    CapturingExecutor executor;
+    StateSaver saver(executor, directory.path());
+    std::atomic<bool> started = false;
+    std::atomic<bool> release = false;
+    std::atomic<bool> finalMade = false;
+    std::mutex order;
+    std::vector<std::string> made;
+    const auto record = [&](const std::string& text) {
+        const std::lock_guard lock(order);
+        made.push_back(text);
+    };
+    saver.save("ledger.json", [&] {
+        started = true;
+        testing::waitFor([&] { return release.load(); });
+        record("in flight");
+        return std::string("in flight");
+    });
+    ASSERT_EQ(executor.tasks.size(), 1u);
+    std::thread writer(executor.tasks.front());
+    ASSERT_TRUE(testing::waitFor([&] { return started.load(); }));
+
+    saver.save("ledger.json", [&] {
+        finalMade = true;
+        record("final");
+        return std::string("final");
+    });
+    std::thread quitting([&saver] { saver.flush(); });
+    // While the first is being written, the final one must wait.
+    EXPECT_FALSE(
+        testing::waitFor([&] { return finalMade.load(); }, std::chrono::milliseconds(200)));
+    release = true;
+    quitting.join();
+    writer.join();
+
+    EXPECT_THAT(made, ElementsAre("in flight", "final"));
+    EXPECT_EQ(fileText(directory.path() / "ledger.json"), "final");
+    EXPECT_THAT(names(directory.path()), ElementsAre("ledger.json"));
+}
+
+}  // namespace
+}  // namespace tollward
