@@ -8,6 +8,8 @@
 
 #include "TollwardUI/Kit/Style.hpp"
 
+class QVBoxLayout;
+
 // The pieces the settings and onboarding forms are made of, beyond plain labels.
 namespace tollward::FormWidgets {
 
@@ -30,6 +32,9 @@ namespace tollward::FormWidgets {
 
 // A thin horizontal line between the parts of a view.
 [[nodiscard]] QWidget* divider();
+
+// A column of the widget without margins, its items 6 px apart.
+QVBoxLayout* column(QWidget* widget);
 
 // The side of a square symbol that sits beside text of the style.
 [[nodiscard]] int symbolSize(Style::TextStyle style);

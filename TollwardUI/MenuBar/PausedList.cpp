@@ -18,13 +18,6 @@ namespace {
 
 using Style::TextStyle;
 
-QVBoxLayout* column(QWidget* widget) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    return layout;
-}
-
 }  // namespace
 
 PausedList::PausedList(std::function<void(const std::string& id)> onResume,
@@ -32,8 +25,8 @@ PausedList::PausedList(std::function<void(const std::string& id)> onResume,
     : QWidget(parent),
       onResume_(std::move(onResume)),
       rowBox_(new QWidget),
-      rows_(*column(rowBox_)) {
-    QVBoxLayout* layout = column(this);
+      rows_(*FormWidgets::column(rowBox_)) {
+    QVBoxLayout* layout = FormWidgets::column(this);
     auto* header = new QHBoxLayout;
     QLabel* title = Labels::plain(QStringLiteral("Paused"), TextStyle::subheadline);
     Labels::setWeight(*title, QFont::Medium);

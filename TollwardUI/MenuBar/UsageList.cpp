@@ -36,13 +36,6 @@ QLabel* secondaryLine(Hierarchy tone) {
     return label;
 }
 
-QVBoxLayout* column(QWidget* widget) {
-    auto* layout = new QVBoxLayout(widget);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    return layout;
-}
-
 }  // namespace
 
 UsageList::UsageList(AppCallback onToggle, AppCallback onDetails, QWidget* parent)
@@ -50,8 +43,8 @@ UsageList::UsageList(AppCallback onToggle, AppCallback onDetails, QWidget* paren
       onToggle_(std::move(onToggle)),
       onDetails_(std::move(onDetails)),
       rowBox_(new QWidget),
-      rows_(*column(rowBox_)) {
-    QVBoxLayout* layout = column(this);
+      rows_(*FormWidgets::column(rowBox_)) {
+    QVBoxLayout* layout = FormWidgets::column(this);
     auto* header = new QHBoxLayout;
     title_ = Labels::plain({}, TextStyle::subheadline);
     Labels::setWeight(*title_, QFont::Medium);
