@@ -50,10 +50,11 @@ TEST(QtExecutorTests, BackgroundWorkRunsOffTheMainThreadAndPostsBackInOrder) {
     executor.postToMain([&] { order.push_back(101); });
     ASSERT_TRUE(waitForEvents([&] { return order.size() == 10; }));
     EXPECT_EQ(offMain, 8);
-    // Posts from one thread keep their order.
+    // Posts from one thread keep their order; those of other threads may land between them.
     const auto first = std::find(order.begin(), order.end(), 100);
-    ASSERT_NE(first, order.end());
-    EXPECT_EQ(*std::next(first), 101);
+    const auto second = std::find(order.begin(), order.end(), 101);
+    ASSERT_NE(second, order.end());
+    EXPECT_LT(first, second);
 }
 
 TEST(QtExecutorTests, OneShotTimersFireOnceUnlessCancelled) {
