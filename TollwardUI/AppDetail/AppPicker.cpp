@@ -26,17 +26,6 @@ QPushButton* smallButton(const QString& text, const QString& accessibleName) {
     return button;
 }
 
-// The rows inside the scroll area; they come first, then a stretch.
-QVBoxLayout& rowsLayout(QScrollArea& list) {
-    auto* rows = new QWidget;
-    auto* layout = new QVBoxLayout(rows);
-    layout->setContentsMargins(8, 4, 8, 4);
-    layout->setSpacing(2);
-    layout->addStretch(1);
-    list.setWidget(rows);
-    return *layout;
-}
-
 const QString bytesName = QStringLiteral("bytes");
 
 }  // namespace
@@ -46,7 +35,7 @@ AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
       engine_(engine),
       filter_(new QLineEdit),
       list_(new QScrollArea),
-      rows_(rowsLayout(*list_)) {
+      rows_(FormWidgets::scrolledRows(*list_, QMargins(8, 4, 8, 4), 2)) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle("Add app");
     setAccessibleName("Apps seen using data");

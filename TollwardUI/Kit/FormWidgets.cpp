@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPalette>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "TollwardUI/Kit/Labels.hpp"
@@ -33,6 +34,16 @@ QVBoxLayout* column(QWidget* widget) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
     return layout;
+}
+
+QVBoxLayout& scrolledRows(QScrollArea& scroll, const QMargins& margins, int spacing) {
+    auto* rows = new QWidget;
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(margins);
+    layout->setSpacing(spacing);
+    layout->addStretch(1);
+    scroll.setWidget(rows);
+    return *layout;
 }
 
 QWidget* divider() {

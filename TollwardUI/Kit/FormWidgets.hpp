@@ -8,6 +8,7 @@
 
 #include "TollwardUI/Kit/Style.hpp"
 
+class QScrollArea;
 class QVBoxLayout;
 
 // The pieces the settings and onboarding forms are made of, beyond plain labels.
@@ -35,6 +36,9 @@ namespace tollward::FormWidgets {
 
 // A column of the widget without margins, its items 6 px apart.
 QVBoxLayout* column(QWidget* widget);
+
+// The layout of the rows inside the scroll area: rows are inserted before its closing stretch.
+QVBoxLayout& scrolledRows(QScrollArea& scroll, const QMargins& margins, int spacing);
 
 // The side of a square symbol that sits beside text of the style.
 [[nodiscard]] int symbolSize(Style::TextStyle style);

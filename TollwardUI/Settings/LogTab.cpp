@@ -31,17 +31,6 @@ QString timeOfDay(Date at) {
     return locale.toString(QDateTime::fromMSecsSinceEpoch(milliseconds).time(), format);
 }
 
-// The list inside the scroll area; its rows come first, then a stretch.
-QVBoxLayout& listLayout(QScrollArea& scroll) {
-    auto* list = new QWidget;
-    auto* layout = new QVBoxLayout(list);
-    layout->setContentsMargins(12, 0, 12, 0);
-    layout->setSpacing(0);
-    layout->addStretch(1);
-    scroll.setWidget(list);
-    return *layout;
-}
-
 }  // namespace
 
 LogTab::KindLook LogTab::look(TollwardEvent::Kind kind) noexcept {
@@ -62,7 +51,7 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
       pages_(new QStackedLayout(this)),
       empty_(Labels::plain("Nothing yet", Style::TextStyle::body)),
       scroll_(new QScrollArea),
-      rows_(listLayout(*scroll_)) {
+      rows_(FormWidgets::scrolledRows(*scroll_, QMargins(12, 0, 12, 0), 0)) {
     setAccessibleName("Log");
     pages_->setContentsMargins(0, 8, 0, 8);
     empty_->setAlignment(Qt::AlignCenter);
