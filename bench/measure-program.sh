@@ -22,7 +22,6 @@ resident_kib() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 
 # On the session bus of the namespace: the desktop, the program, then the figures.
 measure_session() {
-    start_display
     start_tray_host
     start_notification_server
     write_settings "$work/state" 5
@@ -60,13 +59,17 @@ measure-session)
         fail "build the release preset first (no $program or its test helpers)"
     [ "$(id -u)" -eq 0 ] || fail "needs root to make network namespaces"
     scratch=$(mktemp -d) || exit 1
-    trap 'rm -rf "$scratch"' EXIT
+    trap 'end_started; rm -rf "$scratch"' EXIT
     for run in "metered 172.20.10.1" "not-metered 192.0.2.1"; do
         set -- $run
-        mkdir -p "$scratch/$1"
+        work="$scratch/$1"
+        mkdir -p "$work"
+        # Each run's X server outside its pid namespace, where the servers' lock files agree.
+        start_display
         unshare -n -m -p -f --mount-proc \
-            sh "$0" measure-namespace "$1" "$program" "$helpers" "$scratch/$1" "$2" &
+            sh "$0" measure-namespace "$1" "$program" "$helpers" "$work" "$2" &
+        runs="${runs:-} $!"
     done
-    wait
+    wait $runs
     ;;
 esac

@@ -173,7 +173,6 @@ unsafe_state() {
 }
 
 main_road_session() {
-    start_display
     start_tray_host
     start_notification_server
     state="$work/state"
@@ -260,7 +259,8 @@ main_road_namespace() {
 make_work() {
     work=$(mktemp -d) || fail "no scratch directory"
     mkdir -p "$work/pictures" "$pictures" || fail "no directory for the pictures"
-    trap 'status=$?; cp "$work"/pictures/*.png "$pictures/" 2>/dev/null; rm -rf "$work"; exit $status' EXIT
+    trap 'status=$?; end_started; cp "$work"/pictures/*.png "$pictures/" 2>/dev/null; rm -rf "$work"
+        exit $status' EXIT
 }
 
 case "$test_name" in
@@ -285,6 +285,9 @@ main-road)
             mount --bind /etc/passwd /etc/passwd' >/dev/null 2>&1 ||
         skip "cannot make network, mount and pid namespaces with sysfs, veth and bind mounts here"
     make_work
+    # The X server stays outside the pid namespace: its lock file names its pid, which must
+    # mean the same to the servers of tests running beside this one.
+    start_display
     unshare -n -m -p -f --mount-proc sh "$0" main-road-namespace "$program" "$helpers" \
         "$pictures" "$work"
     ;;

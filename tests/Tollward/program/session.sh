@@ -220,13 +220,11 @@ make_user() {
         mount --bind "$work/group" /etc/group ||
         fail "cannot make the test user"
     mkdir -p -m 0700 "$work/home" && chown "$test_uid:$test_uid" "$work/home"
-    # The X server of an ordinary user needs the shared socket directory.
-    mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 }
 
 # Runs a command as the test user, with a clean environment.
 as_test_user() {
     setpriv --reuid="$test_uid" --regid="$test_uid" --clear-groups \
         env -i PATH="$PATH" HOME="$work/home" USER=tollward-test LANG=C.UTF-8 \
-        XDG_RUNTIME_DIR="$work/home" "$@"
+        XDG_RUNTIME_DIR="$work/home" ${DISPLAY:+DISPLAY="$DISPLAY"} "$@"
 }
