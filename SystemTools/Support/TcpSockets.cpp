@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -34,28 +35,48 @@ T readAt(const std::uint8_t* data) {
     return value;
 }
 
-bool request(int fd, std::uint8_t family) {
-    struct {
-        nlmsghdr header;
-        inet_diag_req_v2 body;
-    } message{};
-    message.header.nlmsg_len = sizeof message;
-    message.header.nlmsg_type = SOCK_DIAG_BY_FAMILY;
-    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    message.body.sdiag_family = family;
-    message.body.sdiag_protocol = IPPROTO_TCP;
+std::uint32_t wantedStates() {
     std::uint32_t states = 0;
     for (unsigned state = 1; state < tcpMaxStates; ++state) {
         if (state != tcpListen && state != tcpTimeWait && state != tcpSynReceived) {
             states |= 1u << state;
         }
     }
-    message.body.idiag_states = states;
-    message.body.idiag_ext = 1u << (INET_DIAG_INFO - 1);
+    return states;
+}
+
+template <typename Body>
+bool send(int fd, std::uint16_t type, const Body& body) {
+    struct {
+        nlmsghdr header;
+        Body body;
+    } message{};
+    message.header.nlmsg_len = sizeof message;
+    message.header.nlmsg_type = type;
+    message.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    message.body = body;
     sockaddr_nl kernel{};
     kernel.nl_family = AF_NETLINK;
     return sendto(fd, &message, sizeof message, 0, reinterpret_cast<const sockaddr*>(&kernel),
                   sizeof kernel) == static_cast<ssize_t>(sizeof message);
+}
+
+// The older form of the request dumps both address families in one walk of the kernel's
+// connection table, which is most of a dump's cost even when the table is empty.
+bool requestBothFamilies(int fd) {
+    inet_diag_req body{};
+    body.idiag_states = wantedStates();
+    body.idiag_ext = 1u << (INET_DIAG_INFO - 1);
+    return send(fd, TCPDIAG_GETSOCK, body);
+}
+
+bool request(int fd, std::uint8_t family) {
+    inet_diag_req_v2 body{};
+    body.sdiag_family = family;
+    body.sdiag_protocol = IPPROTO_TCP;
+    body.idiag_states = wantedStates();
+    body.idiag_ext = 1u << (INET_DIAG_INFO - 1);
+    return send(fd, SOCK_DIAG_BY_FAMILY, body);
 }
 
 void readCounters(const std::uint8_t* info, std::size_t length, TcpSocket& socket) {
@@ -103,8 +124,8 @@ std::optional<TcpSocket> decode(const std::uint8_t* data, std::size_t length) {
     return socket;
 }
 
-// Reads the answers to one dump into `sockets`; false when the dump failed.
-bool collect(int fd, std::vector<TcpSocket>& sockets) {
+// Reads the answers of `type` to one dump into `sockets`; false when the dump failed.
+bool collect(int fd, std::uint16_t type, std::vector<TcpSocket>& sockets) {
     // Left uninitialised: the kernel touches only the pages it fills.
     constexpr std::size_t bufferSize = 64 * 1024;
     const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bufferSize);
@@ -129,7 +150,7 @@ bool collect(int fd, std::vector<TcpSocket>& sockets) {
             if (header.nlmsg_type == NLMSG_ERROR) {
                 return false;
             }
-            if (header.nlmsg_type == SOCK_DIAG_BY_FAMILY) {
+            if (header.nlmsg_type == type) {
                 const std::size_t headerLength = align4(sizeof(nlmsghdr));
                 if (auto socket =
                         decode(buffer.get() + at + headerLength, header.nlmsg_len - headerLength)) {
@@ -139,6 +160,17 @@ bool collect(int fd, std::vector<TcpSocket>& sockets) {
             at += align4(header.nlmsg_len);
         }
     }
+}
+
+// One request per family, for a kernel that no longer answers the older form.
+bool collectByFamily(int fd, std::vector<TcpSocket>& sockets) {
+    for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
+        // A kernel without IPv6 answers that dump with an error; the IPv4 sockets still count.
+        if (!request(fd, family) || !collect(fd, SOCK_DIAG_BY_FAMILY, sockets)) {
+            return family != AF_INET;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -152,13 +184,14 @@ std::optional<std::vector<TcpSocket>> all() {
     // leaves untouched cost nothing.
     std::vector<TcpSocket> sockets;
     sockets.reserve(std::size_t{1} << 16);
-    bool ok = true;
-    for (const std::uint8_t family : {std::uint8_t{AF_INET}, std::uint8_t{AF_INET6}}) {
-        // A kernel without IPv6 answers that dump with an error; the IPv4 sockets still count.
-        if (!request(fd, family) || !collect(fd, sockets)) {
-            ok = family != AF_INET;
-            break;
-        }
+    bool ok = requestBothFamilies(fd) && collect(fd, TCPDIAG_GETSOCK, sockets);
+    if (ok) {
+        // IPv4 first, as the kernel lists them family by family.
+        std::stable_partition(sockets.begin(), sockets.end(),
+                              [](const TcpSocket& socket) { return socket.family == AF_INET; });
+    } else {
+        sockets.clear();
+        ok = collectByFamily(fd, sockets);
     }
     close(fd);
     if (!ok) {
