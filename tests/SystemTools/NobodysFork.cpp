@@ -9,12 +9,6 @@
 
 namespace tollward::testing {
 
-namespace {
-
-constexpr uid_t nobody = 65534;
-
-}  // namespace
-
 NobodysFork::NobodysFork(int dropped) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) {

@@ -4,6 +4,9 @@
 
 namespace tollward::testing {
 
+// The user id of `nobody`.
+inline constexpr uid_t nobody = 65534;
+
 // A fork of this test that closes `dropped` (unless negative), becomes user `nobody` without
 // running another program (so the kernel forbids inspecting it) and waits, holding every other
 // descriptor it inherited, until it is killed and reaped with the test. Takes root.

@@ -19,12 +19,11 @@
 #include "TollwardCore/Enforcement/ProtectionPolicy.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
+#include "tests/SystemTools/NobodysFork.hpp"
 #include "tests/support/WaitFor.hpp"
 
 namespace tollward::testing {
 namespace {
-
-constexpr uid_t nobody = 65534;
 
 std::string shortNameOf(pid_t pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/comm");

@@ -8,7 +8,7 @@
 namespace tollward::tools {
 namespace {
 
-constexpr const char* status =
+constexpr const char* statusText =
     "Name:\tweird\nUmask:\t0022\nState:\tS (sleeping)\n"
     "Uid:\t1000\t1001\t1000\t1000\nGid:\t100\t100\t100\t100\n";
 
@@ -16,7 +16,7 @@ TEST(ProcessInfoTests, ReadsTheFieldsAfterANameHoldingParenthesesAndSpaces) {
     const std::string stat =
         "4242 (we) ird (x) S 17 4240 4240 0 -1 4194560 100 0 0 0 5 3 0 0 20 0 1 0 123456 "
         "1000000 200 18446744073709551615";
-    const auto info = ProcessInfo::parse(4242, stat, status);
+    const auto info = ProcessInfo::parse(4242, stat, statusText);
     ASSERT_TRUE(info.has_value());
     EXPECT_EQ(info->name, "we) ird (x");
     EXPECT_EQ(info->ppid, 17);
@@ -27,9 +27,9 @@ TEST(ProcessInfoTests, ReadsTheFieldsAfterANameHoldingParenthesesAndSpaces) {
 
 TEST(ProcessInfoTests, RejectsTextOfAnotherShape) {
     const std::string good = "7 (a) S 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 99 0 0";
-    EXPECT_TRUE(ProcessInfo::parse(7, good, status).has_value());
-    EXPECT_FALSE(ProcessInfo::parse(7, "7 (a) S 1 7", status).has_value());
-    EXPECT_FALSE(ProcessInfo::parse(7, "7 a S 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 99", status)
+    EXPECT_TRUE(ProcessInfo::parse(7, good, statusText).has_value());
+    EXPECT_FALSE(ProcessInfo::parse(7, "7 (a) S 1 7", statusText).has_value());
+    EXPECT_FALSE(ProcessInfo::parse(7, "7 a S 1 7 7 0 -1 0 0 0 0 0 0 0 0 0 20 0 1 0 99", statusText)
                      .has_value());
     EXPECT_FALSE(ProcessInfo::parse(7, good, "Name:\ta\n").has_value());
     EXPECT_FALSE(ProcessInfo::parse(7, good, "Uid:\t-1\t-1\n").has_value());

@@ -9,8 +9,6 @@
 namespace tollward {
 namespace {
 
-using Answer = PostedNotifications::Answer;
-
 TEST(PostedNotificationsTests, AnAnswerNeedsAKnownIdAndAnOfferedKeyAndIsTakenOnce) {
     PostedNotifications posted;
     posted.remember(7, {NotificationAction::snooze, NotificationAction::suspend}, {"A", "B"});
@@ -32,9 +30,11 @@ TEST(PostedNotificationsTests, AnAnswerNeedsAKnownIdAndAnOfferedKeyAndIsTakenOnc
         EXPECT_EQ(posted.answer(row.id, row.key), std::nullopt) << row.id << " " << row.key;
     }
 
-    EXPECT_EQ(posted.answer(7, "suspend"), (Answer{NotificationAction::suspend, {"A", "B"}}));
+    EXPECT_EQ(posted.answer(7, "suspend"),
+              (PostedNotifications::Answer{NotificationAction::suspend, {"A", "B"}}));
     EXPECT_EQ(posted.answer(7, "snooze"), std::nullopt) << "7 was answered already";
-    EXPECT_EQ(posted.answer(8, "default"), (Answer{NotificationAction::view, {"C"}}));
+    EXPECT_EQ(posted.answer(8, "default"),
+              (PostedNotifications::Answer{NotificationAction::view, {"C"}}));
     EXPECT_EQ(posted.size(), 0U);
 }
 
@@ -44,7 +44,8 @@ TEST(PostedNotificationsTests, AClosedNotificationIsForgotten) {
     posted.remember(2, {NotificationAction::resume}, {"B"});
     posted.forget(1);
     EXPECT_EQ(posted.answer(1, "resume"), std::nullopt);
-    EXPECT_EQ(posted.answer(2, "resume"), (Answer{NotificationAction::resume, {"B"}}));
+    EXPECT_EQ(posted.answer(2, "resume"),
+              (PostedNotifications::Answer{NotificationAction::resume, {"B"}}));
 }
 
 TEST(PostedNotificationsTests, OnlyTheNewestAreKept) {
@@ -54,9 +55,10 @@ TEST(PostedNotificationsTests, OnlyTheNewestAreKept) {
     }
     EXPECT_EQ(posted.size(), PostedNotifications::capacity);
     EXPECT_EQ(posted.answer(1, "default"), std::nullopt);
-    EXPECT_EQ(posted.answer(2, "default"), (Answer{NotificationAction::view, {"app 2"}}));
+    EXPECT_EQ(posted.answer(2, "default"),
+              (PostedNotifications::Answer{NotificationAction::view, {"app 2"}}));
     EXPECT_EQ(posted.answer(PostedNotifications::capacity + 1, "default"),
-              (Answer{NotificationAction::view, {"app 201"}}));
+              (PostedNotifications::Answer{NotificationAction::view, {"app 201"}}));
 }
 
 }  // namespace

@@ -8,6 +8,9 @@
 
 namespace tollward::testing {
 
+// New York's rules, summer time included.
+inline constexpr const char* newYork = "EST5EDT,M3.2.0,M11.1.0";
+
 // Pins the process's local time zone (a POSIX TZ string) for the length of a test.
 class ScopedTimeZone {
 public:

@@ -7,13 +7,14 @@
 
 #include "TollwardCore/Enforcement/BreachResponse.hpp"
 #include "TollwardCore/Enforcement/RuleRiskNotice.hpp"
+#include "tests/support/ByteUnits.hpp"
 
 namespace tollward {
 namespace {
 
 using ::testing::IsEmpty;
 
-constexpr std::uint64_t MB = 1024 * 1024;
+using testing::MB;
 
 TollwardRule rule(double window, std::uint64_t threshold, ActionLevel level, bool enabled = true) {
     static int counter = 0;

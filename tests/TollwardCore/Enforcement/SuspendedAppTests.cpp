@@ -12,7 +12,7 @@
 namespace tollward {
 namespace {
 
-const SystemToolPaths tools = SystemToolPaths::standIns("/opt/tollward-tools");
+const SystemToolPaths standInTools = SystemToolPaths::standIns("/opt/tollward-tools");
 
 // Pids in `alive` pass the liveness test; only checked signals are expected, and recorded with
 // what their check found.
@@ -41,13 +41,13 @@ public:
 class SuspendedAppTests : public ::testing::Test {
 protected:
     void startTime(std::int32_t pid, const std::string& output) {
-        ps.answer(tools.ps, {"-o", "lstart=", "-p", std::to_string(pid)}, output);
+        ps.answer(standInTools.ps, {"-o", "lstart=", "-p", std::to_string(pid)}, output);
     }
 
     testing::ScriptedCommandRunner ps;
     AlivePids signals;
     testing::ManualExecutor executor;
-    Enforcer enforcer{ps, signals, executor, tools};
+    Enforcer enforcer{ps, signals, executor, standInTools};
 };
 
 TEST_F(SuspendedAppTests, IdIsTheAppAndTheUnixTime) {

@@ -32,7 +32,7 @@ using ::testing::IsEmpty;
 using testing::ScriptedMachine;
 
 const std::string started = "Tollward Pro started · 2 rules";
-const std::string mailStart = "Fri Mar 15 08:00:00 2024";
+const std::string mailStartTime = "Fri Mar 15 08:00:00 2024";
 
 std::string settingsBeforeOnboarding() {
     TollwardSettings settings;
@@ -80,12 +80,12 @@ TEST(TollwardEngineConstructionTests, ReadsRepairsAndRecoversWhatItFinds) {
              EXPECT_TRUE(harness.hasFile("budget.json"));
          }},
         {"apps left paused by a run that crashed",
-         {{"suspended.json", R"([{"app": "Mail", "pids": [501], "starts": [")" + mailStart +
+         {{"suspended.json", R"([{"app": "Mail", "pids": [501], "starts": [")" + mailStartTime +
                                  R"("], "bytes": 9, "at": 700000000},
                {"app": "Music", "pids": [502], "starts": ["Fri Mar 15 08:30:00 2024"], "bytes": 9, "at": 700000001},
                {"app": "Notes", "pids": [503, 504], "bytes": 9, "at": 700000002}])"}},
          [](EngineHarness& harness) {
-             harness.processes.addProcess(501, mailStart);
+             harness.processes.addProcess(501, mailStartTime);
              // Pid 502 now belongs to a process started later; pid 504 has ended.
              harness.processes.addProcess(502, "Fri Mar 15 09:00:00 2024");
              harness.processes.addProcess(503);
@@ -170,8 +170,8 @@ TEST(TollwardEngineConstructionTests, StateFilesAreRestored) {
 TEST(TollwardEngineConstructionTests, APausedProcessThatCouldNotBeCheckedStaysListed) {
     EngineHarness harness;
     harness.writeFile("suspended.json", R"([{"app": "Mail", "pids": [501, 502], "starts": [")" +
-                                            mailStart + R"(", ""], "bytes": 9, "at": 0}])");
-    harness.processes.addProcess(501, mailStart);
+                                            mailStartTime + R"(", ""], "bytes": 9, "at": 0}])");
+    harness.processes.addProcess(501, mailStartTime);
     EXPECT_TRUE(harness.processes.send(501, SIGSTOP));
     harness.processes.addProcess(502);
     harness.commands.timeOut(ScriptedMachine::tools().ps);
@@ -182,7 +182,7 @@ TEST(TollwardEngineConstructionTests, APausedProcessThatCouldNotBeCheckedStaysLi
                 ElementsAre("Recovered from an unclean shutdown — resumed Mail"));
     ASSERT_EQ(engine->suspended().size(), 1u);
     EXPECT_EQ(engine->suspended()[0].pids, std::vector{501});
-    EXPECT_EQ(engine->suspended()[0].starts, std::vector{mailStart});
+    EXPECT_EQ(engine->suspended()[0].starts, std::vector{mailStartTime});
     EXPECT_EQ(harness.readJson("suspended.json").value()[0]["pids"], Json::Value::array({501}));
 
     // Once `ps` answers again, it is resumed like any paused app.
@@ -211,16 +211,16 @@ TEST(TollwardEngineConstructionTests, RecoveryReadsEachStartTimeOnce) {
         bool resumed;
         bool stillListed;
     } cases[] = {
-        {"ps timed out", "UTC0", mailStart,
+        {"ps timed out", "UTC0", mailStartTime,
          [](EngineHarness& harness) { harness.commands.timeOut(ScriptedMachine::tools().ps); },
          false, true},
-        {"another process has the pid", "UTC0", mailStart,
+        {"another process has the pid", "UTC0", mailStartTime,
          [](EngineHarness& harness) {
              harness.processes.endProcess(501);
              harness.processes.addProcess(501, "Fri Mar 15 09:00:00 2024");
          },
          false, false},
-        {"the same process", "UTC0", mailStart, {}, true, false},
+        {"the same process", "UTC0", mailStartTime, {}, true, false},
         {"the same process, stored in New York time",
          "America/New_York",
          "Fri Mar 15 04:00:00 2024",
@@ -240,7 +240,7 @@ TEST(TollwardEngineConstructionTests, RecoveryReadsEachStartTimeOnce) {
         const testing::ScopedTimeZone zone(c.zone);
         harness.writeFile("suspended.json", R"([{"app": "Mail", "pids": [501], "starts": [")" +
                                                 c.stored + R"("], "bytes": 9, "at": 0}])");
-        harness.processes.addProcess(501, mailStart);
+        harness.processes.addProcess(501, mailStartTime);
         if (c.prepare) {
             c.prepare(harness);
         }

@@ -25,7 +25,7 @@ const std::string ps = SystemToolPaths::current().ps;
 
 // A mail app with a helper executable inside its bundle and a root helper of its own, a
 // terminal, and a tool that shares no label with any of them.
-const std::string processTable =
+const std::string mailProcesses =
     "  101   501   101 /Applications/Mail.app/Contents/MacOS/Mail\n"
     "  102   501   101 /Applications/Mail.app/Contents/XPCServices/MailFetch.xpc/Contents/MacOS/"
     "MailFetch\n"
@@ -39,7 +39,7 @@ const std::string fetchStart = "Fri Mar 15 08:00:01 2024";
 // The harness with the table above answering `ps` and its processes running.
 struct RunningApps {
     RunningApps() {
-        harness.commands.answer(ps, ProcessTable::psArguments, processTable);
+        harness.commands.answer(ps, ProcessTable::psArguments, mailProcesses);
         harness.processes.addProcess(101, mailStart);
         harness.processes.addProcess(102, fetchStart);
         harness.processes.addProcess(103);

@@ -18,7 +18,7 @@ namespace {
 using testing::EngineBuilder;
 using testing::EngineHarness;
 
-AppExplanation cloudAnswer(std::string whatItIs) {
+AppExplanation syncingAnswer(std::string whatItIs) {
     AppExplanation answer;
     answer.whatItIs = std::move(whatItIs);
     answer.whyTraffic = "Syncs.";
@@ -43,8 +43,8 @@ TEST(TollwardEngineQueriesTests, ExplanationsComeFromTheCatalogFirstAndTheCacheB
     settings.explainConsent = UpdateCheckConsent::denied;
     const auto engine = EngineBuilder().explain(lookupService()).settings(settings).build(harness);
     ExplanationCache cache;
-    cache.store(cloudAnswer("Arc, as the lookup service tells it."), "Arc", harness.clock.now());
-    cache.store(cloudAnswer("A sync tool."), "Foo", harness.clock.now());
+    cache.store(syncingAnswer("Arc, as the lookup service tells it."), "Arc", harness.clock.now());
+    cache.store(syncingAnswer("A sync tool."), "Foo", harness.clock.now());
     EngineTestAccess::setCloudExplanations(*engine, cache);
     const auto catalogArc = engine->explanationStore().explanation("Arc");
     ASSERT_TRUE(catalogArc);
@@ -57,7 +57,7 @@ TEST(TollwardEngineQueriesTests, ExplanationsComeFromTheCatalogFirstAndTheCacheB
     const std::vector<Case> cases{
         {"Arc", catalogArc, false},
         {"arc", catalogArc, false},
-        {"Foo", cloudAnswer("A sync tool."), false},
+        {"Foo", syncingAnswer("A sync tool."), false},
         {"foo", std::nullopt, true},
         {"Foo ", std::nullopt, true},
         {"Unknown", std::nullopt, true},

@@ -10,7 +10,7 @@ namespace {
 using testing::ScopedTimeZone;
 
 // 2026-03-08 is the day US clocks spring forward; 2026-11-01 the day they fall back.
-constexpr const char* newYork = "EST5EDT,M3.2.0,M11.1.0";
+using testing::newYork;
 
 Date local(const Calendar& calendar, int y, int mo, int d, int h = 0, int mi = 0, int s = 0) {
     return *calendar.date(LocalTime{y, mo, d, h, mi, s, 0});

@@ -5,7 +5,7 @@
 namespace tollward {
 namespace {
 
-constexpr Date now(800000000.0);
+constexpr Date checkNow(800000000.0);
 
 TEST(UpdateCheckPolicyTests, ChecksAtMostOnceADayAndOnlyWithConsent) {
     struct Case {
@@ -30,9 +30,9 @@ TEST(UpdateCheckPolicyTests, ChecksAtMostOnceADayAndOnlyWithConsent) {
     for (const auto& c : cases) {
         std::optional<Date> last;
         if (c.lastCheckedSecondsAgo) {
-            last = now.adding(-*c.lastCheckedSecondsAgo);
+            last = checkNow.adding(-*c.lastCheckedSecondsAgo);
         }
-        EXPECT_EQ(UpdateCheckPolicy::shouldCheck(c.consent, last, now), c.due)
+        EXPECT_EQ(UpdateCheckPolicy::shouldCheck(c.consent, last, checkNow), c.due)
             << rawValue(c.consent) << " " << c.lastCheckedSecondsAgo.value_or(-0.5);
     }
 }
@@ -44,42 +44,42 @@ UpdateManifest manifest(std::string latest, std::string url,
 }
 
 TEST(UpdateCheckPolicyTests, JudgesTheManifest) {
-    using Outcome = UpdateCheckOutcome;
+    using Verdict = UpdateCheckOutcome;
     const std::string https = "https://downloads.example.org/Tollward-2.0.zip";
     struct Case {
         const char* current;
         UpdateManifest manifest;
         std::optional<std::string> system;
-        Outcome expected;
+        Verdict expected;
     };
     const Case cases[] = {
-        {"1.0", manifest("2.0", https), "14.5", Outcome::updateAvailable("2.0", https)},
-        {"1.0", manifest("1.0.0", https), "14.5", Outcome::upToDate()},
-        {"2.1", manifest("2.0", https), "14.5", Outcome::upToDate()},
-        {"beta", manifest("99", https), "14.5", Outcome::upToDate()},
-        {"beta", manifest("99", "http://x.org/a"), "14.5", Outcome::upToDate()},
-        {"1.0", manifest("two", https), "14.5", Outcome::manifestUnreadable()},
+        {"1.0", manifest("2.0", https), "14.5", Verdict::updateAvailable("2.0", https)},
+        {"1.0", manifest("1.0.0", https), "14.5", Verdict::upToDate()},
+        {"2.1", manifest("2.0", https), "14.5", Verdict::upToDate()},
+        {"beta", manifest("99", https), "14.5", Verdict::upToDate()},
+        {"beta", manifest("99", "http://x.org/a"), "14.5", Verdict::upToDate()},
+        {"1.0", manifest("two", https), "14.5", Verdict::manifestUnreadable()},
         {"1.0", manifest("2.0", "http://downloads.example.org/a.zip"), "14.5",
-         Outcome::manifestUnreadable()},
+         Verdict::manifestUnreadable()},
         // The address is checked even when nothing newer is offered.
         {"3.0", manifest("2.0", "http://downloads.example.org/a.zip"), "14.5",
-         Outcome::manifestUnreadable()},
+         Verdict::manifestUnreadable()},
         {"1.0", manifest("2.0", "HTTPS://Downloads.Example.org/a.zip"), "14.5",
-         Outcome::updateAvailable("2.0", "HTTPS://Downloads.Example.org/a.zip")},
-        {"1.0", manifest("2.0", "https:///a.zip"), "14.5", Outcome::manifestUnreadable()},
-        {"1.0", manifest("2.0", "https://"), "14.5", Outcome::manifestUnreadable()},
+         Verdict::updateAvailable("2.0", "HTTPS://Downloads.Example.org/a.zip")},
+        {"1.0", manifest("2.0", "https:///a.zip"), "14.5", Verdict::manifestUnreadable()},
+        {"1.0", manifest("2.0", "https://"), "14.5", Verdict::manifestUnreadable()},
         {"1.0", manifest("2.0", "downloads.example.org/a.zip"), "14.5",
-         Outcome::manifestUnreadable()},
-        {"1.0", manifest("2.0", ""), "14.5", Outcome::manifestUnreadable()},
-        {"1.0", manifest("2.0", "https://exa mple.org/"), "14.5", Outcome::manifestUnreadable()},
-        {"1.0", manifest("2.0", https, "15.0"), "14.5", Outcome::upToDate()},
-        {"1.0", manifest("2.0", https, "15.0"), "15.0", Outcome::updateAvailable("2.0", https)},
+         Verdict::manifestUnreadable()},
+        {"1.0", manifest("2.0", ""), "14.5", Verdict::manifestUnreadable()},
+        {"1.0", manifest("2.0", "https://exa mple.org/"), "14.5", Verdict::manifestUnreadable()},
+        {"1.0", manifest("2.0", https, "15.0"), "14.5", Verdict::upToDate()},
+        {"1.0", manifest("2.0", https, "15.0"), "15.0", Verdict::updateAvailable("2.0", https)},
         {"1.0", manifest("2.0", https, "15.0"), std::nullopt,
-         Outcome::updateAvailable("2.0", https)},
-        {"1.0", manifest("2.0", https, "fifteen"), "14.5", Outcome::updateAvailable("2.0", https)},
-        {"1.0", manifest("2.0", https, "15.0"), "unknown", Outcome::updateAvailable("2.0", https)},
+         Verdict::updateAvailable("2.0", https)},
+        {"1.0", manifest("2.0", https, "fifteen"), "14.5", Verdict::updateAvailable("2.0", https)},
+        {"1.0", manifest("2.0", https, "15.0"), "unknown", Verdict::updateAvailable("2.0", https)},
         // The version is reported as the manifest wrote it.
-        {"1.0", manifest(" 2.0 ", https), "14.5", Outcome::updateAvailable(" 2.0 ", https)},
+        {"1.0", manifest(" 2.0 ", https), "14.5", Verdict::updateAvailable(" 2.0 ", https)},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UpdateCheckPolicy::outcome(c.current, c.manifest, c.system), c.expected)

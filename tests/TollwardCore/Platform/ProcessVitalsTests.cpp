@@ -10,7 +10,7 @@
 namespace tollward {
 namespace {
 
-constexpr const char* status =
+constexpr const char* statusText =
     "Name:\tTollwardCoreTe\n"
     "VmPeak:\t  300000 kB\n"
     "VmRSS:\t   20480 kB\n"
@@ -19,7 +19,8 @@ constexpr const char* status =
     "Threads:\t7\n";
 
 TEST(ProcessVitalsTests, ReadsResidentSizeFootprintAndThreads) {
-    EXPECT_EQ(ProcessVitals::parseStatus(status), (ProcessMetrics{20480u * 1024, 8192u * 1024, 7}));
+    EXPECT_EQ(ProcessVitals::parseStatus(statusText),
+              (ProcessMetrics{20480u * 1024, 8192u * 1024, 7}));
 }
 
 TEST(ProcessVitalsTests, FootprintFallsBackToResidentSize) {

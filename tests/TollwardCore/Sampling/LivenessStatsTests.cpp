@@ -6,12 +6,13 @@
 #include <fstream>
 #include <limits>
 
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
 namespace {
 
-constexpr std::uint64_t MB = 1024 * 1024;
+using testing::MB;
 constexpr double day = 86400.0;
 const Date start(700000000.0);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TollwardCore/Storage/BudgetStore.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/ScopedTimeZone.hpp"
 
 namespace tollward {
@@ -9,8 +10,8 @@ namespace {
 using testing::ScopedTimeZone;
 
 // 2026-03-08 is the day US clocks spring forward.
-constexpr const char* newYork = "EST5EDT,M3.2.0,M11.1.0";
-constexpr std::uint64_t GB = 1024ull * 1024 * 1024;
+using testing::GB;
+using testing::newYork;
 
 class BudgetCycleTests : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@ using testing::ScopedTimeZone;
 using testing::TemporaryDirectory;
 
 // 2026-11-01 is the day US clocks fall back.
-constexpr const char* newYork = "EST5EDT,M3.2.0,M11.1.0";
+using testing::newYork;
 
 class BudgetStoreTests : public ::testing::Test {
 protected:

@@ -10,7 +10,7 @@ namespace {
 using Kind = EnforcementHistory::Kind;
 using Record = EnforcementHistory::Record;
 
-const Date now(800000000.0);
+const Date historyNow(800000000.0);
 
 Record enforced(const std::string& app, Date at, std::uint64_t bytes = 100) {
     return Record{app, at, bytes, EnforcementAction::terminate, "1h", std::nullopt, Kind::enforced};
@@ -22,73 +22,79 @@ Record asked(const std::string& app, Date at, std::uint64_t bytes = 300000) {
 
 TEST(EnforcementHistoryTests, WindowIncludesItsOldestEdge) {
     EnforcementHistory history;
-    history.records = {enforced("Mail", now.adding(-21600.001), 1),
-                       enforced("Mail", now.adding(-21600), 10), enforced("Mail", now, 100),
-                       enforced("Safari", now, 1000), asked("Mail", now, 5000)};
-    EXPECT_EQ(history.count("Mail", now), 2u);
-    EXPECT_EQ(history.wastedBytes("Mail", now), 110u);
-    EXPECT_EQ(history.askCount("Mail", now), 1u);
-    EXPECT_EQ(history.askedBytes("Mail", now), 5000u);
-    EXPECT_EQ(history.count("mail", now), 0u);  // labels compare exactly
-    EXPECT_EQ(history.count("Mail", now.adding(0.002)), 1u);
+    history.records = {enforced("Mail", historyNow.adding(-21600.001), 1),
+                       enforced("Mail", historyNow.adding(-21600), 10),
+                       enforced("Mail", historyNow, 100), enforced("Safari", historyNow, 1000),
+                       asked("Mail", historyNow, 5000)};
+    EXPECT_EQ(history.count("Mail", historyNow), 2u);
+    EXPECT_EQ(history.wastedBytes("Mail", historyNow), 110u);
+    EXPECT_EQ(history.askCount("Mail", historyNow), 1u);
+    EXPECT_EQ(history.askedBytes("Mail", historyNow), 5000u);
+    EXPECT_EQ(history.count("mail", historyNow), 0u);  // labels compare exactly
+    EXPECT_EQ(history.count("Mail", historyNow.adding(0.002)), 1u);
 }
 
 TEST(EnforcementHistoryTests, RepeatOffenderAndLastRecord) {
     EnforcementHistory history;
-    EXPECT_FALSE(history.lastRecord("Mail", now));
-    history.record("Mail", 10, now.adding(-5 * 3600.0), EnforcementAction::terminate, "1h", false,
+    EXPECT_FALSE(history.lastRecord("Mail", historyNow));
+    history.record("Mail", 10, historyNow.adding(-5 * 3600.0), EnforcementAction::terminate, "1h",
+                   false, Kind::enforced);
+    history.record("Mail", 99, historyNow.adding(-3000), std::nullopt, std::nullopt, false,
+                   Kind::asked);
+    EXPECT_FALSE(history.isRepeatOffender("Mail", historyNow));
+    history.record("Mail", 20, historyNow.adding(-3600), EnforcementAction::kill, "15min", false,
                    Kind::enforced);
-    history.record("Mail", 99, now.adding(-3000), std::nullopt, std::nullopt, false, Kind::asked);
-    EXPECT_FALSE(history.isRepeatOffender("Mail", now));
-    history.record("Mail", 20, now.adding(-3600), EnforcementAction::kill, "15min", false,
-                   Kind::enforced);
-    EXPECT_TRUE(history.isRepeatOffender("Mail", now));
-    EXPECT_EQ(history.count("Mail", now), 2u);
-    EXPECT_EQ(history.lastRecord("Mail", now),
-              (Record{"Mail", now.adding(-3600), 20, EnforcementAction::kill, "15min", std::nullopt,
-                      Kind::enforced}));
+    EXPECT_TRUE(history.isRepeatOffender("Mail", historyNow));
+    EXPECT_EQ(history.count("Mail", historyNow), 2u);
+    EXPECT_EQ(history.lastRecord("Mail", historyNow),
+              (Record{"Mail", historyNow.adding(-3600), 20, EnforcementAction::kill, "15min",
+                      std::nullopt, Kind::enforced}));
     // Two hours on, the five-hour-old record has left the window.
-    EXPECT_FALSE(history.isRepeatOffender("Mail", now.adding(7200)));
+    EXPECT_FALSE(history.isRepeatOffender("Mail", historyNow.adding(7200)));
 }
 
 TEST(EnforcementHistoryTests, AsksWithinAnInterval) {
     EnforcementHistory history;
-    history.records = {asked("Zoom", now.adding(-22000)), asked("Zoom", now.adding(-4000)),
-                       asked("Zoom", now.adding(-3000)), asked("Zoom", now)};
-    EXPECT_EQ(history.askCount("Zoom", now, 3600), 2u);
-    EXPECT_EQ(history.askCount("Zoom", now, 1e9), 3u);  // never beyond six hours
-    EXPECT_EQ(history.askCount("Zoom", now), 3u);
-    EXPECT_EQ(history.count("Zoom", now), 0u);
+    history.records = {asked("Zoom", historyNow.adding(-22000)),
+                       asked("Zoom", historyNow.adding(-4000)),
+                       asked("Zoom", historyNow.adding(-3000)), asked("Zoom", historyNow)};
+    EXPECT_EQ(history.askCount("Zoom", historyNow, 3600), 2u);
+    EXPECT_EQ(history.askCount("Zoom", historyNow, 1e9), 3u);  // never beyond six hours
+    EXPECT_EQ(history.askCount("Zoom", historyNow), 3u);
+    EXPECT_EQ(history.count("Zoom", historyNow), 0u);
 }
 
 TEST(EnforcementHistoryTests, NoticeAtMostHourly) {
     EnforcementHistory history;
-    EXPECT_TRUE(history.shouldSendNotice("Mail", now));
-    history.markNoticed("Mail", now);
-    EXPECT_FALSE(history.shouldSendNotice("Mail", now.adding(3599)));
-    EXPECT_TRUE(history.shouldSendNotice("Mail", now.adding(3600)));
-    EXPECT_TRUE(history.shouldSendNotice("Safari", now));
+    EXPECT_TRUE(history.shouldSendNotice("Mail", historyNow));
+    history.markNoticed("Mail", historyNow);
+    EXPECT_FALSE(history.shouldSendNotice("Mail", historyNow.adding(3599)));
+    EXPECT_TRUE(history.shouldSendNotice("Mail", historyNow.adding(3600)));
+    EXPECT_TRUE(history.shouldSendNotice("Safari", historyNow));
 }
 
 TEST(EnforcementHistoryTests, RecordingPrunesOldRecordsAndNoticeTimes) {
     EnforcementHistory history;
-    history.records = {enforced("Mail", now.adding(-21601)), enforced("Mail", now.adding(-21599))};
-    history.lastNoticeAt = {{"Mail", now.adding(-3601)}, {"Safari", now.adding(-3599)}};
-    history.record("Zoom", 7, now, std::nullopt, std::nullopt, false, Kind::asked);
+    history.records = {enforced("Mail", historyNow.adding(-21601)),
+                       enforced("Mail", historyNow.adding(-21599))};
+    history.lastNoticeAt = {{"Mail", historyNow.adding(-3601)},
+                            {"Safari", historyNow.adding(-3599)}};
+    history.record("Zoom", 7, historyNow, std::nullopt, std::nullopt, false, Kind::asked);
     ASSERT_EQ(history.records.size(), 2u);
-    EXPECT_EQ(history.records[0].at, now.adding(-21599));
-    EXPECT_EQ(history.records[1],
-              (Record{"Zoom", now, 7, std::nullopt, std::nullopt, std::nullopt, Kind::asked}));
-    EXPECT_EQ(history.lastNoticeAt, (std::map<std::string, Date>{{"Safari", now.adding(-3599)}}));
+    EXPECT_EQ(history.records[0].at, historyNow.adding(-21599));
+    EXPECT_EQ(history.records[1], (Record{"Zoom", historyNow, 7, std::nullopt, std::nullopt,
+                                          std::nullopt, Kind::asked}));
+    EXPECT_EQ(history.lastNoticeAt,
+              (std::map<std::string, Date>{{"Safari", historyNow.adding(-3599)}}));
 }
 
 TEST(EnforcementHistoryTests, ByteSumsSaturate) {
     constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
     EnforcementHistory history;
-    history.records = {enforced("Mail", now, largest - 1), enforced("Mail", now, 5),
-                       asked("Mail", now, largest), asked("Mail", now, largest)};
-    EXPECT_EQ(history.wastedBytes("Mail", now), largest);
-    EXPECT_EQ(history.askedBytes("Mail", now), largest);
+    history.records = {enforced("Mail", historyNow, largest - 1), enforced("Mail", historyNow, 5),
+                       asked("Mail", historyNow, largest), asked("Mail", historyNow, largest)};
+    EXPECT_EQ(history.wastedBytes("Mail", historyNow), largest);
+    EXPECT_EQ(history.askedBytes("Mail", historyNow), largest);
 }
 
 TEST(EnforcementHistoryTests, FileFormat) {

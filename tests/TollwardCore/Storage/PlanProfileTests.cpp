@@ -5,6 +5,7 @@
 #include "TollwardCore/Foundation/Uuid.hpp"
 #include "TollwardCore/Storage/ProfileAutoSwitch.hpp"
 #include "TollwardCore/Storage/RuleDerivation.hpp"
+#include "tests/TollwardCore/Storage/RuleShapes.hpp"
 
 namespace tollward {
 namespace {
@@ -15,14 +16,7 @@ std::optional<PlanProfile> decode(const char* text) {
     return PlanProfile::fromJson(*Json::parse(text));
 }
 
-// The rules without their ids, which are new on every derivation.
-std::vector<std::pair<double, std::uint64_t>> shape(const std::vector<TollwardRule>& rules) {
-    std::vector<std::pair<double, std::uint64_t>> result;
-    for (const auto& r : rules) {
-        result.emplace_back(r.windowSeconds, r.thresholdBytes);
-    }
-    return result;
-}
+using testing::shape;
 
 TEST(PlanProfileTests, MadeProfilesAndTheirBudgetFiles) {
     const PlanProfile first = PlanProfile::makeDefault("My plan", 30, 1, UsageProfile::developer);

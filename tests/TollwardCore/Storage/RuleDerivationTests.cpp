@@ -6,13 +6,14 @@
 #include <gtest/gtest.h>
 
 #include "TollwardCore/Foundation/Uuid.hpp"
+#include "tests/support/ByteUnits.hpp"
 
 namespace tollward {
 namespace {
 
 using RuleDerivation::PendingRuleChange;
 
-constexpr std::uint64_t MB = 1024 * 1024;
+using testing::MB;
 
 TollwardRule rule(double window, std::uint64_t threshold, ActionLevel level = ActionLevel::notify) {
     return TollwardRule{Uuid::generate(), window, threshold, level, true};

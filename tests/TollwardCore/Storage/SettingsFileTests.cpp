@@ -11,6 +11,7 @@
 #include "TollwardCore/Foundation/Uuid.hpp"
 #include "TollwardCore/Storage/DevToolPresets.hpp"
 #include "TollwardCore/Storage/RuleDerivation.hpp"
+#include "tests/TollwardCore/Storage/RuleShapes.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
@@ -19,7 +20,7 @@ namespace {
 constexpr const char* ruleWithoutThreshold =
     R"({"id":"E621E1F8-C36C-495A-93FC-0C247A3E6E5F","windowSeconds":60,"level":"ask","enabled":true})";
 
-std::string fileText(const std::filesystem::path& path) {
+std::string readText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
     text << file.rdbuf();
@@ -30,14 +31,7 @@ void writeFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Thresholds and levels of rules, leaving out their random ids.
-std::vector<std::pair<double, std::uint64_t>> shape(const std::vector<TollwardRule>& rules) {
-    std::vector<std::pair<double, std::uint64_t>> result;
-    for (const auto& rule : rules) {
-        result.emplace_back(rule.windowSeconds, rule.thresholdBytes);
-    }
-    return result;
-}
+using testing::shape;
 
 // A value in which every field differs from its default.
 TollwardSettings everyFieldSet() {
@@ -147,7 +141,7 @@ TEST(SettingsFileTests, TheEmptyObjectIsASinglePlanFileWithEveryDefault) {
 
 TEST(SettingsFileTests, ASinglePlanFileMigratesIntoOneProfile) {
     const auto read = SettingsFile::parse(
-        fileText(std::string(TOLLWARD_TEST_FIXTURES) + "/settings/single-plan.json"));
+        readText(std::string(TOLLWARD_TEST_FIXTURES) + "/settings/single-plan.json"));
     ASSERT_TRUE(read.has_value());
 
     ASSERT_EQ(read->profiles.size(), 1u);
@@ -389,7 +383,7 @@ TEST(SettingsFileTests, ARejectedFileSurvivesTheNextSave) {
     EXPECT_FALSE(SettingsFile::load(directory.path()).has_value());
     SettingsFile::save(TollwardSettings(), directory.path());
 
-    EXPECT_EQ(fileText(directory.path() / "settings.json.rejected"), rejected);
+    EXPECT_EQ(readText(directory.path() / "settings.json.rejected"), rejected);
     const auto saved = SettingsFile::load(directory.path());
     ASSERT_TRUE(saved.has_value());
     EXPECT_FALSE(saved->onboarded);

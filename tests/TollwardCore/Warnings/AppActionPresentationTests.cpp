@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/ScopedTimeZone.hpp"
 
 namespace tollward {
@@ -15,10 +16,10 @@ namespace {
 using ::testing::ElementsAre;
 using Kind = EnforcementHistory::Kind;
 using Record = EnforcementHistory::Record;
-constexpr std::uint64_t MB = 1024 * 1024;
+using testing::MB;
 
 // 2001-01-02 10:00:00 UTC.
-const Date now(86'400 + 10 * 3600);
+const Date morning(86'400 + 10 * 3600);
 
 const std::string noActions = "No tollward actions in the last 6 h.";
 const std::string loopLine =
@@ -34,26 +35,26 @@ protected:
     Calendar calendar_;
 
     std::vector<std::string> lines(const AppActionSummary& summary) const {
-        return AppActionPresentation::lines(summary, now, calendar_);
+        return AppActionPresentation::lines(summary, morning, calendar_);
     }
     std::optional<std::string> panel(const AppActionSummary& summary) const {
-        return AppActionPresentation::panelLine(summary, now, calendar_);
+        return AppActionPresentation::panelLine(summary, morning, calendar_);
     }
 };
 
 TEST_F(AppActionPresentationTests, SummaryCountsTheAppsLastSixHours) {
     EnforcementHistory history;
     history.records = {
-        {"Photos", now.adding(-7 * 3600), 900 * MB, EnforcementAction::terminate, "1h", {}, {}},
-        {"Photos", now.adding(-5 * 3600), 100 * MB, EnforcementAction::terminate, "1h", {}, {}},
-        {"Photos", now.adding(-3600), 200 * MB, EnforcementAction::suspend, "1h", true,
+        {"Photos", morning.adding(-7 * 3600), 900 * MB, EnforcementAction::terminate, "1h", {}, {}},
+        {"Photos", morning.adding(-5 * 3600), 100 * MB, EnforcementAction::terminate, "1h", {}, {}},
+        {"Photos", morning.adding(-3600), 200 * MB, EnforcementAction::suspend, "1h", true,
          Kind::enforced},
-        {"Photos", now.adding(-600), 3 * MB, std::nullopt, std::nullopt, {}, Kind::asked},
-        {"photos", now.adding(-60), 50 * MB, EnforcementAction::kill, "1h", {}, {}},
+        {"Photos", morning.adding(-600), 3 * MB, std::nullopt, std::nullopt, {}, Kind::asked},
+        {"photos", morning.adding(-60), 50 * MB, EnforcementAction::kill, "1h", {}, {}},
     };
-    const AppActionSummary summary("Photos", history, now, AppPolicy::always, true,
-                                   now.adding(1800), false, std::string("system process"), false,
-                                   std::nullopt);
+    const AppActionSummary summary("Photos", history, morning, AppPolicy::always, true,
+                                   morning.adding(1800), false, std::string("system process"),
+                                   false, std::nullopt);
 
     AppActionSummary expected;
     expected.enforcementCount = 2;
@@ -65,7 +66,7 @@ TEST_F(AppActionPresentationTests, SummaryCountsTheAppsLastSixHours) {
     expected.protectedReason = "system process";
     expected.policy = AppPolicy::always;
     expected.isChronic = true;
-    expected.snoozedUntil = now.adding(1800);
+    expected.snoozedUntil = morning.adding(1800);
     EXPECT_EQ(summary, expected);
 
     EXPECT_THAT(lines(summary),
@@ -81,8 +82,8 @@ TEST_F(AppActionPresentationTests, SummaryCountsTheAppsLastSixHours) {
                             "ever spiking."));
     EXPECT_EQ(panel(summary), "Repeat offender: force-quit is downgraded to pause.");
 
-    const AppActionSummary stranger("Mail", history, now, AppPolicy::global, false, std::nullopt,
-                                    false, std::nullopt, false, std::nullopt);
+    const AppActionSummary stranger("Mail", history, morning, AppPolicy::global, false,
+                                    std::nullopt, false, std::nullopt, false, std::nullopt);
     EXPECT_EQ(stranger, AppActionSummary());
 }
 
@@ -97,8 +98,8 @@ TEST_F(AppActionPresentationTests, QuietAppsSayNothingHappened) {
                             "ever spiking."));
 
     AppActionSummary ended;
-    ended.snoozedUntil = now;
-    ended.mutedUntil = now.adding(-1);
+    ended.snoozedUntil = morning;
+    ended.mutedUntil = morning.adding(-1);
     EXPECT_THAT(lines(ended), ElementsAre(noActions));
     EXPECT_EQ(panel(ended), std::nullopt);
 }
@@ -124,7 +125,7 @@ TEST_F(AppActionPresentationTests, DetailLinesComeInTheirOrder) {
     AppActionSummary busy;
     busy.isSuspended = true;
     busy.allowedUntilTransferEnds = true;
-    busy.mutedUntil = now.adding(3 * 3600);
+    busy.mutedUntil = morning.adding(3 * 3600);
     busy.enforcementCount = 1;
     EXPECT_THAT(lines(busy),
                 ElementsAre("Paused right now \u2014 resumes automatically in about 30 minutes.",
@@ -146,9 +147,9 @@ TEST_F(AppActionPresentationTests, PanelLineTakesTheFirstMatch) {
     EXPECT_EQ(panel(s), "Auto-enforced 1\u00D7 in the last 6 h \u00B7 \u2265 2.0 MB.");
     s.loopBreakerActive = true;
     EXPECT_EQ(panel(s), "Repeat offender: force-quit is downgraded to pause.");
-    s.snoozedUntil = now.adding(600);  // snoozes are shown by other means
+    s.snoozedUntil = morning.adding(600);  // snoozes are shown by other means
     EXPECT_EQ(panel(s), "Repeat offender: force-quit is downgraded to pause.");
-    s.mutedUntil = now.adding(600);
+    s.mutedUntil = morning.adding(600);
     EXPECT_EQ(panel(s), "Muted until 11:10.");
     s.allowedUntilTransferEnds = true;
     EXPECT_EQ(panel(s), "Allowed until this transfer finishes.");
@@ -166,16 +167,17 @@ TEST(AppActionRelativeTimeTests, ElapsedTimeInWholeUnits) {
         {172'799, "47 h ago"}, {172'800, "2 d ago"}, {1e300, "9223372036854775807 d ago"},
     };
     for (const auto& row : table) {
-        EXPECT_EQ(AppActionPresentation::relative(now.adding(-row.elapsed), now), row.text)
+        EXPECT_EQ(AppActionPresentation::relative(morning.adding(-row.elapsed), morning), row.text)
             << row.elapsed;
     }
-    EXPECT_EQ(AppActionPresentation::relative(Date(std::nan("")), now), "just now");
+    EXPECT_EQ(AppActionPresentation::relative(Date(std::nan("")), morning), "just now");
 }
 
 TEST(AppActionRelativeTimeTests, LastActionLineNamesWhatWasDone) {
-    const Record killed{"Photos", now.adding(-2 * 3600), 1536 * MB, EnforcementAction::kill, "1h",
-                        true,     Kind::enforced};
-    EXPECT_EQ(AppActionPresentation::lastActionLine(killed, now),
+    const Record killed{
+        "Photos",      morning.adding(-2 * 3600), 1536 * MB, EnforcementAction::kill, "1h", true,
+        Kind::enforced};
+    EXPECT_EQ(AppActionPresentation::lastActionLine(killed, morning),
               "Last: force-quit it 2 h ago after 1.50 GB in 1h (downgraded by loop breaker).");
     const struct {
         std::optional<EnforcementAction> action;
@@ -187,8 +189,8 @@ TEST(AppActionRelativeTimeTests, LastActionLineNamesWhatWasDone) {
         {std::nullopt, "Last: acted just now."},
     };
     for (const auto& row : table) {
-        const Record record{"Photos", now, 5 * MB, row.action, std::nullopt, false, {}};
-        EXPECT_EQ(AppActionPresentation::lastActionLine(record, now), row.line);
+        const Record record{"Photos", morning, 5 * MB, row.action, std::nullopt, false, {}};
+        EXPECT_EQ(AppActionPresentation::lastActionLine(record, morning), row.line);
     }
 }
 

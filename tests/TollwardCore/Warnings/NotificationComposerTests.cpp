@@ -1,4 +1,5 @@
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
+#include "tests/support/ByteUnits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,8 @@ namespace tollward {
 namespace {
 
 using Action = NotificationAction;
-constexpr std::uint64_t MB = 1024 * 1024;
-constexpr std::uint64_t GB = 1024 * MB;
+using testing::GB;
+using testing::MB;
 const NotificationStyle transient = NotificationStyle::transient;
 const NotificationStyle persistent = NotificationStyle::persistent;
 

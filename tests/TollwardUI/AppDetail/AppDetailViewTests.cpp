@@ -11,6 +11,7 @@
 #include "TollwardUI/Kit/ElidedLabel.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
 #include "tests/support/ScriptedExplanationFetcher.hpp"
@@ -217,7 +218,7 @@ TEST_F(AppDetailViewTest, AFailedLookupShowsItsTextUntilTheRetryStarts) {
 }
 
 TEST_F(AppDetailViewTest, LastHourFigureAndActionLines) {
-    constexpr std::uint64_t MB = 1024ULL * 1024;
+    using testing::MB;
     const struct {
         std::uint64_t bytes;
         const char* shown;

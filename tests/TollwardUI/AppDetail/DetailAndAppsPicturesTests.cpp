@@ -12,6 +12,7 @@
 #include "TollwardUI/Settings/SettingsNavigation.hpp"
 #include "TollwardUI/Settings/SettingsView.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
 #include "tests/support/ScriptedExplanationFetcher.hpp"
@@ -23,7 +24,7 @@ namespace {
 using testing::EngineBuilder;
 using testing::EngineHarness;
 
-constexpr std::uint64_t MB = 1024ULL * 1024;
+using testing::MB;
 
 // The settings window of a user with a few policies, some history and the lookup on.
 class DetailAndAppsPictures : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/ScopedTimeZone.hpp"
 
 namespace tollward {
@@ -9,7 +10,7 @@ namespace {
 
 using Style::Colour;
 
-constexpr std::uint64_t MB = 1ULL << 20;
+using testing::MB;
 
 BudgetStatus status(std::uint64_t used, std::uint64_t plan,
                     std::optional<double> exhaustionBeforeEnd = std::nullopt) {

@@ -8,13 +8,14 @@
 
 #include "TollwardUI/Kit/Style.hpp"
 #include "tests/TollwardUI/ViewTesting.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/ScopedTimeZone.hpp"
 
 namespace tollward {
 namespace {
 
-constexpr std::uint64_t MB = 1ULL << 20;
-constexpr std::uint64_t GB = 1ULL << 30;
+using testing::GB;
+using testing::MB;
 
 BudgetStatus typical() {
     BudgetStatus status;

@@ -1,4 +1,5 @@
 #include "TollwardUI/MenuBar/UsageListModel.hpp"
+#include "tests/support/ByteUnits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-constexpr std::uint64_t MiB = 1024 * 1024;
+using testing::MB;
 
 TollwardRule rule(double window, std::uint64_t threshold, bool enabled = true) {
     return {"", window, threshold, ActionLevel::notify, enabled};
@@ -71,34 +72,34 @@ TEST(UsageListModelTests, RowsAndTheSummaryOfTheOthers) {
         std::optional<std::string> summary;
     };
     const std::vector<Case> cases{
-        {"no rule: floor 1 MiB",
+        {"no rule: floor 1 MB",
          0,
-         apps("a", 1, MiB) + apps("b", 1, MiB - 1),
+         apps("a", 1, MB) + apps("b", 1, MB - 1),
          {"a1"},
          "1 more apps \u00B7 1.0 MB"},
-        {"10 MiB: floor 1 MiB",
-         10 * MiB,
-         apps("a", 1, MiB) + apps("b", 1, MiB - 1),
+        {"10 MB: floor 1 MB",
+         10 * MB,
+         apps("a", 1, MB) + apps("b", 1, MB - 1),
          {"a1"},
          "1 more apps \u00B7 1.0 MB"},
-        {"20 MiB: floor 1 MiB",
-         20 * MiB,
-         apps("a", 1, MiB) + apps("b", 1, MiB - 1),
+        {"20 MB: floor 1 MB",
+         20 * MB,
+         apps("a", 1, MB) + apps("b", 1, MB - 1),
          {"a1"},
          "1 more apps \u00B7 1.0 MB"},
-        {"100 MiB: floor 5 MiB, exactly the floor and one byte under",
-         100 * MiB,
-         apps("a", 1, 5 * MiB) + apps("b", 1, 5 * MiB - 1),
+        {"100 MB: floor 5 MB, exactly the floor and one byte under",
+         100 * MB,
+         apps("a", 1, 5 * MB) + apps("b", 1, 5 * MB - 1),
          {"a1"},
          "1 more apps \u00B7 5.0 MB"},
         {"eight above the floor, three below",
-         10 * MiB,
-         apps("a", 8, 4 * MiB) + apps("b", 3, MiB / 2),
+         10 * MB,
+         apps("a", 8, 4 * MB) + apps("b", 3, MB / 2),
          {"a1", "a2", "a3", "a4", "a5", "a6"},
-         // a7 and a8 past the sixth row, b1 to b3 under the floor: 8 MiB + 1.5 MiB.
+         // a7 and a8 past the sixth row, b1 to b3 under the floor: 8 MB + 1.5 MB.
          "5 more apps \u00B7 9.5 MB"},
-        {"all under the floor", 0, apps("b", 3, MiB / 4), {}, "3 more apps \u00B7 0.8 MB"},
-        {"everything shown", 0, apps("a", 2, 2 * MiB), {"a1", "a2"}, std::nullopt},
+        {"all under the floor", 0, apps("b", 3, MB / 4), {}, "3 more apps \u00B7 0.8 MB"},
+        {"everything shown", 0, apps("a", 2, 2 * MB), {"a1", "a2"}, std::nullopt},
     };
     for (const Case& c : cases) {
         const UsageListModel::Rows rows = UsageListModel::rows(c.usage, c.threshold);
@@ -116,9 +117,9 @@ TEST(UsageListModelTests, TheSummarySumSaturatesInsteadOfWrapping) {
 }
 
 TEST(UsageListModelTests, WarningsAndTheEmptyStateComeBeforeTheRows) {
-    const std::vector<AppUsage> busy = apps("a", 2, 2 * MiB);
+    const std::vector<AppUsage> busy = apps("a", 2, 2 * MB);
     const std::vector<AppUsage> none;
-    const std::optional<TollwardRule> primary = rule(60, 10 * MiB);
+    const std::optional<TollwardRule> primary = rule(60, 10 * MB);
     const Capabilities full(AppEdition::pro, false, true);
     const Capabilities blind(AppEdition::pro, true, false);
     struct Case {

@@ -12,12 +12,13 @@
 #include "TollwardUI/Kit/Style.hpp"
 #include "TollwardUI/Kit/SymbolLabel.hpp"
 #include "tests/TollwardUI/ViewTesting.hpp"
+#include "tests/support/ByteUnits.hpp"
 
 namespace tollward {
 namespace {
 
-constexpr std::uint64_t MiB = 1024 * 1024;
-const Date now = Date::fromUnixTime(1710504000.0);
+using testing::MB;
+const Date usageNow = Date::fromUnixTime(1710504000.0);
 
 AppExplanation described(const std::string& whatItIs) {
     AppExplanation explanation;
@@ -42,14 +43,14 @@ void clickAt(QWidget& window, QWidget& target, QPoint point) {
 TEST(UsageRowTests, ACollapsedRowShowsNameMarkersBytesAndBar) {
     int toggles = 0;
     auto* row = new UsageRow(
-        {.item = {"Sync", 12 * MiB, {4101}},
-         .threshold = 10 * MiB,
+        {.item = {"Sync", 12 * MB, {4101}},
+         .threshold = 10 * MB,
          .isChronic = true,
-         .snoozedUntil = now.adding(90),
+         .snoozedUntil = usageNow.adding(90),
          .isExpanded = false,
          .explanation = described("A file-sync client"),
          .actionLine = "Paused 3 min ago"},
-        [&toggles] { ++toggles; }, [] {}, now);
+        [&toggles] { ++toggles; }, [] {}, usageNow);
     testing::PanelFrame frame(row);
     EXPECT_EQ(testing::visibleTexts(*row),
               (QStringList{"Sync", "\U0001F40C", "zzz 1m", "12.0 MB"}));
@@ -75,12 +76,12 @@ TEST(UsageRowTests, ACollapsedRowShowsNameMarkersBytesAndBar) {
 TEST(UsageRowTests, AnExpandedRowSaysWhatTheAppIsAndWhatWasDone) {
     int details = 0;
     auto* row = new UsageRow(
-        {.item = {"curl", 6 * MiB, {}},
-         .threshold = 10 * MiB,
+        {.item = {"curl", 6 * MB, {}},
+         .threshold = 10 * MB,
          .isExpanded = true,
          .explanation = std::nullopt,
          .actionLine = std::nullopt},
-        [] {}, [&details] { ++details; }, now);
+        [] {}, [&details] { ++details; }, usageNow);
     testing::PanelFrame frame(row);
     EXPECT_EQ(testing::visibleTexts(*row),
               (QStringList{"curl", "6.0 MB",
@@ -98,11 +99,11 @@ TEST(UsageRowTests, AnExpandedRowSaysWhatTheAppIsAndWhatWasDone) {
     EXPECT_EQ(details, 1);
 
     auto* known = new UsageRow(
-        {.item = {"Sync", 2 * MiB, {}},
+        {.item = {"Sync", 2 * MB, {}},
          .isExpanded = true,
          .explanation = described("A file-sync client"),
          .actionLine = "Paused 3 min ago"},
-        [] {}, nullptr, now);
+        [] {}, nullptr, usageNow);
     testing::PanelFrame second(known);
     EXPECT_EQ(testing::visibleTexts(*known),
               (QStringList{"Sync", "2.0 MB", "A file-sync client", "Paused 3 min ago"}));
@@ -114,7 +115,7 @@ TEST(UsageRowTests, AnExpandedRowSaysWhatTheAppIsAndWhatWasDone) {
 TEST(UsageRowTests, ALongNameIsCutToTheRowAndKeptWholeForScreenReaders) {
     const std::string name(120, 'x');
     auto* row = new UsageRow(
-        {.item = {name, 3 * MiB, {}}}, [] {}, [] {}, now);
+        {.item = {name, 3 * MB, {}}}, [] {}, [] {}, usageNow);
     testing::PanelFrame frame(row);
     auto* label = row->findChild<ElidedLabel*>();
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026)));

@@ -6,11 +6,12 @@
 #include <limits>
 
 #include "TollwardCore/Storage/RuleDerivation.hpp"
+#include "tests/support/ByteUnits.hpp"
 
 namespace tollward {
 namespace {
 
-constexpr std::uint64_t GB = 1024ULL * 1024 * 1024;
+using testing::GB;
 
 BudgetStatus status(std::uint64_t used, std::uint64_t plan, std::int64_t daysLeft = 10,
                     std::int64_t gaps = 0) {

@@ -10,6 +10,7 @@
 
 #include "TollwardCore/Storage/RuleDerivation.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 
 namespace tollward {
@@ -19,8 +20,8 @@ using testing::EngineBuilder;
 using testing::EngineHarness;
 using testing::named;
 
-constexpr std::uint64_t MB = 1024ULL * 1024;
-constexpr std::uint64_t GB = 1024 * MB;
+using testing::GB;
+using testing::MB;
 
 class PlanTabTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 
 namespace tollward {
@@ -19,7 +20,7 @@ using testing::EngineBuilder;
 using testing::EngineHarness;
 using testing::named;
 
-constexpr std::uint64_t MB = 1024ULL * 1024;
+using testing::MB;
 
 const char* const forceQuitText =
     "A rule is set to step in automatically, so an app that crosses it is force-quit with no "

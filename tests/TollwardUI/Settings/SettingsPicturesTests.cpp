@@ -11,6 +11,7 @@
 #include "TollwardUI/Settings/SettingsNavigation.hpp"
 #include "TollwardUI/Settings/SettingsView.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/qt/RecordingUrlOpener.hpp"
 
@@ -20,8 +21,8 @@ namespace {
 using testing::EngineBuilder;
 using testing::EngineHarness;
 
-constexpr std::uint64_t MB = 1024ULL * 1024;
-constexpr std::uint64_t GB = 1024 * MB;
+using testing::GB;
+using testing::MB;
 
 // A user of some weeks: two profiles, a used cycle with a gap and a calibration, rules that
 // force-quit, and a log of every kind.
