@@ -265,7 +265,7 @@ make_work() {
 
 case "$test_name" in
 desktop | no-tray | hostile-state)
-    require_programs Xvfb trayer xdotool import dbus-run-session dbus-send timeout
+    require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send timeout
     make_work
     dbus-run-session --config-file="$bus_config" -- \
         sh "$0" "$test_name-session" "$program" "$helpers" "$pictures" "$work"
@@ -276,7 +276,7 @@ unsafe-state)
     unsafe_state
     ;;
 main-road)
-    require_programs Xvfb trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
+    require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
         setpriv mount
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     # What the namespace needs, tried first: a container may allow namespaces but not these.

@@ -33,8 +33,10 @@ wait_for() {
     done
 }
 
-# Processes started in the background, ended by end_started (the callers' EXIT trap).
+# Processes started in the background, ended by end_started (the callers' EXIT trap); the X
+# servers last.
 started=""
+displays=""
 track() { started="$started $1"; }
 end_started() {
     for pid in $started; do
@@ -44,15 +46,40 @@ end_started() {
         wait "$pid" 2>/dev/null
     done
     started=""
+    [ -n "$displays" ] || return 0
+    # An X server that is ending removes its socket's file by name: no other may start meanwhile
+    # and take its display number, or it would be left unreachable.
+    lock_displays
+    for pid in $displays; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in $displays; do
+        wait "$pid" 2>/dev/null
+    done
+    displays=""
+    unlock_displays
 }
 
 # --- The desktop ---
 
+# The lock under which the X servers of every test on this machine start and end, held on
+# descriptor 4.
+display_lock=/tmp/tollward-test-displays.lock
+lock_displays() {
+    unlock_displays
+    [ -e "$display_lock" ] || (umask 0 && : >>"$display_lock") 2>/dev/null
+    exec 4<"$display_lock" && flock -w 60 4 || fail "cannot take $display_lock"
+}
+unlock_displays() { exec 4<&-; }
+
 # Exports DISPLAY for a fresh virtual screen of 1280 × 800.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    track $!
+    lock_displays
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 4<&- \
+        2>"$work/xvfb.log" &
+    displays="$displays $!"
     wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    unlock_displays
     DISPLAY=":$(cat "$work/display")"
     export DISPLAY
 }
