@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +22,20 @@ void preferX11() {
     }
 }
 
+// The periodic save writes the ledger's text into one large buffer on a pool thread. Once such a
+// buffer is freed, the C library raises its threshold for giving large blocks their own
+// mapping, so later buffers are cut from the heap and their pages stay resident: after an hour
+// of a hundred apps the program held several times the memory it used. A fixed threshold
+// gives every large buffer back when it is freed.
+void returnLargeBlocks() {
+    constexpr int largeBlock = 256 * 1024;
+    mallopt(M_MMAP_THRESHOLD, largeBlock);
+}
+
 }  // namespace
 
 int TollwardApp::run(int argc, char** argv) {
+    returnLargeBlocks();
     // Before Qt starts any thread, so that none of them takes the signals.
     TerminationTollward::blockSignals();
 
