@@ -38,24 +38,23 @@ wait_for() {
 started=""
 displays=""
 track() { started="$started $1"; }
-end_started() {
-    for pid in $started; do
+# Ends each of the given processes and waits for them.
+end_processes() {
+    for pid in "$@"; do
         kill "$pid" 2>/dev/null
     done
-    for pid in $started; do
+    for pid in "$@"; do
         wait "$pid" 2>/dev/null
     done
+}
+end_started() {
+    end_processes $started
     started=""
     [ -n "$displays" ] || return 0
     # An X server that is ending removes its socket's file by name: no other may start meanwhile
     # and take its display number, or it would be left unreachable.
     lock_displays
-    for pid in $displays; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in $displays; do
-        wait "$pid" 2>/dev/null
-    done
+    end_processes $displays
     displays=""
     unlock_displays
 }
