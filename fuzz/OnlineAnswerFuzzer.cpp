@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "TollwardCore/Foundation/WebAddress.hpp"
 #include "TollwardCore/Online/AppVersion.hpp"
 #include "TollwardCore/Online/ExplanationCache.hpp"
 #include "TollwardCore/Online/NetworkExplanationFetcher.hpp"
 #include "TollwardCore/Online/NetworkManifestFetcher.hpp"
 #include "TollwardCore/Online/UpdateCheckPolicy.hpp"
+#include "TollwardCore/Platform/WebAddress.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "TollwardCore/Online/UpdateCheckPolicy.hpp"
 
-#include "TollwardCore/Foundation/WebAddress.hpp"
 #include "TollwardCore/Online/AppVersion.hpp"
+#include "TollwardCore/Platform/WebAddress.hpp"
 
 namespace tollward::UpdateCheckPolicy {
 

@@ -1,17 +1,14 @@
 #include "TollwardCore/Platform/CurlHttpTransport.hpp"
 
-#include <curl/curl.h>
-
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <utility>
 
-#include "TollwardCore/Foundation/WebAddress.hpp"
+#include "TollwardCore/Platform/LibCurl.hpp"
+#include "TollwardCore/Platform/WebAddress.hpp"
 
 namespace tollward {
 
@@ -20,20 +17,14 @@ namespace {
 constexpr int maximumRedirects = 10;
 
 struct EasyDeleter {
-    void operator()(CURL* handle) const noexcept { curl_easy_cleanup(handle); }
-};
-struct UrlDeleter {
-    void operator()(CURLU* url) const noexcept { curl_url_cleanup(url); }
+    const LibCurl* curl;
+    void operator()(CURL* handle) const noexcept { curl->easyCleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const noexcept { curl_slist_free_all(list); }
+    const LibCurl* curl;
+    void operator()(curl_slist* list) const noexcept { curl->slistFreeAll(list); }
 };
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-void initializeOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool isSafeHeader(const std::string& name, const std::string& value) {
     const auto breaksFraming = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
@@ -67,10 +58,10 @@ struct BodySink {
 };
 
 // The headers to send: ours, without the Accept and Expect headers libcurl would add.
-std::optional<HeaderList> headerList(const HttpTransport::Request& request) {
-    HeaderList list;
-    const auto append = [&list](const std::string& line) {
-        curl_slist* grown = curl_slist_append(list.get(), line.c_str());
+std::optional<HeaderList> headerList(const LibCurl& curl, const HttpTransport::Request& request) {
+    HeaderList list(nullptr, ListDeleter{&curl});
+    const auto append = [&list, &curl](const std::string& line) {
+        curl_slist* grown = curl.slistAppend(list.get(), line.c_str());
         if (grown == nullptr) {
             return false;
         }
@@ -91,21 +82,6 @@ std::optional<HeaderList> headerList(const HttpTransport::Request& request) {
         return std::nullopt;
     }
     return list;
-}
-
-// The host of an address in lower case, or empty when it names none.
-std::string hostOf(const std::string& url) {
-    const std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-    char* raw = nullptr;
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK ||
-        curl_url_get(parsed.get(), CURLUPART_HOST, &raw, 0) != CURLUE_OK) {
-        return {};
-    }
-    std::string host(raw);
-    curl_free(raw);
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return host;
 }
 
 // One request of an exchange: the first, or one that follows a redirect.
@@ -138,10 +114,10 @@ std::optional<Hop> redirected(const Hop& hop, long status, const std::string& lo
 }
 
 // Sends one hop on a connection of its own, with libcurl's own redirect handling off.
-std::optional<HopResult> perform(const HttpTransport::Request& request, const Hop& hop,
-                                 const CurlHttpTransport::Options& options, curl_slist* headers,
-                                 long timeoutMilliseconds) {
-    const std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+std::optional<HopResult> perform(const LibCurl& curl, const HttpTransport::Request& request,
+                                 const Hop& hop, const CurlHttpTransport::Options& options,
+                                 curl_slist* headers, long timeoutMilliseconds) {
+    const std::unique_ptr<CURL, EasyDeleter> easy(curl.easyInit(), EasyDeleter{&curl});
     if (!easy) {
         return std::nullopt;
     }
@@ -149,9 +125,9 @@ std::optional<HopResult> perform(const HttpTransport::Request& request, const Ho
     HopResult result;
     result.sink.limit = request.maximumBodyBytes;
 
-    bool ok = curl_easy_setopt(handle, CURLOPT_URL, hop.url.c_str()) == CURLE_OK;
-    const auto set = [&ok, handle](CURLoption option, auto value) {
-        ok = ok && curl_easy_setopt(handle, option, value) == CURLE_OK;
+    bool ok = curl.easySetopt(handle, CURLOPT_URL, hop.url.c_str()) == CURLE_OK;
+    const auto set = [&ok, &curl, handle](CURLoption option, auto value) {
+        ok = ok && curl.easySetopt(handle, option, value) == CURLE_OK;
     };
     set(CURLOPT_PROTOCOLS_STR, "https");
     set(CURLOPT_FOLLOWLOCATION, 0L);
@@ -178,13 +154,13 @@ std::optional<HopResult> perform(const HttpTransport::Request& request, const Ho
         return std::nullopt;
     }
     // A body stopped at the limit still is an answer: the caller judges it too large.
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = curl.easyPerform(handle);
     if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && result.sink.overflowed())) {
         return std::nullopt;
     }
     const char* location = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &result.status) != CURLE_OK ||
-        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) != CURLE_OK) {
+    if (curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &result.status) != CURLE_OK ||
+        curl.easyGetinfo(handle, CURLINFO_REDIRECT_URL, &location) != CURLE_OK) {
         return std::nullopt;
     }
     if (location != nullptr) {
@@ -204,11 +180,14 @@ std::optional<HttpTransport::Response> CurlHttpTransport::send(const Request& re
         (request.method != "GET" && request.method != "POST")) {
         return std::nullopt;
     }
-    auto headers = headerList(request);
+    const LibCurl* curl = LibCurl::get();
+    if (curl == nullptr) {
+        return std::nullopt;
+    }
+    auto headers = headerList(*curl, request);
     if (!headers) {
         return std::nullopt;
     }
-    initializeOnce();
 
     double timeout = request.timeoutSeconds;
     if (options_.maximumTimeoutSeconds) {
@@ -222,7 +201,7 @@ std::optional<HttpTransport::Response> CurlHttpTransport::send(const Request& re
 
     // Redirects are followed here rather than by libcurl, so that a POST body never leaves the
     // host it was addressed to.
-    const std::string host = hostOf(request.url);
+    const std::string host = WebAddress::host(request.url);
     Hop hop{request.method, request.url};
     for (int redirects = 0;; ++redirects) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -231,7 +210,7 @@ std::optional<HttpTransport::Response> CurlHttpTransport::send(const Request& re
             return std::nullopt;
         }
         auto result =
-            perform(request, hop, options_, headers->get(), static_cast<long>(left.count()));
+            perform(*curl, request, hop, options_, headers->get(), static_cast<long>(left.count()));
         if (!result) {
             return std::nullopt;
         }
@@ -246,7 +225,7 @@ std::optional<HttpTransport::Response> CurlHttpTransport::send(const Request& re
         if (redirects == maximumRedirects || !WebAddress::isSecure(next->url)) {
             return std::nullopt;
         }
-        if (request.method == "POST" && hostOf(next->url) != host) {
+        if (request.method == "POST" && WebAddress::host(next->url) != host) {
             return response;
         }
         hop = *next;

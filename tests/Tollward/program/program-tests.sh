@@ -4,8 +4,9 @@
 # with the system-tool stand-ins found beside it.
 #
 # Usage: program-tests.sh <test> <program> <helpers> <pictures>
-#   desktop    a first start: the icon in the tray, its panel under it, onboarding, a second
-#              instance refused, SIGTERM ending the program with status 0 and the state saved
+#   desktop    a first start: the icon in the tray, its panel under it, onboarding, no HTTP
+#              library loaded before a request, a second instance refused, SIGTERM ending the
+#              program with status 0 and the state saved
 #   no-tray    without a tray host the panel shows as a window
 #   hostile-state  pipes in place of the settings and the ledger, and a temporary file a killed
 #              save left: the program starts, shows its icon, sweeps the temporary file and ends
@@ -105,6 +106,8 @@ desktop_session() {
     wait_for 30 panel_window || fail "a click on the tray icon opened no panel"
     check_panel_under_icon
     screenshot first-start
+    # The HTTP library waits for a request: a run that sends none does not carry it.
+    ! grep -q libcurl "/proc/$program_pid/maps" || fail "libcurl was loaded with no request sent"
 
     (
         unset QT_QPA_PLATFORM

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "TollwardCore/Foundation/BuildVersion.hpp"
-#include "TollwardCore/Foundation/WebAddress.hpp"
+#include "TollwardCore/Platform/WebAddress.hpp"
 
 namespace tollward {
 namespace {
