@@ -71,17 +71,36 @@ lock_displays() {
 }
 unlock_displays() { exec 4<&-; }
 
-# Exports DISPLAY for a fresh virtual screen of 1280 × 800.
+# Exports DISPLAY for a fresh virtual screen of 1280 × 800 that a client has reached. The
+# display numbers are the whole machine's: a server that cannot be reached once started keeps
+# its number while another one starts, then ends; the test's output tells.
 start_display() {
     lock_displays
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 4<&- \
-        2>"$work/xvfb.log" &
-    displays="$displays $!"
-    wait_for 30 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    unlock_displays
-    DISPLAY=":$(cat "$work/display")"
-    export DISPLAY
+    unreachable=""
+    for attempt in 1 2 3; do
+        : >"$work/display"
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 4<&- \
+            2>>"$work/xvfb.log" &
+        server=$!
+        if ! wait_for 30 test -s "$work/display"; then
+            end_processes $unreachable "$server"
+            fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+        fi
+        DISPLAY=":$(cat "$work/display")"
+        export DISPLAY
+        if wait_for 30 display_reachable "$server"; then
+            displays="$displays $server"
+            end_processes $unreachable
+            unlock_displays
+            return 0
+        fi
+        say "the X server on $DISPLAY could not be reached (attempt $attempt)"
+        unreachable="$unreachable $server"
+    done
+    end_processes $unreachable
+    fail "no X server could be reached: $(cat "$work/xvfb.log")"
 }
+display_reachable() { kill -0 "$1" && xdotool getdisplaygeometry; }
 
 # A tray host along the top edge, on the right.
 start_tray_host() {
