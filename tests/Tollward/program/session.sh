@@ -94,7 +94,8 @@ start_display() {
             unlock_displays
             return 0
         fi
-        say "the X server on $DISPLAY could not be reached (attempt $attempt)"
+        kill -0 "$server" 2>/dev/null && condition="still running" || condition="ended"
+        say "the X server on $DISPLAY could not be reached, $condition (attempt $attempt)"
         unreachable="$unreachable $server"
     done
     end_processes $unreachable
