@@ -16,14 +16,8 @@ namespace {
 
 constexpr int maximumRedirects = 10;
 
-struct EasyDeleter {
-    const LibCurl* curl;
-    void operator()(CURL* handle) const noexcept { curl->easyCleanup(handle); }
-};
-struct ListDeleter {
-    const LibCurl* curl;
-    void operator()(curl_slist* list) const noexcept { curl->slistFreeAll(list); }
-};
+using EasyDeleter = LibCurl::Deleter<&LibCurl::easyCleanup>;
+using ListDeleter = LibCurl::Deleter<&LibCurl::slistFreeAll>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
 
 bool isSafeHeader(const std::string& name, const std::string& value) {

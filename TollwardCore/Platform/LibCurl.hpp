@@ -24,6 +24,17 @@ struct LibCurl {
     // The library, loaded and initialised on the first call and kept for the process's life;
     // null when it cannot be loaded.
     [[nodiscard]] static const LibCurl* get();
+
+    // Frees what the library handed out through its own function, for a std::unique_ptr:
+    // LibCurl::Deleter<&LibCurl::urlCleanup>{curl}.
+    template <auto release>
+    struct Deleter {
+        const LibCurl* curl;
+        template <typename Handle>
+        void operator()(Handle* handle) const noexcept {
+            (curl->*release)(handle);
+        }
+    };
 };
 
 }  // namespace tollward

@@ -12,14 +12,8 @@ namespace tollward::WebAddress {
 
 namespace {
 
-struct UrlDeleter {
-    const LibCurl* curl;
-    void operator()(CURLU* handle) const noexcept { curl->urlCleanup(handle); }
-};
-struct CurlTextDeleter {
-    const LibCurl* curl;
-    void operator()(char* text) const noexcept { curl->free(text); }
-};
+using UrlDeleter = LibCurl::Deleter<&LibCurl::urlCleanup>;
+using TextDeleter = LibCurl::Deleter<&LibCurl::free>;
 
 // The host named by the authority after "scheme://", or empty. The URL parser alone would
 // read "https:///path" as the host "path".
@@ -60,7 +54,7 @@ std::optional<std::string> lowerCasePart(std::string_view text, CURLUPart part) 
         curl->urlGet(url.get(), part, &raw, 0) != CURLUE_OK) {
         return std::nullopt;
     }
-    const std::unique_ptr<char, CurlTextDeleter> owner(raw, CurlTextDeleter{curl});
+    const std::unique_ptr<char, TextDeleter> owner(raw, TextDeleter{curl});
     std::string lowered(raw);
     std::transform(lowered.begin(), lowered.end(), lowered.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
