@@ -27,6 +27,10 @@ namespace TollwardLog {
 
 inline constexpr LogCategory shell{"shell"};
 inline constexpr LogCategory sampling{"sampling"};
+// State files that could not be read or written.
+inline constexpr LogCategory storage{"storage"};
+// What keeps the program from sending requests at all.
+inline constexpr LogCategory network{"network"};
 
 // A finished command that took at least this many seconds is logged as slow.
 inline constexpr double slowCommandThreshold = 1.0;
