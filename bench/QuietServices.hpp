@@ -31,12 +31,14 @@ class NoProcesses final : public ProcessSignals {
 public:
     bool send(std::int32_t, int) override { return false; }
     bool sendChecked(std::int32_t, int, const std::function<bool()>&) override { return false; }
+    void release(std::int32_t) override {}
     bool isAlive(std::int32_t) override { return false; }
     std::optional<std::int32_t> launchDetached(const std::string&,
                                                const std::vector<std::string>&) override {
         return std::nullopt;
     }
     void endDetached(std::int32_t) override {}
+    void endEarlierDetached(std::int32_t, const std::function<bool()>&) override {}
 };
 
 class IdleExecutor final : public Executor {

@@ -199,6 +199,13 @@ std::optional<std::int32_t> Enforcer::scheduleAutoResume(const std::vector<std::
     return signals_->launchDetached(shellPath_, {"-c", *script});
 }
 
+void Enforcer::endEarlierResume(std::int32_t shell, const std::string& identity) {
+    if (identity.empty()) {
+        return;
+    }
+    signals_->endEarlierDetached(shell, [&] { return startTime(shell) == identity; });
+}
+
 std::set<std::int32_t> Enforcer::selfPIDChain() {
     std::set<std::int32_t> chain;
     std::int32_t current = static_cast<std::int32_t>(::getpid());

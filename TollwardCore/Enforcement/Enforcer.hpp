@@ -75,6 +75,9 @@ public:
     // is valid).
     std::optional<std::int32_t> scheduleAutoResume(const std::vector<std::int32_t>& pids,
                                                    std::int64_t delaySeconds);
+    // Ends a resume shell that an earlier run of the program started, while the process that
+    // has its pid is still that shell: its start time reads as `identity` ("" ends nothing).
+    void endEarlierResume(std::int32_t shell, const std::string& identity);
     // The resume shell's script, built only from pids formatted here; absent without a valid pid.
     [[nodiscard]] static std::optional<std::string> resumeScript(
         const std::vector<std::int32_t>& pids, std::int64_t delaySeconds);

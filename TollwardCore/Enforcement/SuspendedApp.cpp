@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <utility>
 
 namespace tollward {
@@ -39,71 +40,84 @@ std::optional<std::string> SuspendedApp::start(std::int32_t pid) const {
     return starts[index];
 }
 
-std::vector<std::int32_t> SuspendedApp::verifiedLivePIDs(Enforcer& enforcer) const {
-    std::vector<std::int32_t> verified;
-    for (const std::int32_t pid : pids) {
-        if (!enforcer.isAlive(pid)) {
+std::int64_t SuspendedApp::secondsLeft(const std::vector<SuspendedApp>& list, std::string_view app,
+                                       Date now, std::int64_t pauseSeconds) {
+    std::optional<Date> latest;
+    for (const SuspendedApp& entry : list) {
+        if (entry.app == app && (!latest || *latest < entry.at)) {
+            latest = entry.at;
+        }
+    }
+    if (!latest) {
+        return 0;
+    }
+    const double left = static_cast<double>(pauseSeconds) - now.secondsSince(*latest);
+    // A clock set back since the pause gives more than the whole pause, which it never lasts.
+    if (!(left > 0.0)) {
+        return 0;
+    }
+    return left >= static_cast<double>(pauseSeconds) ? pauseSeconds
+                                                     : static_cast<std::int64_t>(std::ceil(left));
+}
+
+bool SuspendedApp::forget(const std::set<std::int32_t>& gone) {
+    std::vector<std::int32_t> keptPids;
+    std::vector<std::string> keptStarts;
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        if (gone.contains(pids[i])) {
             continue;
         }
-        const auto stored = start(pid);
-        if (!stored || stored->empty() || enforcer.startTime(pid) == *stored) {
-            verified.push_back(pid);
+        keptPids.push_back(pids[i]);
+        // Older files hold fewer identities than pids; the missing ones stay missing.
+        if (i < starts.size()) {
+            keptStarts.push_back(starts[i]);
         }
     }
-    return verified;
+    const bool changed = keptPids.size() != pids.size();
+    pids = std::move(keptPids);
+    starts = std::move(keptStarts);
+    return changed;
 }
 
-Json::Ordered SuspendedApp::toJson(const std::vector<SuspendedApp>& list) {
-    Json::Ordered document = Json::Ordered::array();
-    for (const auto& entry : list) {
-        Json::Ordered object = Json::Ordered::object();
-        object["app"] = entry.app;
-        object["pids"] = entry.pids;
-        object["starts"] = entry.starts;
-        object["bytes"] = entry.bytes;
-        object["at"] = Json::finite(entry.at.secondsSince2001());
-        document.push_back(std::move(object));
+Json::Ordered SuspendedApp::toJson() const {
+    Json::Ordered object = Json::Ordered::object();
+    object["app"] = app;
+    object["pids"] = pids;
+    object["starts"] = starts;
+    object["bytes"] = bytes;
+    object["at"] = Json::finite(at.secondsSince2001());
+    return object;
+}
+
+std::optional<SuspendedApp> SuspendedApp::fromJson(const Json::Value& value) {
+    Json::ObjectReader reader(value);
+    auto app = reader.requiredString("app");
+    std::vector<std::int32_t> pids;
+    if (const Json::Value* values = reader.requiredArray("pids")) {
+        for (const auto& item : *values) {
+            const auto pid = Json::asInt32(item);
+            if (!pid) {
+                return std::nullopt;
+            }
+            pids.push_back(*pid);
+        }
     }
-    return document;
-}
-
-std::optional<std::vector<SuspendedApp>> SuspendedApp::listFromJson(std::string_view text) {
-    const auto document = Json::parse(text);
-    if (!document || !document->is_array()) {
+    std::vector<std::string> starts;
+    if (const Json::Value* values = reader.optionalArray("starts")) {
+        for (const auto& item : *values) {
+            auto identity = Json::asString(item);
+            if (!identity) {
+                return std::nullopt;
+            }
+            starts.push_back(std::move(*identity));
+        }
+    }
+    const auto bytes = reader.requiredUInt64("bytes");
+    const auto at = reader.requiredDouble("at");
+    if (!reader.ok()) {
         return std::nullopt;
     }
-    std::vector<SuspendedApp> list;
-    for (const auto& item : *document) {
-        Json::ObjectReader reader(item);
-        auto app = reader.requiredString("app");
-        std::vector<std::int32_t> pids;
-        if (const Json::Value* values = reader.requiredArray("pids")) {
-            for (const auto& value : *values) {
-                const auto pid = Json::asInt32(value);
-                if (!pid) {
-                    return std::nullopt;
-                }
-                pids.push_back(*pid);
-            }
-        }
-        std::vector<std::string> starts;
-        if (const Json::Value* values = reader.optionalArray("starts")) {
-            for (const auto& value : *values) {
-                auto identity = Json::asString(value);
-                if (!identity) {
-                    return std::nullopt;
-                }
-                starts.push_back(std::move(*identity));
-            }
-        }
-        const auto bytes = reader.requiredUInt64("bytes");
-        const auto at = reader.requiredDouble("at");
-        if (!reader.ok()) {
-            return std::nullopt;
-        }
-        list.emplace_back(std::move(*app), std::move(pids), *bytes, Date(*at), std::move(starts));
-    }
-    return list;
+    return SuspendedApp(std::move(*app), std::move(pids), *bytes, Date(*at), std::move(starts));
 }
 
 }  // namespace tollward

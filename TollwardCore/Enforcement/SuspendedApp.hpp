@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "TollwardCore/Enforcement/Enforcer.hpp"
 #include "TollwardCore/Foundation/Date.hpp"
 #include "TollwardCore/Foundation/Json.hpp"
 
@@ -31,13 +31,17 @@ struct SuspendedApp {
     [[nodiscard]] std::string id() const;
     // The stored identity of the pid's first position, if any.
     [[nodiscard]] std::optional<std::string> start(std::int32_t pid) const;
-    // The pids that are alive and still the processes that were paused.
-    [[nodiscard]] std::vector<std::int32_t> verifiedLivePIDs(Enforcer& enforcer) const;
+    // Whole seconds until the app's pause of `pauseSeconds` is up, counted from its latest
+    // entry in `list`, between 0 and `pauseSeconds`.
+    [[nodiscard]] static std::int64_t secondsLeft(const std::vector<SuspendedApp>& list,
+                                                  std::string_view app, Date now,
+                                                  std::int64_t pauseSeconds);
+    // Drops the pids in `gone` with their identities; true when one was listed.
+    bool forget(const std::set<std::int32_t>& gone);
 
-    // The "suspended.json" document, and back; absent when any entry is malformed.
-    [[nodiscard]] static Json::Ordered toJson(const std::vector<SuspendedApp>& list);
-    [[nodiscard]] static std::optional<std::vector<SuspendedApp>> listFromJson(
-        std::string_view text);
+    // One entry of "suspended.json", and back; absent when it is malformed.
+    [[nodiscard]] Json::Ordered toJson() const;
+    [[nodiscard]] static std::optional<SuspendedApp> fromJson(const Json::Value& value);
 
     bool operator==(const SuspendedApp&) const = default;
 };

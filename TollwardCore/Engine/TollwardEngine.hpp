@@ -43,6 +43,7 @@
 #include "TollwardCore/Catalog/ExplanationStore.hpp"
 #include "TollwardCore/Enforcement/Enforcer.hpp"
 #include "TollwardCore/Enforcement/ProtectionPolicy.hpp"
+#include "TollwardCore/Enforcement/ResumeShell.hpp"
 #include "TollwardCore/Enforcement/RuleBreach.hpp"
 #include "TollwardCore/Enforcement/SuspendedApp.hpp"
 #include "TollwardCore/Enforcement/TransferWatcher.hpp"
@@ -344,7 +345,8 @@ private:
                                                 const std::filesystem::path& directory);
     // Resumes the apps a run that ended without its clean-up left paused, each process only
     // while it is still the one paused. Processes whose start time could not be read stay
-    // listed, so they are tried again rather than forgotten.
+    // listed, so they are tried again rather than forgotten, under a resume shell of this run
+    // for the rest of their pause. Then the resume shells that run left are ended.
     void recoverOrphansFromPreviousRun();
 
     // TollwardEngineWatching.cpp
@@ -368,6 +370,9 @@ private:
     void forgetBudgetBaseline();
     void advanceBudget(const std::optional<InterfaceCounter>& counter, Date now);
     void recordLiveness(Date now);
+    // Drops the paused processes known to have ended (a held process is tested itself, not its
+    // pid), letting go of what was held for them, then the entries left without a process, and
+    // follows each changed app with its resume shell.
     void pruneSuspended();
     // The periodic save, when it is due at `now`.
     void persistIfDue(Date now);
@@ -417,12 +422,13 @@ private:
                                         const ProtectionPolicy& policy,
                                         const std::set<std::int32_t>& protectedGroups) const;
     void stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets, Date now);
-    // Records the pause, keeping the earlier entry's processes that are still paused.
+    // Records the pause, keeping the earlier entries' processes until they are known to be gone.
     void rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled, Date now);
-    // Replaces the app's resume shell by one that resumes every paused process of the app in
-    // 30 min; when that cannot start, says so in a warning event and resumes them from an
-    // in-process timer instead.
-    void scheduleResume(const std::string& app);
+    // Replaces the app's resume shell by one that resumes every paused process of the app after
+    // `delaySeconds`; when that cannot start, says so in a warning event and resumes them from
+    // an in-process timer instead.
+    void scheduleResume(const std::string& app,
+                        std::int64_t delaySeconds = Enforcer::autoResumeSeconds);
     void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                              Date now);
     // The trigger count and the menu-bar alert of a handled breach or ask.
@@ -440,6 +446,9 @@ private:
     [[nodiscard]] std::vector<std::int32_t> pausedPids(const std::string& app) const;
     // Ends the app's pending resume shell, if it has one.
     void endResumeShell(const std::string& app);
+    // After the app's paused processes changed: ends its resume shell when none is left, and
+    // sets it again for those that remain, for the rest of the pause, when it names others.
+    void reviseResume(const std::string& app);
 
     // TollwardEngineOnline.cpp
     void finishExplanation(const std::string& name, const ExplanationFetching::Result& result);
@@ -495,8 +504,8 @@ private:
     std::optional<ExplainContext> explain_;
     // A second check while one runs would ask twice within the day.
     bool updateCheckRunning_ = false;
-    // The pending resume shell of each paused app, by its pid.
-    std::map<std::string, std::int32_t> resumeShells_;
+    // The pending resume shell of each paused app; saved with the paused entries.
+    std::map<std::string, ResumeShell> resumeShells_;
     // How often watching was stopped or shut down, so that work begun before can tell.
     std::uint64_t stops_ = 0;
     // The clock's last reading that `followClockSetBack` saw.

@@ -8,6 +8,7 @@
 #include "TollwardCore/Catalog/KnowledgePack.hpp"
 #include "TollwardCore/Enforcement/Enforcer.hpp"
 #include "TollwardCore/Enforcement/ProcessIdentity.hpp"
+#include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
@@ -115,8 +116,8 @@ BudgetStore TollwardEngine::readBudget(const PlanProfile& profile,
 
 void TollwardEngine::recoverOrphansFromPreviousRun() {
     const auto listed =
-        Persistence::load(Persistence::suspendedFile, SuspendedApp::listFromJson, stateDirectory());
-    if (!listed || listed->empty()) {
+        Persistence::load(Persistence::suspendedFile, SuspendedFile::decode, stateDirectory());
+    if (!listed || listed->apps.empty()) {
         return;
     }
     const ChangeScope scope(observers_);
@@ -124,7 +125,7 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
     std::vector<std::string> resumedApps;
     // Processes whose start time could not be read stay listed, to be resumed later.
     std::vector<SuspendedApp> kept;
-    for (const SuspendedApp& entry : *listed) {
+    for (const SuspendedApp& entry : listed->apps) {
         bool resumed = false;
         SuspendedApp unchecked(entry.app, {}, entry.bytes, entry.at);
         std::vector<std::int32_t> seen;
@@ -153,11 +154,26 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
             kept.push_back(std::move(unchecked));
         }
     }
-    if (kept.empty()) {
+    // Listed as paused, they are tried again when resumed, at stop and at quit, and by a
+    // resume shell of this run when their pause is up.
+    assign(suspended_, std::move(kept), EngineField::suspended);
+    for (const SuspendedApp& entry : suspended_) {
+        if (!resumeShells_.contains(entry.app)) {
+            scheduleResume(entry.app, SuspendedApp::secondsLeft(suspended_, entry.app, now(),
+                                                                Enforcer::autoResumeSeconds));
+        }
+    }
+    // The earlier run's shells would continue what this run resumed, whose pids may be
+    // another's by then, or what it pauses again. One stays only where this run could not start
+    // its own for an app still paused.
+    for (const auto& [app, shell] : listed->shells) {
+        if (pausedPids(app).empty() || resumeShells_.contains(app)) {
+            acting.endEarlierResume(shell.pid, shell.start);
+        }
+    }
+    if (suspended_.empty()) {
         Persistence::remove(Persistence::suspendedFile, stateDirectory());
     } else {
-        // Listed as paused, they are tried again when resumed, at stop and at quit.
-        assign(suspended_, std::move(kept), EngineField::suspended);
         saveSuspended();
     }
     if (!resumedApps.empty()) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,8 +109,8 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
         } else if (request.action == EnforcementAction::suspend) {
             suspended_.emplace_back(app.name, pids, 0, now(), identities);
             touch(EngineField::suspended);
-            saveSuspended();
             scheduleResume(app.name);
+            saveSuspended();
         }
         append(TollwardEvent::Kind::enforced,
                app.name + " → " + std::string(label(request.action)) + " (from notification)");
@@ -124,9 +125,7 @@ void TollwardEngine::resume(SuspendedApp app, std::optional<double> snoozeMinute
     const std::string id = app.id();
     std::erase_if(suspended_, [&id](const SuspendedApp& entry) { return entry.id() == id; });
     touch(EngineField::suspended);
-    if (pausedPids(app.app).empty()) {
-        endResumeShell(app.app);
-    }
+    reviseResume(app.app);
     cooldown_.erase(app.app);
     const double minutes = snoozeMinutes.value_or(settings_.snoozeMinutes);
     std::string message = "Resumed " + app.app;
@@ -190,26 +189,51 @@ std::vector<std::int32_t> TollwardEngine::pausedPids(const std::string& app) con
     return pids;
 }
 
-void TollwardEngine::scheduleResume(const std::string& app) {
+void TollwardEngine::scheduleResume(const std::string& app, std::int64_t delaySeconds) {
     endResumeShell(app);
     const std::vector<std::int32_t> pids = pausedPids(app);
-    if (const auto shell = enforcer().scheduleAutoResume(pids, Enforcer::autoResumeSeconds)) {
-        resumeShells_[app] = *shell;
+    Enforcer acting = enforcer();
+    if (const auto shell = acting.scheduleAutoResume(pids, delaySeconds)) {
+        // Its start time is saved so that a run after this one, killed, ends only this shell.
+        resumeShells_[app] = ResumeShell{*shell, acting.startTime(*shell).value_or(""), pids};
         return;
     }
     // Without the detached shell the resume happens here, or at the latest when the program
     // quits and resumes every paused app.
+    const std::int64_t minutes = (delaySeconds + 59) / 60;
     append(TollwardEvent::Kind::warning, "Could not start the automatic resume of " + app +
-                                             " — it will be resumed in 30 min, or when the "
-                                             "program quits");
-    work_.scheduleOnMain(static_cast<double>(Enforcer::autoResumeSeconds),
-                         [this, pids] { enforcer().resume(pids); });
+                                             " — it will be resumed in " + std::to_string(minutes) +
+                                             " min, or when the program quits");
+    work_.scheduleOnMain(static_cast<double>(delaySeconds), [this, app, pids] {
+        // Only those still listed: one that ended meanwhile may have passed its pid on.
+        const std::vector<std::int32_t> listed = pausedPids(app);
+        std::vector<std::int32_t> due;
+        std::copy_if(pids.begin(), pids.end(), std::back_inserter(due), [&listed](auto pid) {
+            return std::find(listed.begin(), listed.end(), pid) != listed.end();
+        });
+        enforcer().resume(due);
+    });
 }
 
 void TollwardEngine::endResumeShell(const std::string& app) {
     if (const auto shell = resumeShells_.extract(app)) {
-        dependencies_.signals.endDetached(shell.mapped());
+        dependencies_.signals.endDetached(shell.mapped().pid);
     }
+}
+
+void TollwardEngine::reviseResume(const std::string& app) {
+    const std::vector<std::int32_t> pids = pausedPids(app);
+    if (pids.empty()) {
+        endResumeShell(app);
+        return;
+    }
+    const auto shell = resumeShells_.find(app);
+    if (shell == resumeShells_.end() || shell->second.pids == pids) {
+        return;
+    }
+    // Its script would continue processes no longer listed, whose pids may be another's by now.
+    scheduleResume(app,
+                   SuspendedApp::secondsLeft(suspended_, app, now(), Enforcer::autoResumeSeconds));
 }
 
 }  // namespace tollward

@@ -5,6 +5,7 @@
 
 #include "TollwardCore/Enforcement/BreachResponse.hpp"
 #include "TollwardCore/Enforcement/RuleEvaluator.hpp"
+#include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
@@ -135,17 +136,23 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
 void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled,
                                    Date now) {
     // An earlier pause of the app may hold processes that were not signalled this time; they
-    // stay listed so that resuming the app still reaches them.
+    // stay listed, so that resuming the app still reaches them, until they are known to be
+    // gone. A held process is tested itself, so no start time is read again for it.
     SuspendedApp entry(breach.app, signalled.pids, breach.bytes, now, signalled.identities);
     Enforcer acting = enforcer();
     for (const SuspendedApp& earlier : suspended_) {
         if (earlier.app != breach.app) {
             continue;
         }
-        for (const std::int32_t pid : earlier.verifiedLivePIDs(acting)) {
-            if (!contains(entry.pids, pid)) {
+        for (const std::int32_t pid : earlier.pids) {
+            if (contains(entry.pids, pid)) {
+                continue;
+            }
+            if (acting.isAlive(pid)) {
                 entry.pids.push_back(pid);
                 entry.starts.push_back(earlier.start(pid).value_or(""));
+            } else {
+                dependencies_.signals.release(pid);
             }
         }
     }
@@ -153,8 +160,8 @@ void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Sig
                   [&breach](const SuspendedApp& paused) { return paused.app == breach.app; });
     suspended_.push_back(std::move(entry));
     touch(EngineField::suspended);
-    saveSuspended();
     scheduleResume(breach.app);
+    saveSuspended();
 }
 
 void TollwardEngine::sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action,
@@ -210,7 +217,7 @@ void TollwardEngine::saveEnforcementHistory() const {
 }
 
 void TollwardEngine::saveSuspended() const {
-    Persistence::save(SuspendedApp::toJson(suspended_), Persistence::suspendedFile,
+    Persistence::save(SuspendedFile::encode(suspended_, resumeShells_), Persistence::suspendedFile,
                       stateDirectory());
 }
 

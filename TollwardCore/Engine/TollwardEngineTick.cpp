@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -144,14 +145,33 @@ void TollwardEngine::recordLiveness(Date now) {
 
 void TollwardEngine::pruneSuspended() {
     Enforcer acting = enforcer();
-    const auto removed = std::erase_if(suspended_, [&acting](const SuspendedApp& paused) {
-        return std::none_of(paused.pids.begin(), paused.pids.end(),
-                            [&acting](std::int32_t pid) { return acting.isAlive(pid); });
-    });
-    if (removed > 0) {
-        touch(EngineField::suspended);
-        saveSuspended();
+    std::set<std::int32_t> tested;
+    std::set<std::int32_t> gone;
+    for (const SuspendedApp& paused : suspended_) {
+        for (const std::int32_t pid : paused.pids) {
+            if (tested.insert(pid).second && !acting.isAlive(pid)) {
+                gone.insert(pid);
+            }
+        }
     }
+    if (gone.empty()) {
+        return;
+    }
+    std::set<std::string> changed;
+    for (SuspendedApp& paused : suspended_) {
+        if (paused.forget(gone)) {
+            changed.insert(paused.app);
+        }
+    }
+    std::erase_if(suspended_, [](const SuspendedApp& paused) { return paused.pids.empty(); });
+    for (const std::int32_t pid : gone) {
+        dependencies_.signals.release(pid);
+    }
+    for (const std::string& app : changed) {
+        reviseResume(app);
+    }
+    touch(EngineField::suspended);
+    saveSuspended();
 }
 
 void TollwardEngine::persistIfDue(Date now) {

@@ -24,7 +24,11 @@ public:
     // signal by pid follow each other.
     [[nodiscard]] virtual bool sendChecked(std::int32_t pid, int signo,
                                            const std::function<bool()>& isSame) = 0;
-    // True when the process exists, also when it belongs to another user; false below 1.
+    // Lets go of what is held of the process `sendChecked` stopped under the pid, without
+    // signalling it: the program lists it no more. Nothing happens for any other pid.
+    virtual void release(std::int32_t pid) = 0;
+    // True when the process exists, also when it belongs to another user; false below 1. A
+    // process this object holds (stopped, or launched) is tested itself, not its pid.
     [[nodiscard]] virtual bool isAlive(std::int32_t pid) = 0;
     // Starts the program at the absolute `path` in a session of its own, with stdio on the null
     // device, and leaves it running on its own (also after this program quits). Its pid, which
@@ -34,6 +38,10 @@ public:
     // Ends a program `launchDetached` started, with everything in its process group, unless it
     // has ended already. A pid it did not start is left alone.
     virtual void endDetached(std::int32_t pid) = 0;
+    // Ends a program that an earlier run launched detached, with everything in its process
+    // group: only while the process that has the pid now leads its own group and `isSame` says
+    // it is that program, checked while it is held.
+    virtual void endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) = 0;
 };
 
 }  // namespace tollward

@@ -77,7 +77,7 @@ SystemProcessSignals::~SystemProcessSignals() {
     }
 }
 
-int SystemProcessSignals::release(std::map<std::int32_t, int>& held, std::int32_t pid) {
+int SystemProcessSignals::takeOut(std::map<std::int32_t, int>& held, std::int32_t pid) {
     const auto node = held.extract(pid);
     return node ? node.mapped() : -1;
 }
@@ -88,7 +88,7 @@ bool SystemProcessSignals::send(std::int32_t pid, int signo) {
     }
     if (signo == SIGCONT) {
         const std::lock_guard lock(mutex_);
-        if (const int held = release(stopped_, pid); held >= 0) {
+        if (const int held = takeOut(stopped_, pid); held >= 0) {
             // The process stopped, or nothing: its pid may belong to another by now.
             const bool sent = sendThrough(held, SIGCONT);
             ::close(held);
@@ -116,7 +116,7 @@ bool SystemProcessSignals::sendChecked(std::int32_t pid, int signo,
     if (sent && signo == SIGSTOP) {
         // Kept until the process is continued, so that SIGCONT finds the very process stopped.
         const std::lock_guard lock(mutex_);
-        if (const int earlier = release(stopped_, pid); earlier >= 0) {
+        if (const int earlier = takeOut(stopped_, pid); earlier >= 0) {
             ::close(earlier);
         }
         stopped_.emplace(pid, held);
@@ -126,16 +126,24 @@ bool SystemProcessSignals::sendChecked(std::int32_t pid, int signo,
     return sent;
 }
 
+void SystemProcessSignals::release(std::int32_t pid) {
+    const std::lock_guard lock(mutex_);
+    if (const int held = takeOut(stopped_, pid); held >= 0) {
+        ::close(held);
+    }
+}
+
 bool SystemProcessSignals::isAlive(std::int32_t pid) {
     if (pid < 1) {
         return false;
     }
     {
         const std::lock_guard lock(mutex_);
-        // The held process, not whoever has its pid now. Kept until a SIGCONT, so that one by
-        // pid cannot reach a later holder.
-        if (const auto found = stopped_.find(pid); found != stopped_.end()) {
-            return sendThrough(found->second, 0) || errno == EPERM;
+        // The held process, not whoever has its pid now.
+        for (const auto* held : {&stopped_, &launched_}) {
+            if (const auto found = held->find(pid); found != held->end()) {
+                return sendThrough(found->second, 0) || errno == EPERM;
+            }
         }
     }
     return ::kill(pid, 0) == 0 || errno == EPERM;
@@ -228,12 +236,28 @@ std::optional<std::int32_t> SystemProcessSignals::launchDetached(
 
 void SystemProcessSignals::endDetached(std::int32_t pid) {
     const std::lock_guard lock(mutex_);
-    const int held = release(launched_, pid);
+    const int held = takeOut(launched_, pid);
     if (held < 0) {
         return;
     }
     // While the held leader lives, its group id cannot name another group.
     if (sendThrough(held, 0)) {
+        ::kill(-pid, SIGKILL);
+    }
+    ::close(held);
+}
+
+void SystemProcessSignals::endEarlierDetached(std::int32_t pid,
+                                              const std::function<bool()>& isSame) {
+    if (pid < 1) {
+        return;
+    }
+    const int held = holdProcess(pid);
+    if (held < 0) {
+        return;
+    }
+    // The group is read before the held process is proved alive, so it is that process's own.
+    if (isSame() && ::getpgid(pid) == pid && sendThrough(held, 0)) {
         ::kill(-pid, SIGKILL);
     }
     ::close(held);

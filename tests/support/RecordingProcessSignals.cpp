@@ -6,7 +6,7 @@
 namespace tollward::testing {
 
 void RecordingProcessSignals::addProcess(std::int32_t pid, std::string startTime) {
-    processes_[pid] = Process{std::move(startTime)};
+    processes_[pid] = Process{std::move(startTime), nextSerial_++};
 }
 
 void RecordingProcessSignals::endProcess(std::int32_t pid) {
@@ -33,9 +33,31 @@ bool RecordingProcessSignals::isStopped(std::int32_t pid) const {
     return found != processes_.end() && found->second.stopped;
 }
 
+std::vector<std::int32_t> RecordingProcessSignals::held() const {
+    std::vector<std::int32_t> pids;
+    for (const auto& [pid, serial] : held_) {
+        pids.push_back(pid);
+    }
+    return pids;
+}
+
+std::string RecordingProcessSignals::launchStart(std::size_t index) {
+    return "launch " + std::to_string(index);
+}
+
+bool RecordingProcessSignals::isHeldOrFree(std::int32_t pid) const {
+    const auto held = held_.find(pid);
+    const auto found = processes_.find(pid);
+    return held == held_.end() ||
+           (found != processes_.end() && found->second.serial == held->second);
+}
+
 bool RecordingProcessSignals::send(std::int32_t pid, int signo) {
     const auto found = pid >= 1 ? processes_.find(pid) : processes_.end();
-    const bool accepted = found != processes_.end();
+    const bool accepted = found != processes_.end() && isHeldOrFree(pid);
+    if (signo == SIGCONT) {
+        held_.erase(pid);
+    }
     signals_.push_back({pid, signo, accepted});
     if (!accepted) {
         return false;
@@ -53,15 +75,32 @@ bool RecordingProcessSignals::send(std::int32_t pid, int signo) {
 
 bool RecordingProcessSignals::sendChecked(std::int32_t pid, int signo,
                                           const std::function<bool()>& isSame) {
-    if (!isAlive(pid) || !isSame()) {
+    const auto found = pid >= 1 ? processes_.find(pid) : processes_.end();
+    if (found == processes_.end() || !isSame()) {
         signals_.push_back({pid, signo, false});
         return false;
     }
-    return send(pid, signo);
+    // The process with the pid now is signalled; a hold of an earlier one stays unless this
+    // stop replaces it.
+    const std::uint64_t serial = found->second.serial;
+    auto earlier = held_.extract(pid);
+    const bool sent = send(pid, signo);
+    if (sent && signo == SIGSTOP) {
+        held_[pid] = serial;
+    } else if (earlier) {
+        held_.insert(std::move(earlier));
+    }
+    return sent;
+}
+
+void RecordingProcessSignals::release(std::int32_t pid) {
+    if (held_.erase(pid) > 0) {
+        released_.push_back(pid);
+    }
 }
 
 bool RecordingProcessSignals::isAlive(std::int32_t pid) {
-    return pid >= 1 && processes_.contains(pid);
+    return pid >= 1 && processes_.contains(pid) && isHeldOrFree(pid);
 }
 
 std::optional<std::int32_t> RecordingProcessSignals::launchDetached(
@@ -70,7 +109,23 @@ std::optional<std::int32_t> RecordingProcessSignals::launchDetached(
     if (launchesFail_) {
         return std::nullopt;
     }
-    return firstLaunchPid + static_cast<std::int32_t>(launches_.size() - 1);
+    const std::size_t index = launches_.size() - 1;
+    const auto pid = firstLaunchPid + static_cast<std::int32_t>(index);
+    addProcess(pid, launchStart(index));
+    return pid;
+}
+
+void RecordingProcessSignals::endDetached(std::int32_t pid) {
+    endedLaunches_.push_back(pid);
+    processes_.erase(pid);
+}
+
+void RecordingProcessSignals::endEarlierDetached(std::int32_t pid,
+                                                 const std::function<bool()>& isSame) {
+    if (isAlive(pid) && isSame()) {
+        endedEarlier_.push_back(pid);
+        processes_.erase(pid);
+    }
 }
 
 }  // namespace tollward::testing

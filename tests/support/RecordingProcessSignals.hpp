@@ -12,7 +12,10 @@
 namespace tollward::testing {
 
 // Made-up processes that take signals as real ones would, so nothing real is ever signalled.
-// Records every signal asked for and every detached launch.
+// Records every signal asked for and every detached launch. A process stopped through
+// `sendChecked` is held, as the system's signals hold it: its pid passed on to another process
+// (`endProcess`, then `addProcess`) no longer counts as it. A launched program runs as a process
+// of its own until it is ended.
 class RecordingProcessSignals final : public ProcessSignals {
 public:
     struct Signal {
@@ -44,30 +47,53 @@ public:
     [[nodiscard]] const std::vector<std::int32_t>& endedLaunches() const noexcept {
         return endedLaunches_;
     }
+    // The programs of earlier runs ended through `endEarlierDetached`, in order.
+    [[nodiscard]] const std::vector<std::int32_t>& endedEarlier() const noexcept {
+        return endedEarlier_;
+    }
+    // The pids of stopped processes let go of without a signal, in order.
+    [[nodiscard]] const std::vector<std::int32_t>& released() const noexcept { return released_; }
+    // The pids held now.
+    [[nodiscard]] std::vector<std::int32_t> held() const;
     static constexpr std::int32_t firstLaunchPid = 90000;
+    // What `ps -o lstart=` prints for the launch of that index.
+    [[nodiscard]] static std::string launchStart(std::size_t index);
 
     // Refused below pid 1 and for processes that do not exist; SIGKILL and SIGTERM end the
-    // process, SIGSTOP and SIGCONT stop and continue it.
+    // process, SIGSTOP and SIGCONT stop and continue it. SIGCONT to a held pid reaches the held
+    // process or nothing, and lets go of it.
     [[nodiscard]] bool send(std::int32_t pid, int signo) override;
     // A process that `isSame` disowns is not signalled; the refusal is recorded.
     [[nodiscard]] bool sendChecked(std::int32_t pid, int signo,
                                    const std::function<bool()>& isSame) override;
+    void release(std::int32_t pid) override;
     [[nodiscard]] bool isAlive(std::int32_t pid) override;
     [[nodiscard]] std::optional<std::int32_t> launchDetached(
         const std::string& path, const std::vector<std::string>& arguments) override;
-    void endDetached(std::int32_t pid) override { endedLaunches_.push_back(pid); }
+    void endDetached(std::int32_t pid) override;
+    void endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) override;
 
 private:
     struct Process {
         std::string startTime;
+        // Tells this process from a later one under the same pid.
+        std::uint64_t serial = 0;
         bool stopped = false;
         bool ignoresTerminate = false;
     };
 
+    // Whether the pid names the process held under it, or any process when none is held.
+    [[nodiscard]] bool isHeldOrFree(std::int32_t pid) const;
+
     std::map<std::int32_t, Process> processes_;
+    std::uint64_t nextSerial_ = 1;
+    // The serial of each held process, by pid.
+    std::map<std::int32_t, std::uint64_t> held_;
     std::vector<Signal> signals_;
     std::vector<Launch> launches_;
     std::vector<std::int32_t> endedLaunches_;
+    std::vector<std::int32_t> endedEarlier_;
+    std::vector<std::int32_t> released_;
     bool launchesFail_ = false;
 };
 

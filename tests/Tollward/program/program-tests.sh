@@ -18,8 +18,9 @@
 #              to a far host is warned about (toast and notification), paused from the
 #              notification, listed as paused, and resumed by Quit; after a new start it is
 #              paused from the toast; the program is killed, and a start in another time zone
-#              resumes the app; paused from the toast again, it is resumed by SIGTERM, its
-#              ledger saved up to the end
+#              resumes the app and ends the resume shell the killed run left; paused from the
+#              toast again, it is resumed by SIGTERM, its ledger saved up to the end, and no
+#              resume shell is left
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -225,9 +226,11 @@ main_road_session() {
     kill -KILL "$program_pid"
     wait_for_program_end
     is_stopped "$sender" || fail "the app did not stay paused after the program was killed"
+    has_resume_shell "$sender" || fail "the killed run left no shell to resume the app"
     start_program "$state" third-run Asia/Tokyo
     wait_for 60 is_running "$sender" ||
         fail "a new start in another time zone did not resume the app paused before"
+    wait_for 30 no_resume_shell || fail "the shell the killed run left still runs"
 
     wait_for 90 newer_notification "$second" || fail "no warning after the recovery"
     wait_for 30 toast_window || fail "no toast after the recovery"
@@ -237,6 +240,7 @@ main_road_session() {
     check_ledger_saved_to_the_end
     wait_for 10 is_running "$sender" || fail "SIGTERM did not resume the paused app"
     [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after SIGTERM"
+    wait_for 10 no_resume_shell || fail "a resume shell was left after SIGTERM"
 }
 # The card's second button of its upper row of two: "Pause", 146 pixels from the card's left
 # edge and 50 above its bottom edge, below the texts however many lines they take.
@@ -245,6 +249,7 @@ click_toast_pause() {
     xdotool mousemove --sync $(($2 + 146)) $(($3 + $5 - 50)) click 1
 }
 newer_notification() { [ "$(notification_id "$sender_title" suspend)" -gt "$1" ]; }
+no_resume_shell() { ! has_resume_shell "$sender"; }
 
 # Root, in fresh network, mount and pid namespaces: the networks, the user, then the session
 # as that user. Every process of the test ends with the pid namespace.

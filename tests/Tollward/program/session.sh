@@ -223,6 +223,15 @@ screenshot() { import -window root "$work/pictures/$1.png"; }
 process_state() { sed -e 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1; }
 is_stopped() { [ "$(process_state "$1")" = T ]; }
 is_running() { case "$(process_state "$1")" in R | S | D) return 0 ;; *) return 1 ;; esac; }
+# A resume shell that would continue the pid $1 runs.
+has_resume_shell() {
+    for cmdline in /proc/[0-9]*/cmdline; do
+        case "$(tr '\0' ' ' <"$cmdline" 2>/dev/null)" in
+        *"kill -CONT $1 "*) return 0 ;;
+        esac
+    done
+    return 1
+}
 
 # --- Networks ---
 

@@ -85,6 +85,7 @@ public:
         events_.push_back("release " + std::to_string(pid));
         return accepted;
     }
+    void release(std::int32_t) override {}
     bool isAlive(std::int32_t pid) override {
         EXPECT_GE(pid, 1) << "a pid below 1 reached kill(2)";
         return alive.contains(pid);
@@ -95,6 +96,11 @@ public:
         return 4242;
     }
     void endDetached(std::int32_t) override {}
+    void endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) override {
+        if (isSame()) {
+            events_.push_back("end earlier " + std::to_string(pid));
+        }
+    }
 
 private:
     std::vector<std::string>& events_;
@@ -273,6 +279,17 @@ TEST_F(EnforcerTests, AutoResumeStartsTheShellWithAScriptOfFormattedPids) {
                             "sleep 1800; kill -CONT 812 2>/dev/null; kill -CONT 813 "
                             "2>/dev/null"));
     EXPECT_THAT(signals.sent, IsEmpty());
+}
+
+TEST_F(EnforcerTests, AnEarlierRunsShellIsEndedOnlyWhileItsStartTimeStillReads) {
+    const std::string started = "Mon Apr  1 09:12:33 2024";
+    ps.lstart = {{"700", started + "\n"}};
+    enforcer.endEarlierResume(700, "");                          // nothing to compare
+    enforcer.endEarlierResume(700, "Tue Apr  2 10:00:00 2024");  // another process has the pid
+    enforcer.endEarlierResume(701, started);                     // unreadable
+    enforcer.endEarlierResume(700, started);
+    EXPECT_EQ(events, (std::vector<std::string>{"ps lstart= 700", "ps lstart= 701",
+                                                "ps lstart= 700", "end earlier 700"}));
 }
 
 TEST_F(EnforcerTests, SelfChainFollowsParentsUpToTwelveAndNeverTakesOneOrZero) {

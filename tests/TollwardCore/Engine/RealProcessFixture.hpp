@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/ShellCommandRunner.hpp"
 #include "TollwardCore/Platform/SystemProcessSignals.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
@@ -22,7 +23,8 @@
 #include "tests/support/WaitFor.hpp"
 
 // An engine that signals real processes: a `sleep` child of the test stands for an app named
-// Sleeper, which the scripted process table lists. Everything else is the harness's.
+// Sleeper, which the scripted process table lists. Other processes' start times (the resume
+// shells') come from the real `ps`. Everything else is the harness's.
 namespace tollward::testing {
 
 // The same dependencies with other process signals.
@@ -54,6 +56,9 @@ public:
         harness.commands.answer(ps, ProcessTable::psArguments,
                                 pid + " 501 " + pid + " /opt/apps/Sleeper\n");
         harness.commands.answer(ps, {"-o", "lstart=", "-p", pid}, std::string(started) + "\n");
+        harness.commands.respond(ps, [this, ps](const std::vector<std::string>& arguments) {
+            return realTools.run(ps, arguments, Enforcer::psTimeout);
+        });
     }
     ~RealProcesses() {
         // A shell a failed test left behind must not resume anything later.
@@ -64,8 +69,10 @@ public:
     RealProcesses(const RealProcesses&) = delete;
     RealProcesses& operator=(const RealProcesses&) = delete;
 
-    [[nodiscard]] std::unique_ptr<TollwardEngine> makeEngine() {
-        return std::make_unique<TollwardEngine>(withSignals(harness.dependencies(), signals));
+    [[nodiscard]] std::unique_ptr<TollwardEngine> makeEngine() { return makeEngine(signals); }
+    // An engine of a run of its own, which holds nothing of another run's processes.
+    [[nodiscard]] std::unique_ptr<TollwardEngine> makeEngine(ProcessSignals& own) {
+        return std::make_unique<TollwardEngine>(withSignals(harness.dependencies(), own));
     }
 
     [[nodiscard]] bool isStopped() const { return child.state() == 'T'; }
@@ -114,6 +121,7 @@ public:
         return count;
     }
 
+    ShellCommandRunner realTools;
     EngineHarness harness;
     SystemProcessSignals signals;
     SleepingChild child;

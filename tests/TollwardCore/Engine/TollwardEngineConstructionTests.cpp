@@ -258,6 +258,81 @@ TEST(TollwardEngineConstructionTests, RecoveryReadsEachStartTimeOnce) {
     }
 }
 
+// The resume shell a killed run left is ended once this run has taken its app over, and only
+// while its pid still names that shell; an app kept paused gets a shell of this run first.
+TEST(TollwardEngineConstructionTests, RecoveryEndsTheResumeShellsTheEarlierRunLeft) {
+    using testing::RecordingProcessSignals;
+    const std::string shellStart = "Fri Mar 15 11:50:00 2024";
+    const struct {
+        const char* name;
+        std::string savedStart;
+        std::function<void(EngineHarness&)> prepare;
+        bool ended;
+        std::vector<std::string> launched;
+    } cases[] = {
+        {"resumed: its shell ends", shellStart, {}, true, {}},
+        {"another process has the shell's pid",
+         shellStart,
+         [](EngineHarness& harness) {
+             harness.processes.endProcess(7001);
+             harness.processes.addProcess(7001, "Fri Mar 15 11:59:00 2024");
+         },
+         false,
+         {}},
+        {"no start time was saved", "", {}, false, {}},
+        {"kept paused: a shell of this run for the rest of its pause",
+         shellStart,
+         [](EngineHarness& harness) {
+             harness.commands.answer(ScriptedMachine::tools().ps, {"-o", "lstart=", "-p", "501"},
+                                     "");
+         },
+         true,
+         {"sleep 1200; kill -CONT 501 2>/dev/null"}},
+        {"kept paused, and no shell of this run could start",
+         shellStart,
+         [](EngineHarness& harness) {
+             harness.commands.answer(ScriptedMachine::tools().ps, {"-o", "lstart=", "-p", "501"},
+                                     "");
+             harness.processes.failLaunches();
+         },
+         false,
+         {"sleep 1200; kill -CONT 501 2>/dev/null"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        // Paused ten minutes ago.
+        const double pausedAt = harness.clock.now().adding(-600).secondsSince2001();
+        harness.writeFile("suspended.json",
+                          R"([{"app": "Mail", "pids": [501], "starts": [")" + mailStartTime +
+                              R"("], "bytes": 9, "at": )" + std::to_string(pausedAt) +
+                              R"(, "shell": {"pid": 7001, "start": ")" + c.savedStart + R"("}}])");
+        harness.processes.addProcess(501, mailStartTime);
+        harness.processes.addProcess(7001, shellStart);
+        if (c.prepare) {
+            c.prepare(harness);
+        }
+        const auto engine = harness.makeEngine();
+
+        EXPECT_EQ(harness.processes.endedEarlier(),
+                  c.ended ? std::vector<std::int32_t>{7001} : std::vector<std::int32_t>{});
+        std::vector<std::string> launched;
+        for (const auto& launch : harness.processes.launches()) {
+            launched.push_back(launch.arguments.back());
+        }
+        EXPECT_EQ(launched, c.launched);
+        if (c.launched.empty()) {
+            EXPECT_FALSE(harness.hasFile("suspended.json"));
+        } else if (c.ended) {
+            // This run's shell is saved in its place.
+            EXPECT_EQ(harness.readJson("suspended.json").value()[0]["shell"],
+                      Json::parse(
+                          R"({"pid": )" + std::to_string(RecordingProcessSignals::firstLaunchPid) +
+                          R"(, "start": ")" + RecordingProcessSignals::launchStart(0) + R"("})"));
+        }
+    }
+}
+
 // Paused under one time zone, the program dies; started under another, it resumes the app.
 TEST(TollwardEngineConstructionTests, RecoveryResumesAnAppPausedUnderAnotherTimeZone) {
     testing::SleepingChild child;

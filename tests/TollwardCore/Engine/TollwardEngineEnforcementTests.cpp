@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/SystemProcessSignals.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "tests/TollwardCore/Engine/RealProcessFixture.hpp"
+#include "tests/TollwardCore/Engine/SamplingFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -19,7 +24,8 @@ namespace {
 
 using testing::EngineBuilder;
 using testing::EngineHarness;
-using Signal = testing::RecordingProcessSignals::Signal;
+using testing::RecordingProcessSignals;
+using Signal = RecordingProcessSignals::Signal;
 
 const std::string ps = SystemToolPaths::current().ps;
 
@@ -75,8 +81,12 @@ TEST(TollwardEngineEnforcementTests, PausesTheUnprotectedProcessesOfEachRequeste
     const Date at = harness.clock.now();
     EXPECT_EQ(engine->suspended(), (std::vector<SuspendedApp>{SuspendedApp(
                                        "Mail", {101, 102}, 0, at, {mailStart, fetchStart})}));
-    EXPECT_EQ(harness.readJson("suspended.json"),
-              Json::parse(SuspendedApp::toJson(engine->suspended()).dump()));
+    // Saved with its resume shell, so that a run after a crash can end it.
+    const ResumeShell shell{
+        RecordingProcessSignals::firstLaunchPid, RecordingProcessSignals::launchStart(0), {}};
+    EXPECT_EQ(
+        harness.readJson("suspended.json"),
+        Json::parse(Json::dump(SuspendedFile::encode(engine->suspended(), {{"Mail", shell}}))));
     ASSERT_EQ(harness.processes.launches().size(), 1u);
     EXPECT_EQ(harness.processes.launches()[0].arguments.back(),
               "sleep 1800; kill -CONT 101 2>/dev/null; kill -CONT 102 2>/dev/null");
@@ -222,7 +232,7 @@ TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
               (std::vector<Signal>{{101, SIGCONT, true}, {102, SIGCONT, true}}));
     EXPECT_EQ(engine->suspended(), (std::vector<SuspendedApp>{slack}));
     EXPECT_EQ(harness.readJson("suspended.json"),
-              Json::parse(SuspendedApp::toJson({slack}).dump()));
+              Json::parse(Json::dump(SuspendedFile::encode({slack}, {}))));
     EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Mail"));
     EXPECT_EQ(EngineTestAccess::cooldownUntil(*engine, "Slack"), now.adding(10));
     EXPECT_TRUE(engine->snoozedUntil().empty());
@@ -389,6 +399,82 @@ TEST(TollwardEngineEnforcementTests, AnAppHasAtMostOneResumeShellAndNoneOnceResu
                                 std::chrono::seconds(30)));
             EXPECT_TRUE(real.runsAgain());
         }
+    }
+}
+
+// The descriptors this process has open.
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator()));
+}
+
+// A paused app that ends goes at the next tick with what was held for it: no descriptor stays
+// open, and no resume shell is left to continue its pid once another process has it.
+TEST(TollwardEngineEnforcementTests, APausedProcessThatEndsLeavesNoDescriptorAndNoShell) {
+    RealProcesses real;
+    const auto engine = real.makeEngine();
+    const std::size_t before = openDescriptors();
+    engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+    real.harness.executor.runUntilIdle();
+    ASSERT_TRUE(waitFor([&real] { return real.isStopped(); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(
+        waitFor([&real] { return real.resumeShellProcesses() == 2; }, std::chrono::seconds(30)));
+
+    ASSERT_EQ(::kill(real.child.pid(), SIGKILL), 0);
+    ASSERT_TRUE(real.child.waitForExit());
+    EngineTestAccess::apply(*engine, testing::passOn("en0", true));
+
+    EXPECT_TRUE(engine->suspended().empty());
+    EXPECT_TRUE(
+        waitFor([&real] { return real.resumeShellProcesses() == 0; }, std::chrono::seconds(30)));
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// A run killed while an app is paused leaves its resume shell behind. The next run takes the app
+// over, resuming it or listing it under a shell of its own, and ends the shell left behind, which
+// would otherwise continue the app once this run pauses it again.
+TEST(TollwardEngineEnforcementTests, ARunAfterAKilledOneEndsTheShellItLeft) {
+    for (const bool startReadable : {true, false}) {
+        SCOPED_TRACE(startReadable ? "resumed at the start" : "start time unreadable: kept paused");
+        RealProcesses real;
+        {
+            // Gone without its clean-up, as SIGKILL would leave it.
+            const auto killed = real.makeEngine();
+            killed->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+            real.harness.executor.runUntilIdle();
+            ASSERT_TRUE(waitFor([&real] { return real.isStopped(); }, std::chrono::seconds(30)));
+        }
+        ASSERT_TRUE(waitFor([&real] { return real.resumeShellGroups().size() == 1; },
+                            std::chrono::seconds(30)));
+        const int leftBehind = real.resumeShellGroups()[0];
+        if (!startReadable) {
+            real.harness.commands.answer(SystemToolPaths::current().ps,
+                                         {"-o", "lstart=", "-p", std::to_string(real.child.pid())},
+                                         "");
+        }
+
+        SystemProcessSignals nextRun;
+        const auto engine = real.makeEngine(nextRun);
+        EXPECT_EQ(engine->suspended().size(), startReadable ? 0u : 1u);
+        EXPECT_NE(real.isStopped(), startReadable);
+        const auto onlyOwnShell = [&real, leftBehind] {
+            const auto groups = real.resumeShellGroups();
+            return groups.size() == 1 && groups[0] != leftBehind &&
+                   real.resumeShellProcesses() == 2;
+        };
+        if (startReadable) {
+            EXPECT_TRUE(waitFor([&real] { return real.resumeShellProcesses() == 0; },
+                                std::chrono::seconds(30)));
+            engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+            real.harness.executor.runUntilIdle();
+        }
+        EXPECT_TRUE(waitFor(onlyOwnShell, std::chrono::seconds(30)));
+
+        engine->shutdown();
+        EXPECT_TRUE(real.runsAgain());
+        EXPECT_TRUE(waitFor([&real] { return real.resumeShellProcesses() == 0; },
+                            std::chrono::seconds(30)));
     }
 }
 

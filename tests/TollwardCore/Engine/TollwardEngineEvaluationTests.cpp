@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
@@ -408,37 +410,73 @@ TEST(TollwardEngineEvaluationTests, HeldAndCoolingDownAppsAreSkippedAndOthersSti
     EXPECT_EQ(EngineTestAccess::cooldownUntil(*engine, "Photos"), std::nullopt);
 }
 
-TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierPidsThatAreStillPaused) {
-    EngineHarness harness;
-    const Date earlier = harness.clock.now();
-    // 601 is still the paused process; 602 has gone; 603 is another process under a reused pid.
-    const SuspendedApp paused("Sync", {601, 602, 603}, MiB, earlier,
-                              {startTime(1), startTime(2), startTime(3)});
-    const auto engine = EngineBuilder()
-                            .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
-                            .suspended({paused})
-                            .build(harness);
-    harness.processes.addProcess(601, startTime(1));
-    ASSERT_TRUE(harness.processes.send(601, SIGSTOP));
-    harness.processes.addProcess(603, startTime(9));
-    harness.processes.addProcess(604, startTime(4));
-    harness.advance(120);
-    const Date now = harness.clock.now();
-    EngineTestAccess::recordUsage(*engine, now, {{"Sync", 2 * MiB, {604}}});
-    evaluate(harness, *engine,
-             processTable(harness, psLine(601, syncPath) + psLine(603, "/opt/Other/Other") +
-                                       psLine(604, syncPath)));
+// A process paused earlier stays listed, and under the app's one resume shell, until it is known
+// to be gone; whatever `ps` says of it meanwhile.
+TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilTheyAreGone) {
+    const std::string psPath = SystemToolPaths::current().ps;
+    const struct {
+        const char* name;
+        std::function<void(EngineHarness&)> psGoesWrong;
+    } cases[] = {
+        {"ps times out", [&psPath](EngineHarness& harness) { harness.commands.timeOut(psPath); }},
+        {"ps reads the start a second off",
+         [&psPath](EngineHarness& harness) {
+             harness.commands.answer(psPath, {"-o", "lstart=", "-p", "601"},
+                                     "Fri Mar 15 12:01:01 2024\n");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        const auto engine = EngineBuilder()
+                                .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
+                                .build(harness);
+        for (const std::int32_t pid : {601, 602, 603}) {
+            harness.processes.addProcess(pid, startTime(pid - 600));
+        }
+        EngineTestAccess::recordUsage(*engine, harness.clock.now(),
+                                      {{"Sync", 2 * MiB, {601, 602, 603}}});
+        evaluate(harness, *engine,
+                 processTable(harness, psLine(601, syncPath) + psLine(602, syncPath) +
+                                           psLine(603, syncPath)));
+        ASSERT_EQ(engine->suspended().size(), 1u);
 
-    EXPECT_EQ(acceptedSignals(harness.processes), (Strings{"SIGSTOP 601", "SIGSTOP 604"}));
-    const SuspendedApp expected("Sync", {604, 601}, 2 * MiB, now, {startTime(4), startTime(1)});
-    EXPECT_EQ(engine->suspended(), std::vector<SuspendedApp>{expected});
-    EXPECT_EQ(harness.readJson("suspended.json").value(),
-              Json::parse(SuspendedApp::toJson({expected}).dump()).value());
-    // The app's one automatic resume holds every process still paused.
-    ASSERT_EQ(harness.processes.launches().size(), 1u);
-    EXPECT_EQ(
-        harness.processes.launches()[0].arguments,
-        (Strings{"-c", "sleep 1800; kill -CONT 604 2>/dev/null; kill -CONT 601 2>/dev/null"}));
+        // 602 ends; 603 ends and its pid passes to another program.
+        harness.processes.endProcess(602);
+        harness.processes.endProcess(603);
+        harness.processes.addProcess(603, startTime(9));
+        harness.processes.addProcess(604, startTime(4));
+        harness.advance(120);
+        EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {604}}});
+        const auto table =
+            processTable(harness, psLine(601, syncPath) + psLine(603, "/opt/Other/Other") +
+                                      psLine(604, syncPath));
+        c.psGoesWrong(harness);
+        evaluate(harness, *engine, table);
+
+        ASSERT_EQ(engine->suspended().size(), 1u);
+        EXPECT_EQ(engine->suspended()[0].pids, (std::vector<std::int32_t>{604, 601}));
+        EXPECT_EQ(engine->suspended()[0].starts[1], startTime(1));
+        EXPECT_EQ(harness.readJson("suspended.json").value()[0]["pids"],
+                  (std::vector<int>{604, 601}));
+        // What was held of the two that went is let go of.
+        EXPECT_EQ(harness.processes.released(), (std::vector<std::int32_t>{602, 603}));
+        // The app's one automatic resume holds every process still paused.
+        ASSERT_EQ(harness.processes.launches().size(), 2u);
+        EXPECT_EQ(
+            harness.processes.launches()[1].arguments,
+            (Strings{"-c", "sleep 1800; kill -CONT 604 2>/dev/null; kill -CONT 601 2>/dev/null"}));
+        EXPECT_EQ(harness.processes.endedLaunches(),
+                  std::vector{RecordingProcessSignals::firstLaunchPid});
+
+        // Quitting continues both; the program that took 603 is not touched.
+        engine->shutdown();
+        EXPECT_FALSE(harness.processes.isStopped(601));
+        EXPECT_FALSE(harness.processes.isStopped(604));
+        EXPECT_EQ(acceptedSignals(harness.processes),
+                  (Strings{"SIGSTOP 601", "SIGSTOP 602", "SIGSTOP 603", "SIGSTOP 604",
+                           "SIGCONT 604", "SIGCONT 601"}));
+    }
 }
 
 TEST(TollwardEngineEvaluationTests, AResumeThatCannotBeLaunchedRunsInProcessAndSaysSo) {

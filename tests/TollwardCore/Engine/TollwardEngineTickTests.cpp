@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
 #include "tests/TollwardCore/Engine/SamplingFixture.hpp"
@@ -222,14 +224,58 @@ TEST(TollwardEngineTickTests, HoldsThatEndNowAndPausedAppsThatAreGoneAreDropped)
     engine->snooze("Music", 1);
     apply(*engine, fullPass());
     EXPECT_EQ(engine->snoozedUntil(), (std::map<std::string, Date>{{"Music", now.adding(60)}}));
-    ASSERT_EQ(engine->suspended().size(), 1u);
-    EXPECT_EQ(engine->suspended()[0].app, "Mail");
+    // Mail keeps the process that still runs.
+    EXPECT_EQ(engine->suspended(), std::vector{SuspendedApp("Mail", {501}, 1, now)});
     EXPECT_EQ(harness.readJson("suspended.json").value().size(), 1u);
 
     // Nothing dropped, nothing written.
     Persistence::remove("suspended.json", harness.directory.path());
     apply(*engine, fullPass());
     EXPECT_FALSE(harness.hasFile("suspended.json"));
+}
+
+// A paused process that ended is let go of, and the app's resume shell follows what remains:
+// set again for the rest of the pause, and ended with the last process.
+TEST(TollwardEngineTickTests, APausedProcessThatEndsIsLetGoOfAndItsShellFollows) {
+    using testing::RecordingProcessSignals;
+    EngineHarness harness;
+    harness.commands.answer(SystemToolPaths::current().ps, ProcessTable::psArguments,
+                            "701 501 701 /opt/apps/Sync\n702 501 701 /opt/apps/Sync\n");
+    harness.processes.addProcess(701);
+    harness.processes.addProcess(702);
+    const auto engine = harness.makeEngine();
+    engine->enforceNow({"Sync"}, EnforcementAction::suspend);
+    harness.executor.runUntilIdle();
+    ASSERT_EQ(harness.processes.held(), (std::vector<std::int32_t>{701, 702}));
+
+    harness.advance(600);
+    harness.processes.endProcess(702);
+    apply(*engine, fullPass());
+    ASSERT_EQ(engine->suspended().size(), 1u);
+    EXPECT_EQ(engine->suspended()[0].pids, std::vector{701});
+    EXPECT_EQ(harness.processes.released(), std::vector{702});
+    EXPECT_EQ(harness.processes.held(), std::vector{701});
+    ASSERT_EQ(harness.processes.launches().size(), 2u);
+    EXPECT_EQ(harness.processes.launches()[1].arguments.back(),
+              "sleep 1200; kill -CONT 701 2>/dev/null");
+    EXPECT_EQ(harness.processes.endedLaunches(),
+              std::vector{RecordingProcessSignals::firstLaunchPid});
+    EXPECT_EQ(harness.readJson("suspended.json").value()[0]["shell"]["pid"],
+              RecordingProcessSignals::firstLaunchPid + 1);
+
+    // A tick that finds nothing gone changes nothing.
+    apply(*engine, fullPass());
+    EXPECT_EQ(harness.processes.launches().size(), 2u);
+
+    harness.processes.endProcess(701);
+    apply(*engine, fullPass());
+    EXPECT_THAT(engine->suspended(), IsEmpty());
+    EXPECT_THAT(harness.processes.held(), IsEmpty());
+    EXPECT_EQ(harness.processes.launches().size(), 2u);
+    EXPECT_EQ(harness.processes.endedLaunches(),
+              (std::vector{RecordingProcessSignals::firstLaunchPid,
+                           RecordingProcessSignals::firstLaunchPid + 1}));
+    EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
 }
 
 TEST(TollwardEngineTickTests, SavesEvery30SecondsAndAtOnceWhenTheClockWentBack) {

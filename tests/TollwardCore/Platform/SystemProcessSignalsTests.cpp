@@ -7,6 +7,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -79,6 +80,22 @@ bool hasZombieChild() {
         }
     }
     return false;
+}
+
+// The running members of the process group.
+int groupMembers(std::int32_t group) {
+    int members = 0;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const auto fields = statOf(entry.path().filename().string());
+        // A zombie awaiting its reaper is no longer a member that runs.
+        members += fields && fields->group == group && fields->state != 'Z' ? 1 : 0;
+    }
+    return members;
+}
+
+std::size_t openDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator()));
 }
 
 TEST(SystemProcessSignalsTests, PidsBelowOneAreRefused) {
@@ -164,20 +181,56 @@ TEST(SystemProcessSignalsTests, EndingADetachedProgramEndsItsWholeGroupOnce) {
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, std::to_string(*shell));
     // The shell leads its own group, which holds its sleep too.
-    const auto inGroup = [&] {
-        int members = 0;
-        for (const auto& entry : fs::directory_iterator("/proc")) {
-            const auto fields = statOf(entry.path().filename().string());
-            // A zombie awaiting its reaper is no longer a member that runs.
-            members += fields && fields->group == *shell && fields->state != 'Z' ? 1 : 0;
-        }
-        return members;
-    };
-    ASSERT_TRUE(waitFor([&] { return inGroup() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return groupMembers(*shell) == 2; }));
     signals.endDetached(*shell);
-    EXPECT_TRUE(waitFor([&] { return inGroup() == 0; }));
+    EXPECT_TRUE(waitFor([&] { return groupMembers(*shell) == 0; }));
     // Once ended, its pid is no longer ours to end.
     signals.endDetached(*shell);
+}
+
+// A later run holds nothing of the program it finds: it ends it only when told it is the one
+// meant, and only as the leader of a group of its own.
+TEST(SystemProcessSignalsTests, AProgramAnEarlierRunLaunchedIsEndedOnlyWhenConfirmed) {
+    TemporaryDirectory directory;
+    const std::string script = "sleep 60; echo '" + directory.path().string() + "'";
+    std::optional<std::int32_t> shell;
+    {
+        SystemProcessSignals earlierRun;
+        shell = earlierRun.launchDetached("/bin/sh", {"-c", script});
+    }
+    ASSERT_TRUE(shell.has_value());
+    ASSERT_TRUE(waitFor([&] { return groupMembers(*shell) == 2; }));
+
+    SystemProcessSignals signals;
+    int checks = 0;
+    signals.endEarlierDetached(*shell, [&] {
+        ++checks;
+        return false;
+    });
+    EXPECT_EQ(checks, 1);
+    // A child of this test shares the test's group: no group of its own to end.
+    SleepingChild member;
+    signals.endEarlierDetached(member.pid(), [] { return true; });
+    EXPECT_EQ(groupMembers(*shell), 2);
+    EXPECT_NE(member.state(), '?');
+    EXPECT_NE(member.state(), 'Z');
+
+    signals.endEarlierDetached(*shell, [] { return true; });
+    EXPECT_TRUE(waitFor([&] { return groupMembers(*shell) == 0; }));
+}
+
+// Let go of, a stopped process keeps no descriptor here and gets no signal.
+TEST(SystemProcessSignalsTests, ReleasingAStoppedProcessClosesItsDescriptorAndSendsNothing) {
+    SleepingChild stopped;
+    SystemProcessSignals signals;
+    const std::size_t before = openDescriptors();
+    ASSERT_TRUE(signals.sendChecked(stopped.pid(), SIGSTOP, [] { return true; }));
+    ASSERT_TRUE(waitFor([&] { return stopped.state() == 'T'; }));
+    EXPECT_EQ(openDescriptors(), before + 1);
+    signals.release(stopped.pid());
+    signals.release(stopped.pid());
+    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(stopped.state(), 'T');
 }
 
 TEST(SystemProcessSignalsTests, DetachedProgramRunsInItsOwnSessionWithNullStdioAndNoZombie) {
