@@ -2,13 +2,37 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <exception>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "TollwardCore/Platform/TollwardLog.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 
 namespace tollward {
+
+namespace {
+
+void logFailure(std::string_view name, std::string_view reason) {
+    TollwardLog::storage.error("saving " + std::string(name) + " failed: " + std::string(reason));
+}
+
+// Writes the text `make` returns as the file `name`. A save that fails leaves the previous file
+// and is logged: it must neither stop the saves queued after it nor reach the caller.
+template <typename Make>
+void writeFile(std::string_view name, const Make& make, const std::filesystem::path& directory) {
+    try {
+        Persistence::saveBytes(make(), name, directory);
+    } catch (const std::exception& error) {
+        logFailure(name, error.what());
+    } catch (...) {
+        logFailure(name, "unknown exception");
+    }
+}
+
+}  // namespace
 
 struct StateSaver::Queue {
     struct Waiting {
@@ -26,7 +50,7 @@ struct StateSaver::Queue {
             waiting.erase(waiting.begin());
             writing = true;
             lock.unlock();
-            Persistence::saveBytes(next.encode(), next.name, directory);
+            writeFile(next.name, next.encode, directory);
             lock.lock();
             writing = false;
             written.notify_all();
@@ -77,13 +101,14 @@ void StateSaver::save(std::string name, Encode encode) {
 void StateSaver::saveNow(std::string_view name, std::string_view contents) {
     const auto lock = queue_->settle();
     std::erase_if(queue_->waiting, [name](const auto& file) { return file.name == name; });
-    Persistence::saveBytes(contents, name, queue_->directory);
+    writeFile(
+        name, [contents] { return contents; }, queue_->directory);
 }
 
 void StateSaver::flush() {
     const auto lock = queue_->settle();
     for (const auto& file : queue_->waiting) {
-        Persistence::saveBytes(file.encode(), file.name, queue_->directory);
+        writeFile(file.name, file.encode, queue_->directory);
     }
     queue_->waiting.clear();
 }

@@ -13,7 +13,8 @@ namespace tollward {
 // Writes state files on a background thread, one file at a time: a file handed over again
 // before its turn is written once, with the newest contents. A save's text is made on the
 // background thread, so the main thread only hands over what making it needs. Files are
-// replaced whole (see `Persistence::saveBytes`). Used from the main thread.
+// replaced whole (see `Persistence::saveBytes`); a save that fails is logged, leaves the previous
+// file and holds up no other. Used from the main thread.
 class StateSaver {
 public:
     using Encode = std::function<std::string()>;

@@ -391,12 +391,13 @@ private:
     // TollwardEngineHolds.cpp
     // Whether a snooze, a mute or an allowance holds the app at `now`.
     [[nodiscard]] bool isHeldByUser(const std::string& app, Date now) const;
-    // Drops the mutes that have ended by `now`; the settings are saved only when one went.
+    // Drops the mutes that have ended by `now` and ends the others no later than a mute set at
+    // `now` would end; the settings are saved only when a mute changed.
     void expireMutes(Date now);
     // Reads the clock; when it went back since the last reading, moves every time kept against
     // it (ledger buckets, cool-downs, snoozes, allowances, the enforcement history, the warning
-    // batch) back as far, so that nothing counts as more recent, or lasts longer, than it is.
-    // Returns the reading.
+    // batch) back as far, and bounds the mutes, so that nothing counts as more recent, or lasts
+    // longer, than it is. Returns the reading.
     Date followClockSetBack();
 
     // TollwardEngineWarnings.cpp

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 #include <string>
 #include <utility>
@@ -71,9 +72,13 @@ bool TollwardEngine::isHeldByUser(const std::string& app, Date now) const {
 
 void TollwardEngine::expireMutes(Date now) {
     auto kept = settings_.mutedAsksUntil;
-    const auto dropped =
-        std::erase_if(kept, [now](const auto& mute) { return !(mute.second > now); });
-    if (dropped == 0) {
+    std::erase_if(kept, [now](const auto& mute) { return !(mute.second > now); });
+    // No mute outlasts one set now: one that does was set before the clock went back.
+    const Date latest = BlockedAppTrigger::muteDeadline(now, dependencies_.calendar);
+    for (auto& [app, until] : kept) {
+        until = std::min(until, latest);
+    }
+    if (kept == settings_.mutedAsksUntil) {
         return;
     }
     editSettings(
@@ -118,6 +123,7 @@ Date TollwardEngine::followClockSetBack() {
         }
         saveEnforcementHistory();
     }
+    expireMutes(reading);
     return reading;
 }
 

@@ -3,6 +3,10 @@
 #include <dlfcn.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include "TollwardCore/Platform/TollwardLog.hpp"
 
 namespace tollward {
 
@@ -17,9 +21,22 @@ bool bind(void* library, const char* name, Function& function) {
     return function != nullptr;
 }
 
-std::unique_ptr<const LibCurl> load() {
-    void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
+void logUnavailable(std::string_view reason) {
+    TollwardLog::network.error("libcurl unavailable: " + std::string(reason));
+}
+
+// The loader's own account of the dlopen or dlsym that failed last.
+void logLoaderError() {
+    const char* message = dlerror();
+    logUnavailable(message != nullptr ? message : "no reason given by the loader");
+}
+
+}  // namespace
+
+std::unique_ptr<const LibCurl> LibCurl::load(const char* name) {
+    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
+        logLoaderError();
         return nullptr;
     }
     auto curl = std::make_unique<LibCurl>();
@@ -37,18 +54,23 @@ std::unique_ptr<const LibCurl> load() {
                        bind(library, "curl_url_get", curl->urlGet) &&
                        bind(library, "curl_url_cleanup", curl->urlCleanup) &&
                        bind(library, "curl_free", curl->free);
+    if (!bound) {
+        logLoaderError();
+        dlclose(library);
+        return nullptr;
+    }
     // Initialised here, once and before any thread can use it, as libcurl asks.
-    if (!bound || globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    const CURLcode initialised = globalInit(CURL_GLOBAL_DEFAULT);
+    if (initialised != CURLE_OK) {
+        logUnavailable("curl_global_init returned " + std::to_string(initialised));
         dlclose(library);
         return nullptr;
     }
     return curl;
 }
 
-}  // namespace
-
 const LibCurl* LibCurl::get() {
-    static const std::unique_ptr<const LibCurl> loaded = load();
+    static const std::unique_ptr<const LibCurl> loaded = load(libraryName);
     return loaded.get();
 }
 

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <memory>
+
 namespace tollward {
 
 // libcurl, loaded the first time an address is checked or a request sent. Linked in, it and the
@@ -24,6 +26,9 @@ struct LibCurl {
     // The library, loaded and initialised on the first call and kept for the process's life;
     // null when it cannot be loaded.
     [[nodiscard]] static const LibCurl* get();
+    // Loads and initialises the library of that file name; null, with the reason logged, when
+    // it cannot. `get` calls it once, with libcurl's name.
+    [[nodiscard]] static std::unique_ptr<const LibCurl> load(const char* name);
 
     // Frees what the library handed out through its own function, for a std::unique_ptr:
     // LibCurl::Deleter<&LibCurl::urlCleanup>{curl}.

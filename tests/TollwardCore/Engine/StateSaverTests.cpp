@@ -9,10 +9,12 @@
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/CapturingLogSink.hpp"
 #include "tests/support/ManualExecutor.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -100,6 +102,34 @@ TEST(StateSaverTests, AFileWrittenNowSupersedesItsQueuedSaveAndFlushLeavesTheWri
     EXPECT_EQ(fileText(directory.path() / "budget.json"), "budget now");
     EXPECT_THAT(names(directory.path()),
                 ElementsAre("budget.json", "ledger.json", "liveness.json"));
+}
+
+// A save whose text cannot be made is logged and skipped: the files after it are written and
+// the queue takes the next save of that file, whether it failed in the background or at quit.
+TEST(StateSaverTests, AFailedSaveIsLoggedAndHoldsUpNoOther) {
+    for (const bool inBackground : {true, false}) {
+        SCOPED_TRACE(inBackground ? "in the background" : "at flush");
+        const testing::ScopedLogCapture capture;
+        testing::TemporaryDirectory directory;
+        testing::ManualExecutor executor;
+        EncodeLog log;
+        StateSaver saver(executor, directory.path());
+        saver.save("ledger.json", []() -> std::string { throw std::runtime_error("no memory"); });
+        saver.save("budget.json", log.text("budget"));
+
+        if (inBackground) {
+            ASSERT_NO_THROW(executor.runUntilIdle());
+        }
+        ASSERT_NO_THROW(saver.flush());
+        EXPECT_EQ(fileText(directory.path() / "budget.json"), "budget");
+        EXPECT_THAT(names(directory.path()), ElementsAre("budget.json"));
+        EXPECT_THAT(capture.sink().messages("storage"),
+                    ElementsAre("saving ledger.json failed: no memory"));
+
+        saver.save("ledger.json", log.text("ledger"));
+        executor.runUntilIdle();
+        EXPECT_EQ(fileText(directory.path() / "ledger.json"), "ledger");
+    }
 }
 
 // Hands each background task to the test instead of running it.

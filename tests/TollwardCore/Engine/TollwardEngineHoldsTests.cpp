@@ -4,6 +4,7 @@
 #include <string>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "tests/TollwardCore/Engine/SamplingFixture.hpp"
 #include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -119,25 +120,82 @@ TEST(TollwardEngineHoldsTests, ExpiringMutesTouchesTheSettingsOnlyWhenOneEnded) 
     const auto engine = harness.makeEngine();
     const Date now = harness.clock.now();
     engine->muteAsks("Sync", now);
-    const Date deadline = engine->settings().mutedAsksUntil.at("Sync");
-    engine->editSettings([&](TollwardSettings& settings) {
-        settings.mutedAsksUntil["Later"] = deadline.adding(3600);
-    });
+    const Date earlier = engine->settings().mutedAsksUntil.at("Sync").adding(-3600);
+    engine->editSettings(
+        [&](TollwardSettings& settings) { settings.mutedAsksUntil["Earlier"] = earlier; });
     CallCounter settings(*engine, {EngineField::settings});
     const auto eventCount = engine->events().size();
 
-    EngineTestAccess::expireMutes(*engine, deadline.adding(-1));
+    EngineTestAccess::expireMutes(*engine, earlier.adding(-1));
     EXPECT_EQ(settings.calls, 0);
 
     // A mute that ends exactly now is over.
-    EngineTestAccess::expireMutes(*engine, deadline);
+    EngineTestAccess::expireMutes(*engine, earlier);
     EXPECT_EQ(settings.calls, 1);
-    EXPECT_FALSE(engine->settings().mutedAsksUntil.contains("Sync"));
-    EXPECT_TRUE(engine->settings().mutedAsksUntil.contains("Later"));
+    EXPECT_FALSE(engine->settings().mutedAsksUntil.contains("Earlier"));
+    EXPECT_TRUE(engine->settings().mutedAsksUntil.contains("Sync"));
     const auto stored = harness.readJson("settings.json").value()["mutedAsksUntil"];
-    EXPECT_FALSE(stored.contains("Sync"));
-    EXPECT_TRUE(stored.contains("Later"));
+    EXPECT_FALSE(stored.contains("Earlier"));
+    EXPECT_TRUE(stored.contains("Sync"));
     EXPECT_EQ(engine->events().size(), eventCount);
+}
+
+// Set back, a mute for today ends by the next midnight after the new time; one that already
+// does is left alone and nothing is saved.
+TEST(TollwardEngineHoldsTests, AClockSetBackEndsAMuteByTheNextMidnightAfterTheNewTime) {
+    constexpr double day = 86400;
+    struct Case {
+        double shift;
+        double moved;  // how far the deadline moves
+    };
+    // From 12:00; the mute ends at the next midnight.
+    const Case cases[] = {
+        {-3600, 0},
+        // To 00:00 of the same day, whose next midnight is still the mute's.
+        {-day / 2, 0},
+        {-day / 2 - 1, -day},
+        {-30 * day, -30 * day},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shift);
+        EngineHarness harness;
+        const auto engine = harness.makeEngine();
+        const Date deadline = engine->muteAsks("Sync", harness.clock.now());
+        // The last reading before the clock goes back.
+        engine->snooze("Mail", 1);
+        CallCounter settings(*engine, {EngineField::settings});
+        std::filesystem::remove(harness.directory.path() / "settings.json");
+
+        harness.clock.shift(c.shift);
+        engine->snooze("Mail", 1);
+
+        const Date expected = deadline.adding(c.moved);
+        EXPECT_EQ(engine->muteDeadline("Sync", harness.clock.now()), expected);
+        EXPECT_EQ(settings.calls, c.moved != 0 ? 1 : 0);
+        if (c.moved != 0) {
+            EXPECT_EQ(harness.readJson("settings.json").value()["mutedAsksUntil"]["Sync"],
+                      expected.secondsSince2001());
+        } else {
+            EXPECT_FALSE(harness.hasFile("settings.json"));
+        }
+    }
+}
+
+// The clock went back while the program was not running: the first pass bounds the saved mute.
+TEST(TollwardEngineHoldsTests, AMuteSavedBeforeTheClockWentBackIsBoundedAtTheFirstPass) {
+    EngineHarness harness;
+    const Date deadline = harness.makeEngine()->muteAsks("Sync", harness.clock.now());
+    harness.clock.shift(-30 * 86400.0);
+    const auto engine = harness.makeEngine();
+
+    TickInputs pass = testing::passOn("en0", true);
+    pass.nettopCSV = "";
+    EngineTestAccess::apply(*engine, pass);
+
+    const Date expected = deadline.adding(-30 * 86400.0);
+    EXPECT_EQ(engine->settings().mutedAsksUntil.at("Sync"), expected);
+    EXPECT_EQ(harness.readJson("settings.json").value()["mutedAsksUntil"]["Sync"],
+              expected.secondsSince2001());
 }
 
 TEST(TollwardEngineHoldsTests, AnAllowanceHoldsUntilWatchingResumesOnce) {
