@@ -19,7 +19,7 @@
 namespace tollward::StoreRedaction {
 namespace {
 
-constexpr std::array<std::string_view, 67> structuralKeyList{
+constexpr std::array<std::string_view, 70> structuralKeyList{
     // settings.json
     "profiles", "activeProfileID", "lastProfileByInterface", "planGB", "billingCycleStartDay",
     "profile", "rules", "sampleInterval", "direction", "meteredOnly", "notify", "enforcementAction",
@@ -39,8 +39,8 @@ constexpr std::array<std::string_view, 67> structuralKeyList{
     // explanations.json
     "entries", "explanation", "fetchedAt", "whatItIs", "whyTraffic", "category", "vendor",
     "limitAdvice", "limitNote", "confidence", "source",
-    // ledger.json and suspended.json
-    "buckets", "usage", "pids", "starts"};
+    // ledger.json and suspended.json, with its resume shells
+    "buckets", "usage", "pids", "starts", "shell", "pid", "start"};
 
 template <typename Enum, std::size_t N, typename RawValue>
 void addRawValues(WordSet& words, const std::array<Enum, N>& cases, RawValue rawValue) {

@@ -28,7 +28,7 @@ public:
     // signalling it: the program lists it no more. Nothing happens for any other pid.
     virtual void release(std::int32_t pid) = 0;
     // True when the process exists, also when it belongs to another user; false below 1. A
-    // process this object holds (stopped, or launched) is tested itself, not its pid.
+    // process `sendChecked` stopped is tested itself, not its pid.
     [[nodiscard]] virtual bool isAlive(std::int32_t pid) = 0;
     // Starts the program at the absolute `path` in a session of its own, with stdio on the null
     // device, and leaves it running on its own (also after this program quits). Its pid, which

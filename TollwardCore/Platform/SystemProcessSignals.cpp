@@ -140,10 +140,8 @@ bool SystemProcessSignals::isAlive(std::int32_t pid) {
     {
         const std::lock_guard lock(mutex_);
         // The held process, not whoever has its pid now.
-        for (const auto* held : {&stopped_, &launched_}) {
-            if (const auto found = held->find(pid); found != held->end()) {
-                return sendThrough(found->second, 0) || errno == EPERM;
-            }
+        if (const auto found = stopped_.find(pid); found != stopped_.end()) {
+            return sendThrough(found->second, 0) || errno == EPERM;
         }
     }
     return ::kill(pid, 0) == 0 || errno == EPERM;

@@ -23,7 +23,7 @@ public:
     [[nodiscard]] bool sendChecked(std::int32_t pid, int signo,
                                    const std::function<bool()>& isSame) override;
     void release(std::int32_t pid) override;
-    // A process stopped through `sendChecked`, or launched, is tested through its descriptor.
+    // A process stopped through `sendChecked` is tested through its descriptor.
     [[nodiscard]] bool isAlive(std::int32_t pid) override;
     // The started program gets an empty signal mask, default signal dispositions, no inherited
     // descriptors beyond stdio and an environment holding only PATH=/usr/bin:/bin.

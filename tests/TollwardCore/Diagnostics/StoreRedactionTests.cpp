@@ -150,8 +150,12 @@ TEST(StoreRedactionTests, KeepsExactlyTheRawValuesOfThePersistedEnumerations) {
         "vpn-proxy", "game",     "productivity", "ai",       "other",    "safe",     "caution",
         "avoid",     "reviewed", "generated",    "pack",     "cloud",    "enforced", "asked"};
     EXPECT_EQ(StoreRedaction::allowedValues(), expected);
-    EXPECT_EQ(StoreRedaction::structuralKeys().size(), 67u);
+    EXPECT_EQ(StoreRedaction::structuralKeys().size(), 70u);
     EXPECT_TRUE(StoreRedaction::structuralKeys().contains("totalTollwardedSeconds"));
+    // The resume shell saved with each paused app.
+    for (const char* key : {"shell", "pid", "start"}) {
+        EXPECT_TRUE(StoreRedaction::structuralKeys().contains(key)) << key;
+    }
 }
 
 }  // namespace
