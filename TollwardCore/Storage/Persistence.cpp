@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -10,10 +11,14 @@
 
 #include <algorithm>
 #include <array>
+#include <mutex>
+#include <set>
 #include <system_error>
 #include <vector>
 
+#include "TollwardCore/Foundation/Utf8.hpp"
 #include "TollwardCore/Platform/OperatingSystem.hpp"
+#include "TollwardCore/Platform/TollwardLog.hpp"
 
 namespace tollward::Persistence {
 
@@ -181,24 +186,119 @@ void syncDirectory(const fs::path& directory) {
     }
 }
 
+std::string shown(const fs::path& path) {
+    return Utf8::singleLine(path.string());
+}
+
+// The paths whose last read failed for a passing reason: a save must not replace what that read
+// could not see. Saves run on a background thread too.
+struct Holds {
+    std::mutex lock;
+    std::set<fs::path> paths;
+};
+
+Holds& holds() {
+    static Holds instance;
+    return instance;
+}
+
+void hold(const fs::path& path) {
+    Holds& h = holds();
+    const std::lock_guard guard(h.lock);
+    h.paths.insert(path);
+}
+
+void release(const fs::path& path) {
+    Holds& h = holds();
+    const std::lock_guard guard(h.lock);
+    h.paths.erase(path);
+}
+
+bool isHeld(const fs::path& path) {
+    Holds& h = holds();
+    const std::lock_guard guard(h.lock);
+    return h.paths.contains(path);
+}
+
+// Renames without ever replacing an existing name; false with errno set otherwise (EEXIST when
+// `to` is taken).
+bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return false;
+    }
+    // A file system without that flag: a new link never replaces a name either.
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        return false;
+    }
+    ::unlink(from.c_str());
+    return true;
+}
+
+void logNoRoomForRejected(std::string_view name, const fs::path& directory) {
+    TollwardLog::storage.error("cannot keep another rejected copy of " + shown(directory / name) +
+                               ": all " + std::to_string(rejectedCopyLimit) + " are taken");
+}
+
 // A file that cannot be read cannot be copied: it is moved out of the next save's way instead.
+// With every copy's name taken it stays, and the next save replaces it.
 void moveAside(std::string_view name, const fs::path& directory) {
     const fs::path path = directory / name;
-    fs::path kept = path;
-    kept += rejectedSuffix;
-    if (::rename(path.c_str(), kept.c_str()) == 0) {
-        syncDirectory(directory);
+    for (int copy = 1; copy <= rejectedCopyLimit; ++copy) {
+        if (renameWithoutReplacing(path, directory / rejectedCopyName(name, copy))) {
+            syncDirectory(directory);
+            return;
+        }
+        if (errno != EEXIST) {
+            return;
+        }
     }
+    logNoRoomForRejected(name, directory);
+}
+
+enum class Outcome { read, missing, setAside, passingFailure };
+
+struct Attempt {
+    Outcome outcome;
+    std::string contents;
+    // The errno of a passing failure.
+    int error = 0;
+};
+
+// A file that is no regular file of this user within `limit` bytes does not belong in a state
+// file's place.
+bool mustSetAside(const struct stat& status, std::size_t limit) {
+    return !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() || status.st_size < 0 ||
+           static_cast<std::uintmax_t>(status.st_size) > limit;
+}
+
+// What an `open` error means for the file at `path`; `stat` follows a link as `open` does.
+Outcome outcomeOfOpenError(const fs::path& path, std::size_t limit, int error) {
+    if (error == ENOENT) {
+        return Outcome::missing;
+    }
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT) {
+            return Outcome::missing;
+        }
+        // A loop of links stays a loop: it would hold the name for ever.
+        return errno == ELOOP ? Outcome::setAside : Outcome::passingFailure;
+    }
+    return mustSetAside(status, limit) ? Outcome::setAside : Outcome::passingFailure;
 }
 
 // The whole file when it is a regular file of this user of at most `limit` bytes: no more than
 // that plus one byte is ever read, so a device or a huge file cannot exhaust memory.
-std::optional<std::string> readOwnRegularFile(int descriptor, std::size_t limit) {
+Attempt readOpened(int descriptor, std::size_t limit) {
     struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        status.st_uid != ::geteuid() || status.st_size < 0 ||
-        static_cast<std::uintmax_t>(status.st_size) > limit) {
-        return std::nullopt;
+    if (::fstat(descriptor, &status) != 0) {
+        return {Outcome::passingFailure, {}, errno};
+    }
+    if (mustSetAside(status, limit)) {
+        return {Outcome::setAside, {}};
     }
     std::string contents;
     std::array<char, 65536> buffer{};
@@ -209,14 +309,69 @@ std::optional<std::string> readOwnRegularFile(int descriptor, std::size_t limit)
             continue;
         }
         if (count < 0) {
-            return std::nullopt;
+            return {Outcome::passingFailure, {}, errno};
         }
         if (count == 0) {
-            return contents;
+            return {Outcome::read, std::move(contents)};
         }
         contents.append(buffer.data(), static_cast<std::size_t>(count));
     }
-    return std::nullopt;
+    return {Outcome::setAside, {}};
+}
+
+Attempt readFile(const fs::path& path, std::size_t limit) {
+    // Without waiting: a pipe in a state file's place must not hold the caller for ever.
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        const int error = errno;
+        return {outcomeOfOpenError(path, limit, error), {}, error};
+    }
+    auto attempt = readOpened(descriptor, limit);
+    ::close(descriptor);
+    return attempt;
+}
+
+// Whether the entry at `path` is a copy of exactly `contents`.
+bool holdsText(const fs::path& path, const struct stat& status, std::string_view contents) {
+    if (!S_ISREG(status.st_mode) ||
+        static_cast<std::uintmax_t>(status.st_size) != contents.size()) {
+        return false;
+    }
+    const int descriptor =
+        ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    const auto attempt = readOpened(descriptor, contents.size());
+    ::close(descriptor);
+    return attempt.outcome == Outcome::read && attempt.contents == contents;
+}
+
+enum class Keeping { kept, taken, failed };
+
+// Keeps `contents` as `kept` unless that name is taken; a name that holds the same text already
+// counts as kept.
+Keeping keepAs(std::string_view contents, const std::string& kept, const fs::path& directory) {
+    const fs::path path = directory / kept;
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) == 0) {
+        return holdsText(path, status, contents) ? Keeping::kept : Keeping::taken;
+    }
+    const auto temporary = createTemporary(directory, kept);
+    if (!temporary) {
+        return Keeping::failed;
+    }
+    if (!writeAndClose(temporary->descriptor, contents)) {
+        ::unlink(temporary->path.c_str());
+        return Keeping::failed;
+    }
+    if (renameWithoutReplacing(temporary->path, path)) {
+        syncDirectory(directory);
+        return Keeping::kept;
+    }
+    const Keeping result = errno == EEXIST ? Keeping::taken : Keeping::failed;
+    ::unlink(temporary->path.c_str());
+    return result;
 }
 
 }  // namespace
@@ -238,6 +393,16 @@ std::size_t sizeLimit(std::string_view name) noexcept {
     }
     // Watch time, and budgets of at most 400 days: a few kilobytes.
     return mebibyte;
+}
+
+std::string rejectedCopyName(std::string_view name, int copy) {
+    std::string kept(name);
+    if (copy > 1) {
+        kept += '.';
+        kept += std::to_string(copy);
+    }
+    kept += rejectedSuffix;
+    return kept;
 }
 
 bool isRuntimeFileName(std::string_view name) noexcept {
@@ -303,7 +468,15 @@ void save(const Json::Ordered& document, std::string_view name, const fs::path& 
 }
 
 void saveBytes(std::string_view contents, std::string_view name, const fs::path& directory) {
-    if (!isPlainFileName(name) || !prepare(directory)) {
+    if (!isPlainFileName(name)) {
+        return;
+    }
+    if (isHeld(directory / name)) {
+        TollwardLog::storage.info("skipped saving " + shown(directory / name) +
+                                  ": its last read failed, so it is left as it is");
+        return;
+    }
+    if (!prepare(directory)) {
         return;
     }
     const auto temporary = createTemporary(directory, name);
@@ -324,33 +497,43 @@ std::optional<std::string> read(std::string_view name, const fs::path& directory
         return std::nullopt;
     }
     const fs::path path = directory / name;
-    // Without waiting: a pipe in a state file's place must not hold the caller for ever.
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno != ENOENT) {
-            moveAside(name, directory);
-        }
+    auto attempt = readFile(path, sizeLimit(name));
+    if (attempt.outcome == Outcome::passingFailure) {
+        hold(path);
+        TollwardLog::storage.error("cannot read " + shown(path) + ": " +
+                                   std::generic_category().message(attempt.error) +
+                                   "; it is left in place and not saved over");
         return std::nullopt;
     }
-    auto contents = readOwnRegularFile(descriptor, sizeLimit(name));
-    ::close(descriptor);
-    if (!contents) {
+    release(path);
+    if (attempt.outcome == Outcome::setAside) {
         moveAside(name, directory);
     }
-    return contents;
+    if (attempt.outcome != Outcome::read) {
+        return std::nullopt;
+    }
+    return std::move(attempt.contents);
 }
 
 void keepRejected(std::string_view name, std::string_view contents, const fs::path& directory) {
-    if (isPlainFileName(name) && isTrusted(directory)) {
-        saveBytes(contents, std::string(name) + std::string(rejectedSuffix), directory);
+    if (!isPlainFileName(name) || !isTrusted(directory) || !prepare(directory)) {
+        return;
     }
+    for (int copy = 1; copy <= rejectedCopyLimit; ++copy) {
+        if (keepAs(contents, rejectedCopyName(name, copy), directory) != Keeping::taken) {
+            return;
+        }
+    }
+    logNoRoomForRejected(name, directory);
 }
 
 void remove(std::string_view name, const fs::path& directory) {
     if (!isPlainFileName(name) || !isTrusted(directory)) {
         return;
     }
-    ::unlink((directory / name).c_str());
+    const fs::path path = directory / name;
+    ::unlink(path.c_str());
+    release(path);
 }
 
 }  // namespace tollward::Persistence

@@ -13,7 +13,8 @@
 
 // The state directory and its files. Files are replaced whole or not at all; no operation
 // reports failure: a failed save leaves the previous file, and a file that cannot be read or
-// decoded counts as absent so that its caller starts from defaults.
+// decoded counts as absent so that its caller starts from defaults. A file that could not be read
+// for a passing reason is not saved over until it reads again.
 namespace tollward::Persistence {
 
 inline constexpr std::string_view stateDirectoryEnvironmentKey = "TOLLWARD_STATE_DIR";
@@ -38,6 +39,12 @@ inline constexpr std::string_view temporarySuffix = ".tmp";
 inline constexpr std::string_view rejectedSuffix = ".rejected";
 // The hexadecimal digits of the random part of a save's temporary file name.
 inline constexpr std::size_t temporaryTokenLength = 16;
+// Rejected copies of one state file are kept under at most this many names, none replacing
+// another: "<name>.rejected", then "<name>.2.rejected" and so on.
+inline constexpr int rejectedCopyLimit = 5;
+
+// The name of the `copy`th kept copy (counted from 1) of the state file `name`.
+[[nodiscard]] std::string rejectedCopyName(std::string_view name, int copy);
 
 // The most bytes the state file `name` may hold, far above anything the program writes itself;
 // a longer file is rejected like one that does not decode. Any name other than the fixed ones is
@@ -69,9 +76,9 @@ inline constexpr std::size_t temporaryTokenLength = 16;
 // A plain file name: not empty, not "." or "..", no "/" and no NUL.
 [[nodiscard]] bool isPlainFileName(std::string_view name) noexcept;
 
-// True for a name a save of a state file (or of its rejected copy) gives its temporary file:
-// "<name>.<16 lower-case hexadecimal digits>.tmp", where <name> is a fixed state file name or
-// "budget-<UUID>.json".
+// True for a name a save of a state file (or of one of its rejected copies) gives its temporary
+// file: "<name>.<16 lower-case hexadecimal digits>.tmp", where <name> is a fixed state file name
+// or "budget-<UUID>.json", or the name of a rejected copy of one.
 [[nodiscard]] bool isSaveTemporaryName(std::string_view name);
 
 // Removes the temporary files that saves killed between write and rename left behind: regular
@@ -94,7 +101,8 @@ void removeStaleTemporaries(const std::filesystem::path& directory);
 
 // Writes a temporary file of a fresh name, owner-only, forces it to disk and renames it over
 // "<name>"; a missing state directory is created owner-only. Two saves of one name never share
-// a temporary file, so the file always holds one of them whole.
+// a temporary file, so the file always holds one of them whole. A file held by a failed read
+// (see `read`) is not saved over: the save writes nothing and says so in the log.
 void save(const Json::Ordered& document, std::string_view name,
           const std::filesystem::path& directory = Persistence::directory());
 void saveBytes(std::string_view contents, std::string_view name,
@@ -102,17 +110,23 @@ void saveBytes(std::string_view contents, std::string_view name,
 
 // The whole file, or absent when it is missing or cannot be read. Only a regular file of this
 // user within its size limit is read, and nothing waits: a pipe, a device, a directory, another
-// user's file or a longer file is moved to "<name>.rejected" at once, as is one that cannot be
-// read. A symbolic link to a regular file reads as that file.
+// user's file, a longer file or a link that never ends is moved aside at once, to the first free
+// rejected copy's name (with none free it stays). A symbolic link to a regular file reads as that
+// file. A file that fails to open, stat or read for any other reason (no descriptors left, an
+// I/O error) stays where it is, is logged and is held: no save of that name in that directory
+// writes until a later read of it succeeds, finds it missing or sets it aside, or it is removed.
 [[nodiscard]] std::optional<std::string> read(
     std::string_view name, const std::filesystem::path& directory = Persistence::directory());
 
-// Keeps a copy of a file that its reader rejected as "<name>.rejected", so that the next save
-// does not destroy it; the file stays in place until then, so a crash before that save loses
-// nothing. Readers that decode files themselves call this when they reject one.
+// Keeps a copy of a file that its reader rejected under the first free rejected copy's name, so
+// that the next save does not destroy it; the file stays in place until then, so a crash before
+// that save loses nothing. A text already kept is not kept again, and no copy replaces another:
+// with every name taken nothing more is kept. Readers that decode files themselves call this when
+// they reject one.
 void keepRejected(std::string_view name, std::string_view contents,
                   const std::filesystem::path& directory = Persistence::directory());
 
+// Removes the file, and any hold a failed read put on it.
 void remove(std::string_view name,
             const std::filesystem::path& directory = Persistence::directory());
 

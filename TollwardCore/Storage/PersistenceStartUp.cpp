@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 #include "TollwardCore/Foundation/Utf8.hpp"
@@ -32,6 +33,18 @@ bool isStateFileName(std::string_view name) {
                                      name.size() - budgetPrefix.size() - budgetSuffix.size()));
 }
 
+// A name `rejectedCopyName` gives a copy of a state file.
+bool isRejectedCopyName(std::string_view name) {
+    for (int copy = 1; copy <= rejectedCopyLimit; ++copy) {
+        const std::string suffix = rejectedCopyName("", copy);
+        if (name.ends_with(suffix) &&
+            isStateFileName(name.substr(0, name.size() - suffix.size()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isLowerHex(std::string_view text) {
     return std::all_of(text.begin(), text.end(),
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
@@ -56,10 +69,7 @@ bool isSaveTemporaryName(std::string_view name) {
         return false;
     }
     name.remove_suffix(temporaryTokenLength + 1);
-    if (name.ends_with(rejectedSuffix)) {
-        name.remove_suffix(rejectedSuffix.size());
-    }
-    return isStateFileName(name);
+    return isStateFileName(name) || isRejectedCopyName(name);
 }
 
 void removeStaleTemporaries(const fs::path& directory) {

@@ -25,7 +25,8 @@ namespace tollward::SettingsFile {
 [[nodiscard]] std::optional<TollwardSettings> parse(std::string_view text);
 
 // Absent when there is no readable file or it was rejected; a rejected file is kept as
-// "settings.json.rejected" so that the next save does not destroy it.
+// "settings.json.rejected" (or a numbered copy, "settings.json.2.rejected" and on, when that name
+// is taken) so that the next save does not destroy it.
 [[nodiscard]] std::optional<TollwardSettings> load(
     const std::filesystem::path& directory = Persistence::directory());
 void save(const TollwardSettings& settings,

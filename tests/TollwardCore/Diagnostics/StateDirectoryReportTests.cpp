@@ -45,6 +45,8 @@ TEST(StateDirectoryReportTests, ClassifiesByExactName) {
         {"budget-.json.tmp", StateFileKind::temporary},
         {"settings.json.tmp", StateFileKind::temporary},
         {"settings.json.rejected", StateFileKind::unknown},
+        {"settings.json.2.rejected", StateFileKind::unknown},
+        {"settings.json.2.rejected.0123456789abcdef.tmp", StateFileKind::temporary},
         {"notifications.log", StateFileKind::log},
         {".DS_Store", StateFileKind::unknown},
         {"budget-x.JSON", StateFileKind::unknown},

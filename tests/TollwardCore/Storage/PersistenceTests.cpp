@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,24 +14,32 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <set>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
 #include "TollwardCore/Foundation/Uuid.hpp"
 #include "TollwardCore/Sampling/UsageLedger.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
+#include "tests/support/CapturingLogSink.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScopedLogCapture;
 using testing::TemporaryDirectory;
 
+// Only a regular file is opened: opening a pipe would wait for a writer.
 std::optional<std::string> fileText(const fs::path& path) {
+    if (!fs::is_regular_file(path)) {
+        return std::nullopt;
+    }
     std::ifstream stream(path, std::ios::binary);
     if (!stream) {
         return std::nullopt;
@@ -174,12 +183,71 @@ TEST(PersistenceTests, RejectedFileIsKeptBeforeTheNextSave) {
     EXPECT_EQ(fileText(directory / "n.json"), "3");
     EXPECT_EQ(fileText(directory / "n.json.rejected"), "{\"not\": \"a number\"}");
 
-    // A later rejection replaces the earlier kept copy; a missing file keeps nothing.
+    // A later rejection is kept beside the earlier copy; a missing file keeps nothing.
     writeText(directory / "n.json", "broken");
     EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), std::nullopt);
-    EXPECT_EQ(fileText(directory / "n.json.rejected"), "broken");
+    EXPECT_EQ(fileText(directory / "n.json.rejected"), "{\"not\": \"a number\"}");
+    EXPECT_EQ(fileText(directory / "n.json.2.rejected"), "broken");
     EXPECT_EQ(Persistence::load("other.json", decodeNumber, directory), std::nullopt);
-    EXPECT_EQ(entries(directory), (std::set<std::string>{"n.json", "n.json.rejected"}));
+    EXPECT_EQ(entries(directory),
+              (std::set<std::string>{"n.json", "n.json.rejected", "n.json.2.rejected"}));
+}
+
+bool anyMentions(const std::vector<std::string>& messages,
+                 std::initializer_list<std::string> parts) {
+    return std::any_of(messages.begin(), messages.end(), [&](const std::string& message) {
+        return std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+            return message.find(part) != std::string::npos;
+        });
+    });
+}
+
+// Each rejected text keeps its own copy, the earliest first; one already kept is not kept again,
+// so a broken file met at every start does not use up the names.
+TEST(PersistenceTests, RejectedTextsAreKeptUnderNamesOfTheirOwnUpToTheBound) {
+    const ScopedLogCapture capture;
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    for (const char* text : {"broken 1", "broken 2", "broken 2", "broken 1", "broken 3", "broken 4",
+                             "broken 5", "broken 3", "broken 6"}) {
+        writeText(directory / "n.json", text);
+        EXPECT_EQ(Persistence::load("n.json", decodeNumber, directory), std::nullopt);
+    }
+    EXPECT_EQ(
+        entries(directory),
+        (std::set<std::string>{"n.json", "n.json.rejected", "n.json.2.rejected",
+                               "n.json.3.rejected", "n.json.4.rejected", "n.json.5.rejected"}));
+    EXPECT_EQ(fileText(directory / "n.json.rejected"), "broken 1");
+    for (int copy = 2; copy <= 5; ++copy) {
+        EXPECT_EQ(fileText(directory / ("n.json." + std::to_string(copy) + ".rejected")),
+                  "broken " + std::to_string(copy));
+    }
+    EXPECT_EQ(fileText(directory / "n.json"), "broken 6");
+    EXPECT_TRUE(anyMentions(capture.sink().messages("storage"), {"n.json", "all 5 are taken"}));
+}
+
+// What cannot be copied is moved aside, never over a kept copy; with every name taken it stays
+// until a save replaces it.
+TEST(PersistenceTests, FilesSetAsideNeverReplaceAKeptCopy) {
+    const ScopedLogCapture capture;
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    writeText(directory / "ledger.json.rejected", "the only copy");
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(mkfifo((directory / "ledger.json").c_str(), 0600), 0);
+        EXPECT_EQ(Persistence::read("ledger.json", directory), std::nullopt);
+    }
+    EXPECT_EQ(fileText(directory / "ledger.json.rejected"), "the only copy");
+    for (int copy = 2; copy <= 5; ++copy) {
+        const fs::path kept = directory / ("ledger.json." + std::to_string(copy) + ".rejected");
+        EXPECT_TRUE(fs::is_fifo(kept)) << kept;
+    }
+    EXPECT_TRUE(fs::is_fifo(directory / "ledger.json"));
+    EXPECT_TRUE(
+        anyMentions(capture.sink().messages("storage"), {"ledger.json", "all 5 are taken"}));
+    Persistence::saveBytes("{}", "ledger.json", directory);
+    EXPECT_EQ(fileText(directory / "ledger.json"), "{}");
 }
 
 TEST(PersistenceTests, StateFilesAndTheirDirectoryAreOwnerOnly) {
@@ -313,8 +381,10 @@ TEST(PersistenceTests, StateFilesThatAreNotRegularFilesCountAsAbsent) {
     fs::create_directory(directory / "budget.json");
     fs::create_symlink("/dev/zero", directory / "liveness.json");
     fs::create_symlink("/dev/null", directory / "explanations.json");
+    // A link that never ends at a file: it would hold the name for ever.
+    fs::create_symlink("budget-.json", directory / "budget-.json");
     for (const char* name : {"ledger.json", "settings.json", "suspended.json", "budget.json",
-                             "liveness.json", "explanations.json"}) {
+                             "liveness.json", "explanations.json", "budget-.json"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Persistence::read(name, directory), std::nullopt);
         EXPECT_FALSE(fs::exists(fs::symlink_status(directory / name)));
@@ -360,6 +430,118 @@ TEST(PersistenceTests, AStateFileOfAnotherUserCountsAsAbsent) {
     ASSERT_EQ(chown((directory / "theirs.json").c_str(), 65534, 65534), 0);
     fs::create_symlink(directory / "theirs.json", directory / "ledger.json");
     EXPECT_EQ(Persistence::read("ledger.json", directory), std::nullopt);
+    EXPECT_EQ(entries(directory), (std::set<std::string>{"settings.json.rejected", "theirs.json",
+                                                         "ledger.json.rejected"}));
+}
+
+// Holds the limit on open descriptors at those in use while a test needs every open to fail.
+// What the file layer logs meanwhile is captured.
+class PersistenceWithoutDescriptorsTests : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved_), 0); }
+    void TearDown() override { restoreDescriptors(); }
+
+    void exhaustDescriptors() {
+        // The lowest free number: any further descriptor would be at least this.
+        const int lowestFree = dup(STDERR_FILENO);
+        ASSERT_GE(lowestFree, 0);
+        close(lowestFree);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(lowestFree);
+        ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    }
+    void restoreDescriptors() { ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved_), 0); }
+    [[nodiscard]] std::vector<std::string> storageLog() const {
+        return capture_.sink().messages("storage");
+    }
+
+private:
+    rlimit saved_{};
+    ScopedLogCapture capture_;
+};
+
+// A file that could not be read for a passing reason stays where it is, and no save of that run
+// writes over it until it reads again.
+TEST_F(PersistenceWithoutDescriptorsTests, AFailedReadLeavesTheFileAndHoldsItsSaves) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path() / "state";
+    fs::create_directories(directory);
+    const std::string name = "budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json";
+    const std::string month = R"({"usedBytes": 123456789})";
+    writeText(directory / name, month);
+    // Still set aside without a descriptor: what stands in a state file's place says so itself.
+    fs::create_directory(directory / "ledger.json");
+
+    exhaustDescriptors();
+    const auto budget = Persistence::read(name, directory);
+    const auto ledger = Persistence::read("ledger.json", directory);
+    const auto missing = Persistence::read("liveness.json", directory);
+    restoreDescriptors();
+
+    EXPECT_EQ(budget, std::nullopt);
+    EXPECT_EQ(ledger, std::nullopt);
+    EXPECT_EQ(missing, std::nullopt);
+    EXPECT_EQ(entries(directory), (std::set<std::string>{name, "ledger.json.rejected"}));
+    EXPECT_EQ(fileText(directory / name), month);
+    EXPECT_TRUE(anyMentions(storageLog(), {name, std::generic_category().message(EMFILE)}));
+
+    Persistence::save(Json::Ordered(1), name, directory);
+    Persistence::saveBytes("2", name, directory);
+    EXPECT_EQ(fileText(directory / name), month);
+    EXPECT_TRUE(anyMentions(storageLog(), {"skipped", name}));
+    // Only that name in that directory is held.
+    Persistence::saveBytes("3", name, temporary.path());
+    EXPECT_EQ(fileText(temporary.path() / name), "3");
+    Persistence::saveBytes("4", "ledger.json", directory);
+    EXPECT_EQ(fileText(directory / "ledger.json"), "4");
+
+    EXPECT_EQ(Persistence::read(name, directory), month);
+    Persistence::saveBytes("5", name, directory);
+    EXPECT_EQ(fileText(directory / name), "5");
+}
+
+// Whatever ends the doubt about the file ends the hold.
+TEST_F(PersistenceWithoutDescriptorsTests, AHoldEndsWhenTheFileIsRemovedMissingOrSetAside) {
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    const std::string name = "settings.json";
+    const fs::path path = directory / name;
+    struct Case {
+        const char* what;
+        std::function<void()> release;
+    };
+    const Case cases[] = {
+        {"removed",
+         [&] {
+             Persistence::remove(name, directory);
+             EXPECT_FALSE(fs::exists(path));
+         }},
+        {"read as missing",
+         [&] {
+             fs::remove(path);
+             EXPECT_EQ(Persistence::read(name, directory), std::nullopt);
+         }},
+        {"set aside",
+         [&] {
+             writeText(path, std::string(Persistence::sizeLimit(name) + 1, ' '));
+             EXPECT_EQ(Persistence::read(name, directory), std::nullopt);
+             EXPECT_FALSE(fs::exists(path));
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(path, "{}");
+        exhaustDescriptors();
+        const auto settings = Persistence::read(name, directory);
+        restoreDescriptors();
+        EXPECT_EQ(settings, std::nullopt);
+        Persistence::saveBytes("held", name, directory);
+        EXPECT_EQ(fileText(path), "{}");
+
+        c.release();
+        Persistence::saveBytes("saved", name, directory);
+        EXPECT_EQ(fileText(path), "saved");
+    }
 }
 
 // The largest files the program writes itself stay well within their limits.
@@ -416,6 +598,8 @@ TEST(PersistenceTests, StaleTemporariesOfSavesAreSweptAndNothingElse) {
         "settings.json.rejected.fedcba9876543210.tmp",
         "budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json.00000000deadbeef.tmp",
         "budget.json.5555555555555555.tmp",
+        "settings.json.2.rejected.0123456789abcdef.tmp",
+        "budget-0D6B2C3E-8F1A-4B5C-9D7E-1F2A3B4C5D6E.json.5.rejected.00000000deadbeef.tmp",
     };
     const std::set<std::string> kept = {
         "ledger.json",
@@ -429,6 +613,13 @@ TEST(PersistenceTests, StaleTemporariesOfSavesAreSweptAndNothingElse) {
         "xledger.json.0123456789abcdef.tmp",
         "budget-not-a-uuid.json.0123456789abcdef.tmp",
         "notifications.log.0123456789abcdef.tmp",
+        "settings.json.1.rejected.0123456789abcdef.tmp",
+        "settings.json.6.rejected.0123456789abcdef.tmp",
+        "settings.json.02.rejected.0123456789abcdef.tmp",
+        "settings.json.2.2.rejected.0123456789abcdef.tmp",
+        "settings.json.rejected.rejected.0123456789abcdef.tmp",
+        "settings.json.2.0123456789abcdef.tmp",
+        "notes.json.2.rejected.0123456789abcdef.tmp",
     };
     for (const auto& name : stale) {
         plant(directory / name);
