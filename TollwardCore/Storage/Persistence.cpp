@@ -11,9 +11,10 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <mutex>
-#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "TollwardCore/Foundation/Utf8.hpp"
@@ -191,10 +192,11 @@ std::string shown(const fs::path& path) {
 }
 
 // The paths whose last read failed for a passing reason: a save must not replace what that read
-// could not see. Saves run on a background thread too.
+// could not see. Each says whether a skipped save was logged yet. Saves run on a background
+// thread too.
 struct Holds {
     std::mutex lock;
-    std::set<fs::path> paths;
+    std::map<fs::path, bool> paths;
 };
 
 Holds& holds() {
@@ -205,7 +207,7 @@ Holds& holds() {
 void hold(const fs::path& path) {
     Holds& h = holds();
     const std::lock_guard guard(h.lock);
-    h.paths.insert(path);
+    h.paths.try_emplace(path, false);
 }
 
 void release(const fs::path& path) {
@@ -214,10 +216,17 @@ void release(const fs::path& path) {
     h.paths.erase(path);
 }
 
-bool isHeld(const fs::path& path) {
+enum class Held { no, firstSkip, again };
+
+// Whether a save of the path must be skipped, and whether for the first time.
+Held skipsSave(const fs::path& path) {
     Holds& h = holds();
     const std::lock_guard guard(h.lock);
-    return h.paths.contains(path);
+    const auto found = h.paths.find(path);
+    if (found == h.paths.end()) {
+        return Held::no;
+    }
+    return std::exchange(found->second, true) ? Held::again : Held::firstSkip;
 }
 
 // Renames without ever replacing an existing name; false with errno set otherwise (EEXIST when
@@ -471,9 +480,11 @@ void saveBytes(std::string_view contents, std::string_view name, const fs::path&
     if (!isPlainFileName(name)) {
         return;
     }
-    if (isHeld(directory / name)) {
-        TollwardLog::storage.info("skipped saving " + shown(directory / name) +
-                                  ": its last read failed, so it is left as it is");
+    if (const Held held = skipsSave(directory / name); held != Held::no) {
+        if (held == Held::firstSkip) {
+            TollwardLog::storage.info("not saving " + shown(directory / name) +
+                                      " while its last read failed, so it is left as it is");
+        }
         return;
     }
     if (!prepare(directory)) {

@@ -488,7 +488,14 @@ TEST_F(PersistenceWithoutDescriptorsTests, AFailedReadLeavesTheFileAndHoldsItsSa
     Persistence::save(Json::Ordered(1), name, directory);
     Persistence::saveBytes("2", name, directory);
     EXPECT_EQ(fileText(directory / name), month);
-    EXPECT_TRUE(anyMentions(storageLog(), {"skipped", name}));
+    // Said once, not at every periodic save.
+    const auto log = storageLog();
+    EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                            [](const std::string& line) {
+                                return line.find("not saving") != std::string::npos;
+                            }),
+              1);
+    EXPECT_TRUE(anyMentions(log, {"not saving", name}));
     // Only that name in that directory is held.
     Persistence::saveBytes("3", name, temporary.path());
     EXPECT_EQ(fileText(temporary.path() / name), "3");
