@@ -445,6 +445,8 @@ private:
     void signalRequestedTargets(const RequestedTargets& request);
     // Every pid of the app's paused entries, once each, in list order.
     [[nodiscard]] std::vector<std::int32_t> pausedPids(const std::string& app) const;
+    // Saves a new pause of the app at once, then starts its resume shell and saves it with it.
+    void saveNewPause(const std::string& app);
     // Ends the app's pending resume shell, if it has one.
     void endResumeShell(const std::string& app);
     // After the app's paused processes changed: ends its resume shell when none is left, and

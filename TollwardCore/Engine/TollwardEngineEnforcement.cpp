@@ -109,8 +109,7 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
         } else if (request.action == EnforcementAction::suspend) {
             suspended_.emplace_back(app.name, pids, 0, now(), identities);
             touch(EngineField::suspended);
-            scheduleResume(app.name);
-            saveSuspended();
+            saveNewPause(app.name);
         }
         append(TollwardEvent::Kind::enforced,
                app.name + " → " + std::string(label(request.action)) + " (from notification)");
@@ -213,6 +212,13 @@ void TollwardEngine::scheduleResume(const std::string& app, std::int64_t delaySe
         });
         enforcer().resume(due);
     });
+}
+
+void TollwardEngine::saveNewPause(const std::string& app) {
+    // Saved at once, so that a run killed from here on leaves the pause to the next one.
+    saveSuspended();
+    scheduleResume(app);
+    saveSuspended();
 }
 
 void TollwardEngine::endResumeShell(const std::string& app) {

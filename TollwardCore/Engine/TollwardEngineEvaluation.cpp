@@ -160,8 +160,7 @@ void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Sig
                   [&breach](const SuspendedApp& paused) { return paused.app == breach.app; });
     suspended_.push_back(std::move(entry));
     touch(EngineField::suspended);
-    scheduleResume(breach.app);
-    saveSuspended();
+    saveNewPause(breach.app);
 }
 
 void TollwardEngine::sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action,

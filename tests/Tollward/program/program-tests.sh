@@ -223,10 +223,11 @@ main_road_session() {
 
     # Killed without its clean-up while the app is paused, then started in another time zone:
     # the new start resumes the app.
+    wait_for 30 resume_shell_runs || fail "no shell runs to resume the paused app"
     kill -KILL "$program_pid"
     wait_for_program_end
     is_stopped "$sender" || fail "the app did not stay paused after the program was killed"
-    has_resume_shell "$sender" || fail "the killed run left no shell to resume the app"
+    resume_shell_runs || fail "the killed run's shell to resume the app did not stay"
     start_program "$state" third-run Asia/Tokyo
     wait_for 60 is_running "$sender" ||
         fail "a new start in another time zone did not resume the app paused before"
@@ -249,7 +250,8 @@ click_toast_pause() {
     xdotool mousemove --sync $(($2 + 146)) $(($3 + $5 - 50)) click 1
 }
 newer_notification() { [ "$(notification_id "$sender_title" suspend)" -gt "$1" ]; }
-no_resume_shell() { ! has_resume_shell "$sender"; }
+resume_shell_runs() { has_resume_shell "$sender"; }
+no_resume_shell() { ! resume_shell_runs; }
 
 # Root, in fresh network, mount and pid namespaces: the networks, the user, then the session
 # as that user. Every process of the test ends with the pid namespace.

@@ -38,10 +38,12 @@ wait_for() {
 started=""
 displays=""
 track() { started="$started $1"; }
-# Ends each of the given processes and waits for them.
+# Ends each of the given processes and waits for them; a stopped one is continued to take its
+# SIGTERM.
 end_processes() {
     for pid in "$@"; do
         kill "$pid" 2>/dev/null
+        kill -CONT "$pid" 2>/dev/null
     done
     for pid in "$@"; do
         wait "$pid" 2>/dev/null

@@ -442,6 +442,9 @@ protected:
     void TearDown() override { restoreDescriptors(); }
 
     void exhaustDescriptors() {
+        // The sanitizers check a virtual call's type the first time through a pipe of their
+        // own, which they cannot make once no descriptor is left: the log is written once here.
+        LogCategory("test").info("descriptors run out");
         // The lowest free number: any further descriptor would be at least this.
         const int lowestFree = dup(STDERR_FILENO);
         ASSERT_GE(lowestFree, 0);
