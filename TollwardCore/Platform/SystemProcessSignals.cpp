@@ -103,8 +103,9 @@ bool SystemProcessSignals::sendChecked(std::int32_t pid, int signo,
     if (pid < 1) {
         return false;
     }
-    // While the descriptor holds the process, its pid cannot pass to another one: what `isSame`
-    // reads under that pid is the held process, and the signal reaches it or nothing.
+    // The signal goes through the descriptor, so it reaches the held process or nothing: should
+    // that process end and its pid pass on meanwhile, `isSame` reads the newcomer and says no,
+    // and even a yes would not reach it.
     const int held = holdProcess(pid);
     if (held < 0) {
         if (errno == ESRCH) {
