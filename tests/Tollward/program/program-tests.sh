@@ -224,14 +224,16 @@ main_road_session() {
     # Killed without its clean-up while the app is paused, then started in another time zone:
     # the new start resumes the app.
     wait_for 30 resume_shell_runs || fail "no shell runs to resume the paused app"
+    wait_for 30 shell_saved || fail "the shell to resume the paused app was not saved"
     kill -KILL "$program_pid"
     wait_for_program_end
     is_stopped "$sender" || fail "the app did not stay paused after the program was killed"
     resume_shell_runs || fail "the killed run's shell to resume the app did not stay"
+    left=$(cat "$state/suspended.json")
     start_program "$state" third-run Asia/Tokyo
     wait_for 60 is_running "$sender" ||
         fail "a new start in another time zone did not resume the app paused before"
-    wait_for 30 no_resume_shell || fail "the shell the killed run left still runs"
+    wait_for 30 no_resume_shell || fail "the shell the killed run left still runs; it left $left"
 
     wait_for 90 newer_notification "$second" || fail "no warning after the recovery"
     wait_for 30 toast_window || fail "no toast after the recovery"
@@ -251,6 +253,7 @@ click_toast_pause() {
 }
 newer_notification() { [ "$(notification_id "$sender_title" suspend)" -gt "$1" ]; }
 resume_shell_runs() { has_resume_shell "$sender"; }
+shell_saved() { grep -q '"shell"' "$state/suspended.json"; }
 no_resume_shell() { ! resume_shell_runs; }
 
 # Root, in fresh network, mount and pid namespaces: the networks, the user, then the session
