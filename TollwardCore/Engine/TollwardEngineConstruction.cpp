@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <csignal>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -157,11 +158,14 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
     // Listed as paused, they are tried again when resumed, at stop and at quit, and by a
     // resume shell of this run when their pause is up.
     assign(suspended_, std::move(kept), EngineField::suspended);
+    std::set<std::string> pausedApps;
     for (const SuspendedApp& entry : suspended_) {
-        if (!resumeShells_.contains(entry.app)) {
-            scheduleResume(entry.app, SuspendedApp::secondsLeft(suspended_, entry.app, now(),
-                                                                Enforcer::autoResumeSeconds));
-        }
+        pausedApps.insert(entry.app);
+    }
+    // Once an app, also where no shell could start for it.
+    for (const std::string& app : pausedApps) {
+        scheduleResume(
+            app, SuspendedApp::secondsLeft(suspended_, app, now(), Enforcer::autoResumeSeconds));
     }
     // The earlier run's shells would continue what this run resumed, whose pids may be
     // another's by then, or what it pauses again. One stays only where this run could not start
