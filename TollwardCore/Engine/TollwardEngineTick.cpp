@@ -36,6 +36,8 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");
     }
+    // A start, or a route that drops and returns, is no other network: what was counted stays.
+    ledger_->countOn(status_.interface);
     if (status_.interface != previousInterface) {
         followNetworkChange();
     } else if (timer_ && timerInterval() != armedInterval_) {
@@ -92,7 +94,6 @@ void TollwardEngine::apply(const TickInputs& inputs) {
 }
 
 void TollwardEngine::followNetworkChange() {
-    ledger_->resetAll();
     if (!status_.interface.empty()) {
         append(TollwardEvent::Kind::info, (status_.isMetered ? "📶 " : "🏠 ") + status_.detail);
     }

@@ -45,8 +45,11 @@ std::vector<std::string> arrays(const std::vector<LedgerImage::PidList>& lists) 
 }  // namespace
 
 LedgerImage::LedgerImage(std::vector<Bucket> buckets, std::vector<std::string> labels,
-                         std::vector<PidList> pidLists)
-    : buckets_(std::move(buckets)), labels_(std::move(labels)), pidLists_(std::move(pidLists)) {}
+                         std::vector<PidList> pidLists, std::string interface)
+    : buckets_(std::move(buckets)),
+      labels_(std::move(labels)),
+      pidLists_(std::move(pidLists)),
+      interface_(std::move(interface)) {}
 
 std::string LedgerImage::encode() const {
     const std::vector<std::string> keys = quoted(labels_);
@@ -81,7 +84,12 @@ std::string LedgerImage::encode() const {
         }
         text += "}}";
     }
-    text += "]}";
+    text += "]";
+    if (!interface_.empty()) {
+        text += R"(,"interface":)";
+        text += Json::dump(Json::Ordered(interface_));
+    }
+    text += "}";
     return text;
 }
 

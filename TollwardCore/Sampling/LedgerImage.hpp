@@ -10,9 +10,10 @@
 
 namespace tollward {
 
-// The usage ledger's buckets at one moment, oldest first: the buckets themselves are shared
-// with the ledger, only its tables of labels and pid lists are copied. Cheap to take on the
-// main thread and safe to read on any other.
+// The usage ledger's buckets at one moment, oldest first, with the interface they were counted
+// on ("" when not known, and then not written): the buckets themselves are shared with the
+// ledger, only its tables of labels and pid lists are copied. Cheap to take on the main thread
+// and safe to read on any other.
 class LedgerImage {
 public:
     using PidList = std::vector<std::int32_t>;
@@ -22,7 +23,7 @@ public:
     };
 
     LedgerImage(std::vector<Bucket> buckets, std::vector<std::string> labels,
-                std::vector<PidList> pidLists);
+                std::vector<PidList> pidLists, std::string interface);
 
     [[nodiscard]] const std::vector<Bucket>& buckets() const noexcept { return buckets_; }
     [[nodiscard]] const std::string& label(const LedgerBucket::Entry& entry) const {
@@ -41,6 +42,7 @@ private:
     std::vector<Bucket> buckets_;
     std::vector<std::string> labels_;
     std::vector<PidList> pidLists_;
+    std::string interface_;
 };
 
 }  // namespace tollward

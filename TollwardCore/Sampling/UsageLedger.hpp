@@ -43,15 +43,18 @@ public:
         bool operator==(const Bucket&) const = default;
     };
 
-    // The buckets alone, oldest first: what "ledger.json" holds. Counters are never stored, so
-    // a restored ledger lays a fresh baseline before it counts again.
+    // The buckets alone, oldest first, and the interface they were counted on: what
+    // "ledger.json" holds. Counters are never stored, so a restored ledger lays a fresh baseline
+    // before it counts again.
     struct Snapshot {
         std::vector<Bucket> buckets;
+        // "" where it is not known: a file written before the interface was kept.
+        std::string interface;
 
         // The text of "ledger.json".
         [[nodiscard]] std::string encode() const;
-        // Every key is required; a missing key or a value of the wrong type or range anywhere
-        // rejects the whole snapshot.
+        // Every key but "interface" is required; a missing key or a value of the wrong type or
+        // range anywhere rejects the whole snapshot.
         [[nodiscard]] static std::optional<Snapshot> fromJson(const Json::Value& value);
         [[nodiscard]] static std::optional<Snapshot> decode(std::string_view text);
 
@@ -98,8 +101,14 @@ public:
     // Takes the snapshot's buckets, drops those outside the retention at `now` and forgets the
     // counters, so the next `ingest` only lays a baseline.
     void restore(const Snapshot& snapshot, Date now);
-    // Forgets counters and buckets: another network.
+    // Forgets counters and buckets.
     void resetAll();
+    // The interface the buckets were counted on; "" until one is known.
+    [[nodiscard]] const std::string& interface() const noexcept { return interface_; }
+    // Counts on `interface` from here on. A move from the interface counted on to another named
+    // one is another network: counters and buckets are forgotten, and true is returned. No
+    // route (an empty name) changes nothing, so a hotspot that drops and returns keeps its usage.
+    bool countOn(const std::string& interface);
     // Forgets the counters but keeps what was counted: a pause in sampling.
     void resetBaseline();
 
@@ -171,6 +180,7 @@ private:
     // The buckets' times never go down, so every window is a run of the newest buckets.
     bool indexed_ = true;
     std::uint32_t nextSequence_ = 0;
+    std::string interface_;
 };
 
 }  // namespace tollward

@@ -1,4 +1,4 @@
-// The ledger's bucket list as "ledger.json", and the two resets.
+// The ledger's bucket list as "ledger.json", the resets and the network it counts on.
 #include <limits>
 #include <memory>
 #include <utility>
@@ -53,10 +53,12 @@ std::string UsageLedger::Snapshot::encode() const {
 std::optional<UsageLedger::Snapshot> UsageLedger::Snapshot::fromJson(const Json::Value& value) {
     Json::ObjectReader reader(value);
     const auto* list = reader.requiredArray("buckets");
+    auto interface = reader.optionalString("interface");
     if (!reader.ok() || list == nullptr) {
         return std::nullopt;
     }
     Snapshot snapshot;
+    snapshot.interface = std::move(interface).value_or("");
     snapshot.buckets.reserve(list->size());
     for (const auto& element : *list) {
         auto bucket = bucketFromJson(element);
@@ -76,6 +78,7 @@ std::optional<UsageLedger::Snapshot> UsageLedger::Snapshot::decode(std::string_v
 UsageLedger::Snapshot UsageLedger::snapshot() const {
     const LedgerImage now = image();
     Snapshot copy;
+    copy.interface = interface_;
     copy.buckets.reserve(now.buckets().size());
     for (const auto& bucket : now.buckets()) {
         Bucket& published = copy.buckets.emplace_back(Bucket{bucket.at, {}, {}});
@@ -99,11 +102,12 @@ LedgerImage UsageLedger::image() const {
     for (const auto& kept : buckets_) {
         shared.push_back({kept.at, kept.bucket});
     }
-    return {std::move(shared), labels_.values(), pidLists_.values()};
+    return {std::move(shared), labels_.values(), pidLists_.values(), interface_};
 }
 
 void UsageLedger::restore(const Snapshot& snapshot, Date now) {
     clearBuckets();
+    interface_ = snapshot.interface;
     for (const auto& bucket : snapshot.buckets) {
         LedgerBucket kept;
         // Both maps are sorted by app: one pass takes the apps of either.
@@ -143,6 +147,18 @@ void UsageLedger::resetAll() {
     clearBuckets();
     rebuildIndex();
     resetBaseline();
+}
+
+bool UsageLedger::countOn(const std::string& interface) {
+    if (interface.empty() || interface == interface_) {
+        return false;
+    }
+    const bool moved = !interface_.empty();
+    interface_ = interface;
+    if (moved) {
+        resetAll();
+    }
+    return moved;
 }
 
 void UsageLedger::resetBaseline() {

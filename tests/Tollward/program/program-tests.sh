@@ -16,8 +16,8 @@
 #   main-road  (root) in network namespaces of the test's own, where the default route goes
 #              through a phone-hotspot gateway: an app of an ordinary user that sends too much
 #              to a far host is warned about (toast and notification), paused from the
-#              notification, listed as paused, and resumed by Quit; after a new start it is
-#              paused from the toast; the program is killed, and a start in another time zone
+#              notification, listed as paused, and resumed by Quit; a new start keeps the
+#              usage counted before it, and the app is paused from the toast; the program is killed, and a start in another time zone
 #              resumes the app and ends the resume shell the killed run left; paused from the
 #              toast again, it is resumed by SIGTERM, its ledger saved up to the end, and no
 #              resume shell is left
@@ -92,6 +92,18 @@ check_ledger_saved_to_the_end() {
         fail "the newest pass of the saved ledger is more than 10 s older than SIGTERM"
     grep -q '"TrafficSender":' "$state/ledger.json" ||
         fail "the ledger saved at the end lost the sender's traffic"
+}
+
+# The first bucket of the saved ledger that counted the sender, as written.
+sender_bucket() {
+    grep -o '{"at":[-0-9.e+]*,"usage":{[^}]*"TrafficSender":[0-9]*' "$state/ledger.json" |
+        head -n 1
+}
+# The saved ledger holds a pass made at or after the Unix time $1.
+ledger_saved_since() {
+    newest=$(grep -o '"at":[-0-9.e+]*' "$state/ledger.json" | tail -n 1 | cut -d: -f2)
+    [ -n "$newest" ] &&
+        awk -v at="$newest" -v since="$1" 'BEGIN { exit !(at + 978307200 >= since) }'
 }
 
 desktop_session() {
@@ -213,8 +225,15 @@ main_road_session() {
     [ "$program_status" -eq 0 ] || fail "Quit ended the program with status $program_status"
     wait_for 10 is_running "$sender" || fail "Quit did not resume the paused app"
     [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after Quit"
+    counted=$(sender_bucket)
+    [ -n "$counted" ] || fail "the ledger saved at Quit holds none of the sender's traffic"
 
+    restarted_at=$(date +%s)
     start_program "$state" second-run America/New_York
+    # A start on the same network keeps what was counted before it.
+    wait_for 60 ledger_saved_since "$restarted_at" || fail "the new start saved no pass of its own"
+    grep -qF "$counted" "$state/ledger.json" ||
+        fail "a start on the same network threw away the usage counted before it"
     wait_for 90 newer_notification "$first" || fail "no warning after a new start"
     second=$(notification_id "$sender_title" suspend)
     wait_for 30 toast_window || fail "no toast after a new start"

@@ -42,20 +42,49 @@ void apply(TollwardEngine& engine, const TickInputs& inputs) {
     EngineTestAccess::apply(engine, inputs);
 }
 
-TEST(TollwardEngineTickTests, ANewInterfaceStartsTheLedgerAfreshAndIsAnnounced) {
+// What was counted outlives a restart on the interface it was counted on, and a file of the
+// previous version, which names none, counts as counted on the first route seen.
+TEST(TollwardEngineTickTests, ARestartKeepsWhatWasCountedUnlessTheInterfaceChanged) {
+    struct Case {
+        std::string savedOn;
+        std::string firstRoute;
+        std::uint64_t kept;
+    };
+    for (const Case& each : std::vector<Case>{
+             {"en0", "en0", 500}, {"", "en0", 500}, {"en5", "en0", 0}, {"en0", "", 500}}) {
+        EngineHarness harness;
+        const Date now = harness.clock.now();
+        UsageLedger::Snapshot saved;
+        saved.buckets.push_back({now.adding(-10), {{"Mail", 500}}, {{"Mail", {101}}}});
+        saved.interface = each.savedOn;
+        Persistence::saveBytes(saved.encode(), Persistence::ledgerFile, harness.directory.path());
+        const auto engine = EngineBuilder().running(true).build(harness);
+        apply(*engine, fullPass(each.firstRoute));
+        EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), each.kept)
+            << "saved on " << each.savedOn << ", first route " << each.firstRoute;
+        harness.advance(30);
+        apply(*engine, fullPass(each.firstRoute));
+        harness.executor.runUntilIdle();
+        const auto written =
+            Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode,
+                              harness.directory.path())
+                .value();
+        UsageLedger reread(3600, 5, CountDirection::both);
+        reread.restore(written, harness.clock.now());
+        EXPECT_EQ(reread.total("Mail", 3600, harness.clock.now()), each.kept);
+        EXPECT_EQ(written.interface, each.firstRoute.empty() ? each.savedOn : each.firstRoute);
+    }
+}
+
+// A hotspot that drops for a pass and returns is the same network; another interface is not.
+TEST(TollwardEngineTickTests, OnlyAMoveToAnotherInterfaceStartsTheLedgerAfresh) {
     EngineHarness harness;
     const Date now = harness.clock.now();
-    UsageLedger::Snapshot saved;
-    saved.buckets.push_back({now.adding(-10), {{"Mail", 500}}, {{"Mail", {101}}}});
-    Persistence::saveBytes(saved.encode(), Persistence::ledgerFile, harness.directory.path());
     const auto engine = EngineBuilder().running(true).build(harness);
-    ASSERT_THAT(engine->usage(), IsEmpty());
-    ASSERT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 500u);
-
     TickInputs timedOut = fullPass();
     timedOut.timedOutCommands = {"/usr/bin/nettop", "/bin/ps"};
     apply(*engine, timedOut);
-    EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 0u);
+    EngineTestAccess::recordUsage(*engine, now, {{"Mail", 700, {101}}});
     EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(5.0));
     // Time-outs first, in the order they happened.
     EXPECT_THAT(eventMessages(*engine),
@@ -64,13 +93,16 @@ TEST(TollwardEngineTickTests, ANewInterfaceStartsTheLedgerAfreshAndIsAnnounced) 
     EXPECT_EQ(engine->events()[2].kind, TollwardEvent::Kind::warning);
     EXPECT_EQ(engine->events()[0].kind, TollwardEvent::Kind::info);
 
-    // Losing the route resets the ledger too, but there is nothing to announce.
-    EngineTestAccess::recordUsage(*engine, now, {{"Mail", 700, {101}}});
+    // Losing the route has nothing to announce and forgets nothing.
     apply(*engine, fullPass(""));
-    EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 0u);
     EXPECT_EQ(engine->events().size(), 3u);
-    apply(*engine, passOn("en0", false, false));
-    EXPECT_EQ(eventMessages(*engine).back(), "🏠 en0 · home");
+    apply(*engine, fullPass());
+    EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 700u);
+
+    apply(*engine, fullPass(""));
+    apply(*engine, passOn("en5", false, false));
+    EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Mail", 60, now), 0u);
+    EXPECT_EQ(eventMessages(*engine).back(), "🏠 en5 · home");
     EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(30.0));
 }
 

@@ -143,18 +143,18 @@ TEST(TollwardEngineWatchingTests, OnlyARealAnswerOfNoRouteCountsAsAChangeOfNetwo
     const struct {
         const char* name;
         std::function<void(ScriptedCommandRunner&)> between;
-        bool historyKept;
+        const char* interface;
         std::vector<std::string> events;
     } cases[] = {
         {"the lookup timed out",
          [](ScriptedCommandRunner& commands) { commands.timeOut(tools.route); },
-         true,
+         "en0",
          {"route 超时未返回，本轮采样已跳过"}},
         {"no default route",
          [&routeQuery](ScriptedCommandRunner& commands) {
              commands.answer(tools.route, routeQuery, fixture("network/route-offline.txt"));
          },
-         false,
+         "",
          {hotspotEvent}},
     };
     for (const auto& c : cases) {
@@ -169,12 +169,11 @@ TEST(TollwardEngineWatchingTests, OnlyARealAnswerOfNoRouteCountsAsAChangeOfNetwo
 
         c.between(harness.commands);
         harness.advance(5.0);
+        // Either way the usage stays: the route came back on the same interface.
         const std::uint64_t chrome =
             EngineTestAccess::ledger(*engine).total("Google Chrome", 3600, harness.clock.now());
-        EXPECT_EQ(chrome, c.historyKept ? 2'061'000u : 0u);
-        if (c.historyKept) {
-            EXPECT_EQ(engine->status().interface, "en0");
-        }
+        EXPECT_EQ(chrome, 2'061'000u);
+        EXPECT_EQ(engine->status().interface, c.interface);
 
         harness.commands.timeOut(tools.route, false);
         machine.hotspot();

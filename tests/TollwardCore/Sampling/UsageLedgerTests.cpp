@@ -233,16 +233,55 @@ TEST_F(UsageLedgerTests, AnEmptyLedgerHasNoUsage) {
     EXPECT_EQ(ledger.total("curl", 3600, Date(0)), 0u);
 }
 
+// Only a move from the interface counted on to another named one forgets what was counted.
+TEST_F(UsageLedgerTests, OnlyAnotherNamedInterfaceIsAnotherNetwork) {
+    struct Case {
+        std::string restoredOn;
+        std::vector<std::string> route;
+        bool kept;
+    };
+    const std::vector<Case> cases{
+        {"en0", {"en0"}, true},
+        {"en0", {"en5"}, false},
+        // A file of the previous version: counted on the interface of the first route.
+        {"", {"en5"}, true},
+        {"en0", {"", "en0"}, true},
+        {"en0", {"en0", "", "en0"}, true},
+        {"en0", {"en0", "", "en5"}, false},
+        {"", {"", "en0", "en5"}, false},
+    };
+    UsageLedger::Snapshot saved;
+    saved.buckets.push_back({Date(10), {{"Mail", 500}}, {{"Mail", {101}}}});
+    for (const Case& each : cases) {
+        saved.interface = each.restoredOn;
+        UsageLedger ledger(3600, 5, CountDirection::both);
+        ledger.restore(saved, Date(12));
+        bool forgot = false;
+        for (const std::string& interface : each.route) {
+            forgot = ledger.countOn(interface) || forgot;
+        }
+        const std::string named = each.route.back().empty() ? each.restoredOn : each.route.back();
+        EXPECT_EQ(ledger.total("Mail", 3600, Date(12)), each.kept ? 500u : 0u)
+            << each.restoredOn << " then " << ::testing::PrintToString(each.route);
+        EXPECT_EQ(forgot, !each.kept);
+        EXPECT_EQ(ledger.snapshot().interface, named);
+    }
+}
+
 TEST_F(UsageLedgerTests, SnapshotSurvivesTheStateFileAndRestoresWithoutCounting) {
     testing::TemporaryDirectory directory;
     UsageLedger ledger(3600, 5, CountDirection::both);
     ingest(ledger, 0, {});
     ingest(ledger, 5, {sample(200, "b", 60, 40)});
     ingest(ledger, 10, {sample(100, "a", 7, 0), sample(101, "c", 3, 0), sample(200, "b", 60, 40)});
+    ledger.countOn("en0");
     const auto snapshot = ledger.snapshot();
     ASSERT_EQ(snapshot.buckets.size(), 3u);
-    EXPECT_EQ(UsageLedger::Snapshot{{snapshot.buckets[2]}}.encode(),
+    EXPECT_EQ((UsageLedger::Snapshot{{snapshot.buckets[2]}, ""}.encode()),
               R"({"buckets":[{"at":10.0,"usage":{"Safari":10},"pids":{"Safari":[100,101]}}]})");
+    EXPECT_EQ((UsageLedger::Snapshot{{snapshot.buckets[2]}, "en0"}.encode()),
+              R"({"buckets":[{"at":10.0,"usage":{"Safari":10},"pids":{"Safari":[100,101]}}],)"
+              R"("interface":"en0"})");
 
     Persistence::saveBytes(snapshot.encode(), Persistence::ledgerFile, directory.path());
     const auto loaded =
