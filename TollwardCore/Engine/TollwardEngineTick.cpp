@@ -47,6 +47,8 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     if (!status_.isMetered) {
         forgetBudgetBaseline();
     }
+    // Also while nothing is sampled: a paused process that ended must not stay named.
+    pruneSuspended();
 
     if (!inputs.sampled) {
         // The next sampled pass lays new baselines instead of counting across the pause.
@@ -88,7 +90,6 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     }
     expireMutes(at);
     evaluate(table, at);
-    pruneSuspended();
     refreshBudget(at);
     persistIfDue(at);
 }

@@ -409,26 +409,31 @@ std::size_t openDescriptors() {
                       std::filesystem::directory_iterator()));
 }
 
-// A paused app that ends goes at the next tick with what was held for it: no descriptor stays
-// open, and no resume shell is left to continue its pid once another process has it.
+// A paused app that ends goes at the next pass with what was held for it, also a pass that
+// samples nothing (off the hotspot with metered routes only): no descriptor stays open, and no
+// resume shell is left to continue its pid once another process has it.
 TEST(TollwardEngineEnforcementTests, APausedProcessThatEndsLeavesNoDescriptorAndNoShell) {
-    RealProcesses real;
-    const auto engine = real.makeEngine();
-    const std::size_t before = openDescriptors();
-    engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
-    real.harness.executor.runUntilIdle();
-    ASSERT_TRUE(waitFor([&real] { return real.isStopped(); }, std::chrono::seconds(30)));
-    ASSERT_TRUE(
-        waitFor([&real] { return real.resumeShellProcesses() == 2; }, std::chrono::seconds(30)));
+    for (const bool sampled : {true, false}) {
+        SCOPED_TRACE(sampled ? "a pass that samples" : "a pass at home that samples nothing");
+        RealProcesses real;
+        const auto engine = real.makeEngine();
+        const std::size_t before = openDescriptors();
+        engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+        real.harness.executor.runUntilIdle();
+        ASSERT_TRUE(waitFor([&real] { return real.isStopped(); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(waitFor([&real] { return real.resumeShellProcesses() == 2; },
+                            std::chrono::seconds(30)));
 
-    ASSERT_EQ(::kill(real.child.pid(), SIGKILL), 0);
-    ASSERT_TRUE(real.child.waitForExit());
-    EngineTestAccess::apply(*engine, testing::passOn("en0", true));
+        ASSERT_EQ(::kill(real.child.pid(), SIGKILL), 0);
+        ASSERT_TRUE(real.child.waitForExit());
+        EngineTestAccess::apply(
+            *engine, sampled ? testing::passOn("en0", true) : testing::passOn("en5", false, false));
 
-    EXPECT_TRUE(engine->suspended().empty());
-    EXPECT_TRUE(
-        waitFor([&real] { return real.resumeShellProcesses() == 0; }, std::chrono::seconds(30)));
-    EXPECT_EQ(openDescriptors(), before);
+        EXPECT_TRUE(engine->suspended().empty());
+        EXPECT_TRUE(waitFor([&real] { return real.resumeShellProcesses() == 0; },
+                            std::chrono::seconds(30)));
+        EXPECT_EQ(openDescriptors(), before);
+    }
 }
 
 // A run killed while an app is paused leaves its resume shell behind. The next run takes the app
