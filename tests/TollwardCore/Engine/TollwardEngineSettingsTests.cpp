@@ -5,6 +5,7 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/BudgetStore.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
@@ -16,6 +17,7 @@ namespace {
 using testing::CallCounter;
 using testing::EngineBuilder;
 using testing::EngineHarness;
+using testing::MB;
 
 const MeteredStatus hotspot{true, "en5", "Personal hotspot"};
 const MeteredStatus homeWifi{false, "en0", "Wi-Fi"};
@@ -74,6 +76,34 @@ TEST(TollwardEngineSettingsTests, RulesSetTheLedgerRetention) {
     settings.setRules(rules);
     engine->setSettings(settings);
     EXPECT_EQ(EngineTestAccess::ledger(*engine).retentionSeconds(), 4 * 3600.0);
+}
+
+TEST(TollwardEngineSettingsTests, SwitchingProfilesAndBackKeepsWhatTheLongRuleCounts) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    const std::string home = engine->settings().activeProfile().id;
+    engine->editSettings([](TollwardSettings& settings) {
+        auto rules = settings.rules();
+        rules[1].windowSeconds = 6 * 3600.0;
+        settings.setRules(rules);
+    });
+    const Date start = harness.clock.now();
+    EngineTestAccess::recordUsage(*engine, start, {{"Sync", 228 * MB, {4242}}});
+    EngineTestAccess::recordUsage(*engine, start.adding(1800), {{"Sync", 12 * MB, {4242}}});
+    const UsageLedger& ledger = EngineTestAccess::ledger(*engine);
+
+    // An hour later a minute on a profile whose rules reach back an hour, then back.
+    harness.advance(3660.0);
+    const std::string travel = engine->addProfile("Travel");
+    harness.advance(60.0);
+    engine->selectProfile(home);
+    EXPECT_EQ(ledger.total("Sync", 6 * 3600.0, harness.clock.now()), 240 * MB);
+
+    // Once no profile has the long rule, the ledger keeps the hour alone again.
+    engine->selectProfile(travel);
+    engine->deleteProfile(home);
+    EXPECT_EQ(ledger.retentionSeconds(), 3600.0);
+    EXPECT_EQ(ledger.total("Sync", 6 * 3600.0, harness.clock.now()), 12 * MB);
 }
 
 TEST(TollwardEngineSettingsTests, PlanChangesReachTheBudgetWithTheCycleDayClamped) {
