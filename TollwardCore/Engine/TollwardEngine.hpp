@@ -341,8 +341,10 @@ private:
     // TollwardEngineConstruction.cpp
     // Fills the state from the state files; says whether the settings file needs rewriting.
     [[nodiscard]] bool readStateFiles();
+    // The profile's budget file, or a fresh store for its plan; an offset of an earlier
+    // version's file, which has no date, counts as made at `now`.
     [[nodiscard]] static BudgetStore readBudget(const PlanProfile& profile,
-                                                const std::filesystem::path& directory);
+                                                const std::filesystem::path& directory, Date now);
     // Resumes the apps a run that ended without its clean-up left paused, each process only
     // while it is still the one paused. Processes whose start time could not be read stay
     // listed, so they are tried again rather than forgotten, under a resume shell of this run
@@ -382,7 +384,11 @@ private:
 
     // TollwardEngineSettings.cpp
     void applySettings(const TollwardSettings& previous);
+    // Recomputes the budget statuses at `at`, after ending a calibration of an earlier cycle.
     void refreshBudget(Date at);
+    // A calibration belongs to the cycle it was made in: once a later cycle has begun, its
+    // offset is set back to 0, so the new cycle counts only what its own days recorded.
+    void endEarlierCycleCalibration(Date at);
     void setBudgetStorage(BudgetStore store);
     void swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming);
     // Writes the budget store as the file of that name at once.

@@ -94,7 +94,7 @@ bool TollwardEngine::readStateFiles() {
         rewriteSettings = !settings_.onboarded;
         settings_.onboarded = true;
     }
-    budgetStorage_ = readBudget(settings_.activeProfile(), directory);
+    budgetStorage_ = readBudget(settings_.activeProfile(), directory, now());
     ledger_ = std::make_unique<UsageLedger>(settings_.requiredRetention(), settings_.sampleInterval,
                                             settings_.direction);
     if (const auto snapshot =
@@ -110,9 +110,11 @@ bool TollwardEngine::readStateFiles() {
 
 // A profile without a readable budget file starts an empty one for its plan.
 BudgetStore TollwardEngine::readBudget(const PlanProfile& profile,
-                                       const std::filesystem::path& directory) {
-    return BudgetStore::load(profile.budgetFile, directory)
-        .value_or(BudgetStore(profile.planGB, profile.billingCycleStartDay));
+                                       const std::filesystem::path& directory, Date now) {
+    BudgetStore store = BudgetStore::load(profile.budgetFile, directory)
+                            .value_or(BudgetStore(profile.planGB, profile.billingCycleStartDay));
+    store.dateUndatedCalibration(now);
+    return store;
 }
 
 void TollwardEngine::recoverOrphansFromPreviousRun() {

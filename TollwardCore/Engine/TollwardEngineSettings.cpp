@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/TollwardLog.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
 
@@ -64,10 +66,24 @@ void TollwardEngine::applySettings(const TollwardSettings& previous) {
 }
 
 void TollwardEngine::refreshBudget(Date at) {
+    endEarlierCycleCalibration(at);
     assign(budgetStatus_, std::optional(budgetStorage_.status(at, dependencies_.calendar)),
            EngineField::budgetStatus);
     assign(dailyStatus_, std::optional(budgetStorage_.dailyStatus(at, dependencies_.calendar)),
            EngineField::dailyStatus);
+}
+
+void TollwardEngine::endEarlierCycleCalibration(Date at) {
+    if (!budgetStorage_.calibrationPrecedesCycle(at, dependencies_.calendar)) {
+        return;
+    }
+    TollwardLog::storage.info("calibration offset of " +
+                              std::to_string(budgetStorage_.calibrationOffsetBytes) +
+                              " bytes set back to 0 — it was made in an earlier billing cycle");
+    BudgetStore budget = budgetStorage_;
+    budget.clearCalibration();
+    assign(budgetStorage_, std::move(budget), EngineField::budget);
+    saveBudget(settings_.activeProfile().budgetFile);
 }
 
 void TollwardEngine::setBudgetStorage(BudgetStore store) {
@@ -94,8 +110,7 @@ void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change)
 
 void TollwardEngine::swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming) {
     saveBudget(outgoing.budgetFile);
-    BudgetStore store =
-        BudgetStore::load(incoming.budgetFile, stateDirectory()).value_or(BudgetStore());
+    BudgetStore store = readBudget(incoming, stateDirectory(), now());
     store.planGB = incoming.planGB;
     store.billingCycleStartDay = BudgetStore::validCycleDay(incoming.billingCycleStartDay);
     // The next counter reading starts a baseline of its own instead of being charged here.

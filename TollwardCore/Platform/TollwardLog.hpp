@@ -27,7 +27,7 @@ namespace TollwardLog {
 
 inline constexpr LogCategory shell{"shell"};
 inline constexpr LogCategory sampling{"sampling"};
-// State files that could not be read or written.
+// State files that could not be read or written, and values the program set back in them.
 inline constexpr LogCategory storage{"storage"};
 // What keeps the program from sending requests at all.
 inline constexpr LogCategory network{"network"};

@@ -262,6 +262,22 @@ void BudgetStore::calibrate(std::uint64_t actualUsedBytes, Date now, const Calen
                                      ? int64Min
                                      : -static_cast<std::int64_t>(shortfall);
     }
+    calibratedAt = now;
+}
+
+void BudgetStore::clearCalibration() noexcept {
+    calibrationOffsetBytes = 0;
+    calibratedAt.reset();
+}
+
+bool BudgetStore::calibrationPrecedesCycle(Date now, const Calendar& calendar) const {
+    return calibrationOffsetBytes != 0 && calibratedAt && *calibratedAt < cycleStart(now, calendar);
+}
+
+void BudgetStore::dateUndatedCalibration(Date now) noexcept {
+    if (calibrationOffsetBytes != 0 && !calibratedAt) {
+        calibratedAt = now;
+    }
 }
 
 Json::Ordered BudgetStore::toJson() const {
@@ -277,6 +293,9 @@ Json::Ordered BudgetStore::toJson() const {
     object["billingCycleStartDay"] = billingCycleStartDay;
     object["days"] = std::move(dayList);
     object["calibrationOffsetBytes"] = calibrationOffsetBytes;
+    if (calibratedAt) {
+        object["calibratedAt"] = Json::finite(calibratedAt->secondsSince2001());
+    }
     if (interfaceBaseline) {
         Json::Ordered baseline = Json::Ordered::object();
         baseline["interface"] = interfaceBaseline->interface;
@@ -297,6 +316,7 @@ std::optional<BudgetStore> BudgetStore::fromJson(const Json::Value& value) {
     const auto cycleDay = reader.optionalInt64("billingCycleStartDay");
     const Json::Value* dayList = reader.optionalArray("days");
     const auto offset = reader.optionalInt64("calibrationOffsetBytes");
+    const auto calibrated = reader.optionalDouble("calibratedAt");
     const Json::Value* baselineObject = reader.optionalObject("interfaceBaseline");
     const auto gaps = reader.optionalInt64("unmeasuredGaps");
     const auto lastGap = reader.optionalDouble("lastUnmeasuredGapAt");
@@ -331,8 +351,12 @@ std::optional<BudgetStore> BudgetStore::fromJson(const Json::Value& value) {
     if (lastGap) {
         lastGapAt = Date(*lastGap);
     }
-    return BudgetStore(planGB.value_or(30.0), cycleDay.value_or(1), std::move(days),
-                       offset.value_or(0), std::move(baseline), gaps.value_or(0), lastGapAt);
+    BudgetStore store(planGB.value_or(30.0), cycleDay.value_or(1), std::move(days),
+                      offset.value_or(0), std::move(baseline), gaps.value_or(0), lastGapAt);
+    if (calibrated) {
+        store.calibratedAt = Date(*calibrated);
+    }
+    return store;
 }
 
 std::optional<BudgetStore> BudgetStore::decode(std::string_view text) {

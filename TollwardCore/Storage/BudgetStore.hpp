@@ -39,6 +39,9 @@ struct BudgetStore {
     std::int64_t billingCycleStartDay = 1;
     std::vector<DayUsage> days;  // one entry a day, new days at the end
     std::int64_t calibrationOffsetBytes = 0;
+    // When the offset was set: it belongs to the cycle of that moment. Absent when never
+    // calibrated, and in a file of an earlier version until the engine dates its offset.
+    std::optional<Date> calibratedAt;
     std::optional<InterfaceReading> interfaceBaseline;
     std::int64_t unmeasuredGaps = 0;  // restarts with the first gap of each cycle
     std::optional<Date> lastUnmeasuredGapAt;
@@ -79,8 +82,15 @@ struct BudgetStore {
     // The gap count when the last gap lies in the cycle of `at`, else 0.
     [[nodiscard]] std::int64_t unmeasuredGapsInCycle(Date at, const Calendar& calendar) const;
 
-    // Lines the cycle's recorded bytes up with the carrier's figure.
+    // Lines the cycle's recorded bytes up with the carrier's figure, for the cycle of `now`.
     void calibrate(std::uint64_t actualUsedBytes, Date now, const Calendar& calendar);
+    void clearCalibration() noexcept;
+    // True when an offset is set that was made before the cycle of `now` began: the carrier's
+    // figure it matched was that cycle's, and the cycle of `now` counts from its own days.
+    [[nodiscard]] bool calibrationPrecedesCycle(Date now, const Calendar& calendar) const;
+    // An offset without a date comes from a file of an earlier version; it counts as made at
+    // `now`, so it stays for the cycle the file is read in.
+    void dateUndatedCalibration(Date now) noexcept;
 
     // The budget file's form, keys in their documented order.
     [[nodiscard]] Json::Ordered toJson() const;

@@ -94,9 +94,11 @@ void TollwardSettings::setRules(std::vector<TollwardRule> rules) {
 
 double TollwardSettings::requiredRetention() const {
     double largest = minimumRetention;
-    for (const auto& rule : rules()) {
-        if (rule.enabled && rule.windowSeconds > largest) {
-            largest = rule.windowSeconds;
+    for (const auto& profile : profiles) {
+        for (const auto& rule : profile.rules) {
+            if (rule.enabled && rule.windowSeconds > largest) {
+                largest = rule.windowSeconds;
+            }
         }
     }
     return largest;

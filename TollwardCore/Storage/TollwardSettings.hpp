@@ -67,7 +67,8 @@ struct TollwardSettings {
     [[nodiscard]] const std::vector<TollwardRule>& rules() const;
     void setRules(std::vector<TollwardRule> rules);
 
-    // How long the usage ledger keeps buckets: the largest enabled window, at least an hour.
+    // How long the usage ledger keeps buckets: the largest enabled window of any profile, at
+    // least an hour, so that a switch of profile prunes nothing another profile still counts.
     [[nodiscard]] double requiredRetention() const;
     // The window of the usage list: the smallest enabled window, or 60 s when none is enabled.
     [[nodiscard]] double primaryWindow() const;

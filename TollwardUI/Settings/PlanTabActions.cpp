@@ -123,7 +123,7 @@ void PlanTab::match() {
 }
 
 void PlanTab::clearCalibration() {
-    engine_.editBudget([](BudgetStore& budget) { budget.calibrationOffsetBytes = 0; });
+    engine_.editBudget([](BudgetStore& budget) { budget.clearCalibration(); });
     carrierReadingGB_.reset();
     carrier_->clear();
     match_->setEnabled(false);

@@ -150,10 +150,10 @@ TEST(StoreRedactionTests, KeepsExactlyTheRawValuesOfThePersistedEnumerations) {
         "vpn-proxy", "game",     "productivity", "ai",       "other",    "safe",     "caution",
         "avoid",     "reviewed", "generated",    "pack",     "cloud",    "enforced", "asked"};
     EXPECT_EQ(StoreRedaction::allowedValues(), expected);
-    EXPECT_EQ(StoreRedaction::structuralKeys().size(), 70u);
+    EXPECT_EQ(StoreRedaction::structuralKeys().size(), 71u);
     EXPECT_TRUE(StoreRedaction::structuralKeys().contains("totalTollwardedSeconds"));
-    // The resume shell saved with each paused app.
-    for (const char* key : {"shell", "pid", "start"}) {
+    // The resume shell saved with each paused app, and the date of a budget's calibration.
+    for (const char* key : {"shell", "pid", "start", "calibratedAt"}) {
         EXPECT_TRUE(StoreRedaction::structuralKeys().contains(key)) << key;
     }
 }

@@ -17,6 +17,7 @@
 #include "TollwardCore/Storage/SettingsFile.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
 #include "tests/TollwardCore/Engine/SamplingFixture.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/SleepingChild.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -28,7 +29,9 @@ using testing::acceptedSignals;
 using ::testing::ElementsAre;
 using testing::EngineHarness;
 using testing::eventMessages;
+using testing::GB;
 using ::testing::IsEmpty;
+using testing::MB;
 using testing::ScriptedMachine;
 
 const std::string started = "Tollward Pro started · 2 rules";
@@ -128,6 +131,61 @@ TEST(TollwardEngineConstructionTests, ReadsRepairsAndRecoversWhatItFinds) {
         EXPECT_TRUE(engine->isRunning());
         c.check(harness, *engine);
     }
+}
+
+TEST(TollwardEngineConstructionTests, ACalibrationOutlivesARestartOnlyWithinItsCycle) {
+    // The harness starts on 15 March; cycles start on the 1st.
+    EngineHarness harness;
+    auto engine = harness.makeEngine();
+    engine->editBudget([&harness](BudgetStore& budget) {
+        budget.add(100 * MB, harness.clock.now(), Calendar());
+        budget.calibrate(GB, harness.clock.now(), Calendar());
+    });
+    engine.reset();
+
+    harness.advance(86400.0);
+    engine = harness.makeEngine();
+    EXPECT_EQ(engine->budget().calibrationOffsetBytes, static_cast<std::int64_t>(GB - 100 * MB));
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, GB);
+    engine.reset();
+
+    // Not running when April began: the start in April ends March's calibration.
+    harness.advance(20 * 86400.0);
+    engine = harness.makeEngine();
+    EXPECT_EQ(engine->budget().calibrationOffsetBytes, 0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 0u);
+    const auto stored = harness.readJson("budget.json").value();
+    EXPECT_EQ(stored["calibrationOffsetBytes"], 0);
+    EXPECT_FALSE(stored.contains("calibratedAt"));
+    EXPECT_THAT(harness.log.sink().messages("storage"),
+                ElementsAre("calibration offset of " + std::to_string(GB - 100 * MB) +
+                            " bytes set back to 0 — it was made in an earlier billing cycle"));
+}
+
+TEST(TollwardEngineConstructionTests, ABudgetFileOfTheEarlierFormLosesNothing) {
+    // Written before calibrations were dated: its offset counts for the cycle it is read in.
+    const std::string earlier =
+        R"({"planGB": 12.5, "billingCycleStartDay": 1,
+            "days": [{"day": "2024-02-20", "bytes": 5000}, {"day": "2024-03-10", "bytes": 7000}],
+            "calibrationOffsetBytes": 2000,
+            "interfaceBaseline": {"interface": "en5", "totalBytes": 4096, "at": 732188000},
+            "unmeasuredGaps": 2, "lastUnmeasuredGapAt": 732100000})";
+    EngineHarness harness;
+    harness.writeFile("budget.json", earlier);
+    auto engine = harness.makeEngine();
+    BudgetStore expected = BudgetStore::decode(earlier).value();
+    expected.calibratedAt = harness.clock.now();
+    EXPECT_EQ(engine->budget(), expected);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 9000u);
+    EXPECT_EQ(engine->budgetStatus()->unmeasuredGaps, 2);
+    engine->shutdown();
+    EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path()), expected);
+    engine.reset();
+
+    harness.advance(20 * 86400.0);
+    engine = harness.makeEngine();
+    EXPECT_EQ(engine->budget().calibrationOffsetBytes, 0);
+    EXPECT_EQ(engine->budget().days, expected.days);
 }
 
 TEST(TollwardEngineConstructionTests,

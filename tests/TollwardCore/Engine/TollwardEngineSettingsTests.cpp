@@ -1,10 +1,13 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/BudgetStore.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
@@ -14,8 +17,11 @@ namespace tollward {
 namespace {
 
 using testing::CallCounter;
+using ::testing::ElementsAre;
 using testing::EngineBuilder;
 using testing::EngineHarness;
+using testing::GB;
+using testing::MB;
 
 const MeteredStatus hotspot{true, "en5", "Personal hotspot"};
 const MeteredStatus homeWifi{false, "en0", "Wi-Fi"};
@@ -76,6 +82,34 @@ TEST(TollwardEngineSettingsTests, RulesSetTheLedgerRetention) {
     EXPECT_EQ(EngineTestAccess::ledger(*engine).retentionSeconds(), 4 * 3600.0);
 }
 
+TEST(TollwardEngineSettingsTests, SwitchingProfilesAndBackKeepsWhatTheLongRuleCounts) {
+    EngineHarness harness;
+    const auto engine = harness.makeEngine();
+    const std::string home = engine->settings().activeProfile().id;
+    engine->editSettings([](TollwardSettings& settings) {
+        auto rules = settings.rules();
+        rules[1].windowSeconds = 6 * 3600.0;
+        settings.setRules(rules);
+    });
+    const Date start = harness.clock.now();
+    EngineTestAccess::recordUsage(*engine, start, {{"Sync", 228 * MB, {4242}}});
+    EngineTestAccess::recordUsage(*engine, start.adding(1800), {{"Sync", 12 * MB, {4242}}});
+    const UsageLedger& ledger = EngineTestAccess::ledger(*engine);
+
+    // An hour later a minute on a profile whose rules reach back an hour, then back.
+    harness.advance(3660.0);
+    const std::string travel = engine->addProfile("Travel");
+    harness.advance(60.0);
+    engine->selectProfile(home);
+    EXPECT_EQ(ledger.total("Sync", 6 * 3600.0, harness.clock.now()), 240 * MB);
+
+    // Once no profile has the long rule, the ledger keeps the hour alone again.
+    engine->selectProfile(travel);
+    engine->deleteProfile(home);
+    EXPECT_EQ(ledger.retentionSeconds(), 3600.0);
+    EXPECT_EQ(ledger.total("Sync", 6 * 3600.0, harness.clock.now()), 12 * MB);
+}
+
 TEST(TollwardEngineSettingsTests, PlanChangesReachTheBudgetWithTheCycleDayClamped) {
     EngineHarness harness;
     const auto engine = harness.makeEngine();
@@ -107,6 +141,79 @@ TEST(TollwardEngineSettingsTests, WritingTheBudgetSavesTheActiveProfilesFile) {
     });
     EXPECT_EQ(engine->budgetStatus()->usedBytes, 5ull * 1024 * 1024 * 1024);
     EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path()), engine->budget());
+}
+
+// A pass on the hotspot's en0 that read the interface's byte counter at `total`.
+TickInputs hotspotPass(std::uint64_t total) {
+    TickInputs inputs;
+    inputs.status = {true, "en0", "en0 · hotspot"};
+    inputs.sampled = true;
+    inputs.nettopCSV = "";
+    inputs.interfaceCounter = InterfaceCounter{total, 0};
+    return inputs;
+}
+
+std::string calibrationEnded(std::int64_t offset) {
+    return "calibration offset of " + std::to_string(offset) +
+           " bytes set back to 0 — it was made in an earlier billing cycle";
+}
+
+TEST(TollwardEngineSettingsTests, ANewCycleCountsOnlyItsOwnDaysWhateverTheLastCalibration) {
+    // 2024-03-31 23:00 UTC; the plan is 30 GB and its cycles start on the 1st.
+    constexpr Date lastHourOfMarch = Date::fromUnixTime(1711926000.0);
+    const struct {
+        const char* name;
+        std::uint64_t carrier;
+        std::int64_t offset;
+    } cases[] = {
+        {"the carrier counted more", 3 * GB, static_cast<std::int64_t>(3 * GB - 120 * MB)},
+        {"the carrier counted less", 20 * MB, -static_cast<std::int64_t>(100 * MB)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness(lastHourOfMarch);
+        const auto engine = harness.makeEngine();
+        const auto calibrate = [&harness, &engine](std::uint64_t carrier) {
+            engine->editBudget([&harness, carrier](BudgetStore& budget) {
+                budget.calibrate(carrier, harness.clock.now(), Calendar());
+            });
+        };
+        EngineTestAccess::apply(*engine, hotspotPass(0));
+        harness.advance(30 * 60.0);
+        EngineTestAccess::apply(*engine, hotspotPass(120 * MB));
+        harness.advance(11 * 60.0);
+        calibrate(c.carrier);
+        ASSERT_EQ(engine->budget().calibrationOffsetBytes, c.offset);
+        ASSERT_EQ(engine->budgetStatus()->usedBytes, c.carrier);
+
+        // 00:01 on 1 April: the reading across the cycle start is a gap, the next one counts.
+        harness.advance(20 * 60.0);
+        EngineTestAccess::apply(*engine, hotspotPass(130 * MB));
+        harness.advance(60.0);
+        EngineTestAccess::apply(*engine, hotspotPass(154 * MB));
+        EXPECT_EQ(engine->budgetStatus()->usedBytes, 24 * MB);
+        // The whole plan over today and the 29 whole days left.
+        EXPECT_EQ(engine->dailyStatus()->allowanceBytes, GB);
+        EXPECT_EQ(engine->budget().calibrationOffsetBytes, 0);
+        EXPECT_EQ(harness.readJson("budget.json").value()["calibrationOffsetBytes"], 0);
+        EXPECT_THAT(harness.log.sink().messages("storage"),
+                    ElementsAre(calibrationEnded(c.offset)));
+
+        // The next day: what the first day left, over today and the 28 whole days left.
+        harness.advance(86400.0);
+        EngineTestAccess::apply(*engine, hotspotPass(162 * MB));
+        EXPECT_EQ(engine->budgetStatus()->usedBytes, 32 * MB);
+        EXPECT_EQ(engine->dailyStatus()->allowanceBytes, (30 * GB - 24 * MB) / 29);
+
+        // A calibration in this cycle holds for it, and "Clear" ends it.
+        calibrate(c.carrier);
+        harness.advance(60.0);
+        EngineTestAccess::apply(*engine, hotspotPass(170 * MB));
+        EXPECT_EQ(engine->budgetStatus()->usedBytes, c.carrier + 8 * MB);
+        engine->editBudget([](BudgetStore& budget) { budget.clearCalibration(); });
+        EXPECT_EQ(engine->budgetStatus()->usedBytes, 40 * MB);
+        EXPECT_EQ(harness.log.sink().messages("storage").size(), 1u);
+    }
 }
 
 TEST(TollwardEngineSettingsTests, ProfilesAddSelectRenameAndDelete) {

@@ -201,20 +201,48 @@ TEST_F(BudgetCycleTests, DailyAllowanceSpreadsWhatWasLeftAtTheStartOfToday) {
     EXPECT_EQ((DailyBudgetStatus{0, 0}.usedFraction()), 0.0);
 }
 
-TEST_F(BudgetCycleTests, CalibrationMatchesTheCarrierAndCarriesIntoLaterCycles) {
+TEST_F(BudgetCycleTests, CalibrationMatchesTheCarrierForTheCycleItWasMadeIn) {
     BudgetStore store(10, 1);
     store.days = {{key(2026, 5, 31), 999}, {key(2026, 6, 3), 4000}, {key(2026, 6, 9), 1000}};
     const Date now = local(2026, 6, 9, 15);
     store.calibrate(7000, now, calendar);
     EXPECT_EQ(store.calibrationOffsetBytes, 2000);
+    EXPECT_EQ(store.calibratedAt, now);
     EXPECT_EQ(store.status(now, calendar).usedBytes, 7000u);
     store.calibrate(3000, now, calendar);
     EXPECT_EQ(store.calibrationOffsetBytes, -2000);
     EXPECT_EQ(store.status(now, calendar).usedBytes, 3000u);
 
-    store.calibrate(7000, now, calendar);
+    // Up to the last moment of its cycle the calibration holds; from the next cycle's start on
+    // it no longer does, whichever way it corrected.
     store.add(500, local(2026, 7, 2), calendar);
-    EXPECT_EQ(store.status(local(2026, 7, 2, 12), calendar).usedBytes, 2500u);
+    for (const std::uint64_t carrier : {7000u, 3000u}) {
+        store.calibrate(carrier, now, calendar);
+        EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 6, 30, 23, 59, 59), calendar));
+        EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 7, 1), calendar));
+    }
+    store.clearCalibration();
+    EXPECT_EQ(store, BudgetStore(10, 1, store.days));
+    EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 7, 2, 12), calendar));
+    EXPECT_EQ(store.status(local(2026, 7, 2, 12), calendar).usedBytes, 500u);
+}
+
+TEST_F(BudgetCycleTests, AnUndatedOffsetCountsAsMadeWhenItIsDated) {
+    // The form of an earlier version's file: an offset and no date.
+    BudgetStore store(10, 1, {}, 2000);
+    EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 8, 1), calendar));
+    const Date read = local(2026, 6, 9, 15);
+    store.dateUndatedCalibration(read);
+    EXPECT_EQ(store.calibratedAt, read);
+    EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 6, 30, 12), calendar));
+    EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 7, 1, 12), calendar));
+
+    // A dated offset keeps its date; no offset needs none.
+    store.dateUndatedCalibration(local(2026, 7, 1, 12));
+    EXPECT_EQ(store.calibratedAt, read);
+    BudgetStore uncalibrated(10, 1);
+    uncalibrated.dateUndatedCalibration(read);
+    EXPECT_EQ(uncalibrated.calibratedAt, std::nullopt);
 }
 
 }  // namespace

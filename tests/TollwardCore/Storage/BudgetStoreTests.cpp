@@ -158,6 +158,15 @@ TEST_F(BudgetStoreTests, WritesTheDocumentedKeysInOrder) {
               R"("interfaceBaseline":{"interface":"en0","totalBytes":99,"at":1000.5},)"
               R"("unmeasuredGaps":3,"lastUnmeasuredGapAt":2000.0})");
     EXPECT_EQ(BudgetStore::decode(Json::dump(store.toJson())), store);
+
+    // The date of a calibration is written after its offset, only when there is one.
+    store.calibratedAt = Date(1500.25);
+    EXPECT_EQ(Json::dump(store.toJson()),
+              R"({"planGB":12.5,"billingCycleStartDay":9,"days":[{"day":"2026-06-01","bytes":7}],)"
+              R"("calibrationOffsetBytes":-40,"calibratedAt":1500.25,)"
+              R"("interfaceBaseline":{"interface":"en0","totalBytes":99,"at":1000.5},)"
+              R"("unmeasuredGaps":3,"lastUnmeasuredGapAt":2000.0})");
+    EXPECT_EQ(BudgetStore::decode(Json::dump(store.toJson())), store);
 }
 
 TEST_F(BudgetStoreTests, RejectsFilesWithMissingOrMistypedValues) {
@@ -175,6 +184,7 @@ TEST_F(BudgetStoreTests, RejectsFilesWithMissingOrMistypedValues) {
         R"({"interfaceBaseline": {"interface": "en0", "totalBytes": 5}})",
         R"({"interfaceBaseline": {"interface": 0, "totalBytes": 5, "at": 1}})",
         R"({"lastUnmeasuredGapAt": "yesterday"})",
+        R"({"calibratedAt": "yesterday"})",
         R"({"unmeasuredGaps": true})",
         "[]",
         "",

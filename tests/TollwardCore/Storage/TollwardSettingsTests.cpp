@@ -135,6 +135,17 @@ TEST(TollwardSettingsTests, RetentionAndPrimaryWindowFollowTheEnabledRules) {
     }
 }
 
+TEST(TollwardSettingsTests, RetentionCoversTheEnabledRulesOfEveryProfile) {
+    TollwardSettings settings;
+    settings.setRules({rule(60, true)});
+    PlanProfile travel = PlanProfile::makeAdditional("Travel");
+    travel.rules = {rule(7200, true), rule(86400, false)};
+    settings.profiles.push_back(travel);
+    EXPECT_EQ(settings.requiredRetention(), 7200.0);
+    // The usage list still follows the active profile alone.
+    EXPECT_EQ(settings.primaryWindow(), 60.0);
+}
+
 TEST(TollwardSettingsTests, TheUsersPolicyChoiceEndsThePresetSeeding) {
     TollwardSettings settings;
     settings.setPolicy(AppPolicy::never, "git");

@@ -154,6 +154,7 @@ TEST_F(PlanTabTest, MatchAndClearWriteTheBudgetFile) {
     // Nothing was measured yet: the whole capped reading is the offset.
     EXPECT_EQ(harness.readJson("budget.json").value()["calibrationOffsetBytes"],
               static_cast<std::int64_t>(1'000'000 * GB));
+    EXPECT_EQ(engine->budget().calibratedAt, harness.clock.now());
     EXPECT_EQ(tab->carrierReadingGB(), 2'000'000.0);
     const QString adjusted = "Adjusted by +1000000.00 GB this cycle.";
     EXPECT_TRUE(testing::showsText(*tab, adjusted));
@@ -161,6 +162,7 @@ TEST_F(PlanTabTest, MatchAndClearWriteTheBudgetFile) {
     button("Clear")->click();
     testing::settle();
     EXPECT_EQ(harness.readJson("budget.json").value()["calibrationOffsetBytes"], 0);
+    EXPECT_FALSE(harness.readJson("budget.json").value().contains("calibratedAt"));
     EXPECT_EQ(field("Carrier says")->text(), "");
     EXPECT_FALSE(tab->carrierReadingGB());
     EXPECT_FALSE(button("Match")->isEnabled());
