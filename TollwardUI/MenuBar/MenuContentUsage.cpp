@@ -7,8 +7,10 @@
 namespace tollward {
 
 UsageList* MenuContent::makeUsageList() {
-    return new UsageList([this](const std::string& app) { toggle(app); },
-                         [this](const std::string& app) { openDetails(app); });
+    auto* list = new UsageList([this](const std::string& app) { toggle(app); },
+                               [this](const std::string& app) { openDetails(app); });
+    connect(list, &UsageList::released, this, [this] { queued_->request(); });
+    return list;
 }
 
 void MenuContent::refillUsage() {

@@ -2,10 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
+#include "TollwardUI/Kit/PointerHover.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/SymbolLabel.hpp"
 
@@ -60,12 +63,22 @@ UsageList::UsageList(AppCallback onToggle, AppCallback onDetails, QWidget* paren
     empty_->setContentsMargins(0, 8, 0, 8);
     layout->addWidget(empty_);
     layout->addWidget(rowBox_);
+    rowBox_->installEventFilter(this);
     summary_ = secondaryLine(Hierarchy::tertiary);
     layout->addWidget(summary_);
 }
 
 void UsageList::refill(const UsageListModel::List& list, const std::vector<UsageRow::Content>& rows,
                        Date now) {
+    if (held_) {
+        for (const UsageRow::Content& content : rows) {
+            if (UsageRow* row = rows_.find(content.item.app)) {
+                row->refill(content, now);
+            }
+        }
+        heldBack_ = true;
+        return;
+    }
     title_->setText(qtText(list.title));
     limit_->setText(qtText(list.limit.value_or("")));
     limit_->setVisible(list.limit.has_value());
@@ -78,14 +91,72 @@ void UsageList::refill(const UsageListModel::List& list, const std::vector<Usage
     rows_.update(
         listed ? rows : std::vector<UsageRow::Content>{},
         [](const UsageRow::Content& content) { return content.item.app; },
-        [this, now](const UsageRow::Content& content) {
-            return new UsageRow(
-                content, [this, app = content.item.app] { onToggle_(app); },
-                [this, app = content.item.app] { onDetails_(app); }, now);
-        },
+        [this, now](const UsageRow::Content& content) { return makeRow(content, now); },
         [now](UsageRow& row, const UsageRow::Content& content) { row.refill(content, now); });
     summary_->setText(qtText(listed ? list.rows.summary.value_or("") : ""));
     summary_->setVisible(listed && list.rows.summary);
+}
+
+UsageRow* UsageList::makeRow(const UsageRow::Content& content, Date now) {
+    auto* row = new UsageRow(
+        content, [this, app = content.item.app] { onToggle_(app); },
+        [this, app = content.item.app] { onDetails_(app); }, now);
+    // A press reaches the innermost widget that takes it: each one is watched.
+    row->installEventFilter(this);
+    for (QWidget* part : row->findChildren<QWidget*>()) {
+        part->installEventFilter(this);
+    }
+    return row;
+}
+
+bool UsageList::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            held_ = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
+                endHold();
+            }
+            break;
+        case QEvent::Move:
+            if (qobject_cast<UsageRow*>(watched) != nullptr) {
+                refreshHoverLater();
+            }
+            break;
+        default:
+            break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void UsageList::hideEvent(QHideEvent* event) {
+    // A panel closed under a held button gets no release; it is refilled as it opens again.
+    QWidget::hideEvent(event);
+    held_ = false;
+    heldBack_ = false;
+}
+
+void UsageList::endHold() {
+    held_ = false;
+    if (std::exchange(heldBack_, false)) {
+        Q_EMIT released();
+    }
+}
+
+void UsageList::refreshHoverLater() {
+    if (std::exchange(hoverRefreshQueued_, true)) {
+        return;
+    }
+    // Once the layout that moved the rows has placed them all.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            hoverRefreshQueued_ = false;
+            PointerHover::refresh(*window());
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace tollward

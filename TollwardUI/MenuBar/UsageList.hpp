@@ -17,6 +17,11 @@ namespace tollward {
 // The panel's usage list: its title and limit, then a warning, a line saying there is nothing
 // to show, or one row per app with a summary of the others. Refilled in place: an app's row
 // stays while the app is listed.
+//
+// While a mouse button is held on the rows, a refill brings only the rows' own content up to
+// date: which row is where stays until the button is let go, so the release lands on the row
+// that was pressed. Then `released` asks for the refill that gives the rows their new order.
+// Rows that slide under a resting pointer take the hover shading from those that slid away.
 class UsageList final : public QWidget {
     Q_OBJECT
 
@@ -31,7 +36,19 @@ public:
     void refill(const UsageListModel::List& list, const std::vector<UsageRow::Content>& rows,
                 Date now);
 
+Q_SIGNALS:
+    // A held press kept the rows in place through a refill and has ended.
+    void released();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    [[nodiscard]] UsageRow* makeRow(const UsageRow::Content& content, Date now);
+    void endHold();
+    void refreshHoverLater();
+
     AppCallback onToggle_;
     AppCallback onDetails_;
     QLabel* title_ = nullptr;
@@ -43,6 +60,9 @@ private:
     QWidget* rowBox_;
     KeyedRows<UsageRow> rows_;
     QLabel* summary_ = nullptr;
+    bool held_ = false;
+    bool heldBack_ = false;  // a refill came during the hold
+    bool hoverRefreshQueued_ = false;
 };
 
 }  // namespace tollward

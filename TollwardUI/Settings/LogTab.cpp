@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 #include <cmath>
@@ -62,15 +63,28 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setAccessibleName("Events");
     pages_->addWidget(scroll_);
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    // The rows are placed once the list has been laid out again, which may grow it.
+    connect(bar, &QScrollBar::rangeChanged, this, &LogTab::keepAnchor);
+    connect(bar, &QScrollBar::actionTriggered, this, [this] { anchor_.reset(); });
 
     QueuedRebuild::onEngineChanges(engine, {EngineField::events}, this, [this] { rebuild(); });
     rebuild();
 }
 
 void LogTab::rebuild() {
+    // A row anchored earlier stays the one being read until the list is scrolled.
+    if (!anchor_ || anchor_->row.isNull()) {
+        anchor_ = topRow();
+    }
     const auto& events = engine_.events();
     rows_.update(
-        events, [](const TollwardEvent& event) { return event.id; }, &LogTab::row,
+        events, [](const TollwardEvent& event) { return event.id; },
+        [this](const TollwardEvent& event) {
+            QWidget* made = row(event);
+            made->installEventFilter(this);
+            return made;
+        },
         // An event never changes once logged.
         [](QWidget& /*row*/, const TollwardEvent& /*event*/) {});
     bool first = true;
@@ -79,6 +93,32 @@ void LogTab::rebuild() {
         first = false;
     }
     pages_->setCurrentWidget(events.empty() ? static_cast<QWidget*>(empty_) : scroll_);
+}
+
+std::optional<LogTab::Anchor> LogTab::topRow() const {
+    const int scrolled = scroll_->verticalScrollBar()->value();
+    if (scrolled == 0) {
+        return std::nullopt;
+    }
+    for (QWidget* row : rows_.rows()) {
+        if (row->y() + row->height() > scrolled) {
+            return Anchor{row, scrolled - row->y()};
+        }
+    }
+    return std::nullopt;
+}
+
+void LogTab::keepAnchor() {
+    if (anchor_ && !anchor_->row.isNull()) {
+        scroll_->verticalScrollBar()->setValue(anchor_->row->y() + anchor_->offset);
+    }
+}
+
+bool LogTab::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Move && anchor_ && watched == anchor_->row) {
+        keepAnchor();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget* LogTab::row(const TollwardEvent& event) {

@@ -2,15 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "TollwardCore/Engine/TickInputs.hpp"
 #include "TollwardUI/MenuBar/MenuBarLabel.hpp"
 #include "TollwardUI/MenuBar/MenuBarPanel.hpp"
+#include "TollwardUI/MenuBar/UsageRow.hpp"
 #include "tests/TollwardUI/MenuBar/PanelFixture.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
@@ -157,6 +163,104 @@ TEST_F(MenuBarExtraWindowTests, AClosedPanelCatchesUpAsItOpens) {
     window->popUp();
     EXPECT_EQ(rebuilds.count(), 1);
     EXPECT_TRUE(testing::showsText(window->content(), "Backup"));
+    window->close();
+}
+
+// A sampling pass on the hotspot in which each app's one connection has moved `bytes` since it
+// opened.
+TickInputs passMoving(const std::vector<std::pair<std::string, std::uint64_t>>& apps) {
+    TickInputs pass;
+    pass.status = testing::hotspot();
+    pass.sampled = true;
+    pass.nettopCSV = "time,,interface,bytes_in,bytes_out,\n";
+    std::int32_t pid = 52001;
+    for (const auto& [app, bytes] : apps) {
+        const std::string id = std::to_string(pid++);
+        *pass.nettopCSV += "12:00:00.000000," + app + "." + id + ",,0,0,\n";
+        *pass.nettopCSV += "12:00:00.000000,tcp4 172.20.10.2:" + id + "<->17.57.144.20:443,en5," +
+                           std::to_string(bytes) + ",0,\n";
+        pass.psOutput +=
+            id + " 501 " + id + " /Applications/" + app + ".app/Contents/MacOS/" + app + "\n";
+    }
+    return pass;
+}
+
+// The usage rows top to bottom.
+std::vector<UsageRow*> usageRows(QWidget& panel) {
+    auto rows = panel.findChildren<UsageRow*>();
+    std::sort(rows.begin(), rows.end(), [&panel](const UsageRow* a, const UsageRow* b) {
+        return a->mapTo(&panel, QPoint()).y() < b->mapTo(&panel, QPoint()).y();
+    });
+    return {rows.begin(), rows.end()};
+}
+
+std::vector<std::string> appsTopToBottom(QWidget& panel) {
+    std::vector<std::string> apps;
+    for (const UsageRow* row : usageRows(panel)) {
+        apps.push_back(row->app());
+    }
+    return apps;
+}
+
+// A slow click on a usage row may straddle a pass that reorders the rows: the row keeps its place
+// until the button is let go, so the click lands on the row that was pressed; then the rows take
+// their new order, and the hover shading follows the row under the pointer.
+TEST_F(MenuBarExtraWindowTests, AHeldPressOnAUsageRowActsWhenAPassReordersTheRows) {
+    build(EngineBuilder()
+              .running(true)
+              .status(testing::hotspot())
+              .settings(testing::settingsWithRule(60, 10 * MiB)));
+    const auto pass = [this](std::uint64_t dropbox, std::uint64_t slack, std::uint64_t spotify) {
+        harness.advance(5);
+        EngineTestAccess::apply(
+            *engine, passMoving({{"Dropbox", dropbox}, {"Slack", slack}, {"Spotify", spotify}}));
+        testing::settle();
+    };
+    pass(0, 0, 0);
+    pass(3 * MiB, 2 * MiB, 3 * MiB / 2);
+    window->popUp();
+    testing::settle();
+    ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}));
+    const auto toggleOf = [this](std::size_t index) {
+        return usageRows(*window)[index]->toggleButton();
+    };
+    QAbstractButton* pressed = toggleOf(0);
+    const QPoint at = pressed->mapTo(window.get(), pressed->rect().center());
+    QCursor::setPos(window->mapToGlobal(at));
+    testing::settle();
+    ASSERT_TRUE(pressed->underMouse());
+
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    pass(3 * MiB, 2 * MiB, 11 * MiB / 2);
+    EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}))
+        << "held in place";
+    EXPECT_TRUE(testing::showsText(window->content(), "5.5 MB")) << "the numbers follow the pass";
+    testing::savePicture(*window, QStringLiteral("menu-panel-held-press"));
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    testing::settle();
+    EXPECT_EQ(window->content().expandedApp(), "Dropbox");
+    EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Spotify", "Dropbox", "Slack"}));
+    EXPECT_TRUE(toggleOf(0)->underMouse()) << "Spotify came under the pointer";
+    EXPECT_FALSE(pressed->underMouse());
+    testing::savePicture(*window, QStringLiteral("menu-panel-held-press-released"));
+
+    // Without a press the rows move at once, and the hover shading moves with the pointer.
+    QAbstractButton* hovered = toggleOf(0);
+    pass(3 * MiB, 8 * MiB, 11 * MiB / 2);
+    EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Slack", "Spotify", "Dropbox"}));
+    EXPECT_TRUE(toggleOf(0)->underMouse()) << "Slack came under the pointer";
+    EXPECT_FALSE(hovered->underMouse());
+
+    // A press the panel's closing cut short holds nothing back.
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, at);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    ASSERT_FALSE(window->isVisible());
+    // The button is let go with the panel closed: the list hears nothing of it.
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, at);
+    pass(9 * MiB, 8 * MiB, 11 * MiB / 2);
+    window->popUp();
+    testing::settle();
+    EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}));
     window->close();
 }
 

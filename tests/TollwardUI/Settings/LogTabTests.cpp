@@ -5,8 +5,13 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
+#include "TollwardCore/Engine/TickInputs.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -83,33 +88,115 @@ TEST(LogTabTests, NewestFirstWithEachKindsLookAndTheTimeOfDay) {
     EXPECT_EQ(LogTab::look(TollwardEvent::Kind::enforced).colour, Style::Colour::red);
 }
 
-TEST(LogTabTests, ANewEventKeepsTheListWhereItIsScrolledTo) {
-    EngineHarness harness;
-    std::deque<TollwardEvent> events;
-    for (int index = 0; index < 40; ++index) {
-        events.emplace_back(harness.clock.now().adding(-index), TollwardEvent::Kind::info,
-                            "Event " + std::to_string(index));
+// Turns the mouse wheel over the list by `notches`, towards the end (negative: the start).
+void wheel(QScrollArea& scroll, int notches) {
+    QWidget* viewport = scroll.viewport();
+    const QPointF at = viewport->rect().center();
+    const QPoint notch(0, notches > 0 ? -120 : 120);
+    for (int turned = 0; turned < std::abs(notches); ++turned) {
+        QWheelEvent event(at, viewport->mapToGlobal(at), {}, notch, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
     }
-    const auto engine = EngineBuilder().events(events).build(harness);
-    LogTab tab(*engine);
-    tab.resize(500, 300);
-    tab.show();
-    testing::settle();
-    QScrollBar* bar = tab.findChild<QScrollArea*>()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    bar->setValue(bar->maximum() / 2);
-    const int scrolledTo = bar->value();
-    const QWidget* list = tab.findChild<QScrollArea*>()->widget();
+}
 
-    EngineTestAccess::append(*engine, TollwardEvent::Kind::warning, "Dropbox is using a lot");
-    testing::settle();
-    EXPECT_EQ(bar->value(), scrolledTo);
-    EXPECT_EQ(tab.findChild<QScrollArea*>()->widget(), list);
-    const auto shown = rows(tab);
-    ASSERT_EQ(shown.size(), 41U);
-    EXPECT_EQ(shown[0].first, "Dropbox is using a lot");
-    EXPECT_EQ(shown[1].first, "Event 0");
-    EXPECT_EQ(shown[40].first, "Event 39");
+struct VisibleRow {
+    QString eventID;
+    int top = 0;  // in the viewport
+
+    bool operator==(const VisibleRow&) const = default;
+};
+
+void PrintTo(const VisibleRow& row, std::ostream* out) {
+    *out << "event " << row.eventID.toStdString() << " at " << row.top;
+}
+
+// The row at the top of the viewport: the first whose bottom is inside it.
+VisibleRow firstVisibleRow(QScrollArea& scroll) {
+    VisibleRow first{{}, std::numeric_limits<int>::max()};
+    for (const QWidget* row : scroll.widget()->findChildren<QWidget*>()) {
+        const QRect shown(row->mapTo(scroll.viewport(), QPoint()), row->size());
+        if (row->property("eventID").isValid() && shown.bottom() >= 0 && shown.top() < first.top) {
+            first = {row->property("eventID").toString(), shown.top()};
+        }
+    }
+    return first;
+}
+
+// Scrolled down, the rows being read stay where they are as passes log events above them; at the
+// top, the newest events show.
+TEST(LogTabTests, ScrolledLogKeepsTheRowsInViewAsEventsArriveAbove) {
+    const std::string nettopTimedOut = "nettop 超时未返回，本轮采样已跳过";
+    const std::string psTimedOut = "ps 超时未返回，本轮采样已跳过";
+    struct Case {
+        const char* name;
+        std::size_t logged;
+        // The log holds rows like those a pass adds, so that a full log keeps its height.
+        bool likeNew;
+        int notches;
+        QString picture;  // none: empty
+    };
+    const std::vector<Case> cases{
+        {"a short log scrolled a little", 40, false, 8, "log-tab-scrolled"},
+        {"a short log scrolled to its end", 40, false, 1000, "log-tab-scrolled-to-end"},
+        {"a full log", TollwardEngine::eventCapacity, true, 8, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        std::deque<TollwardEvent> events;
+        for (std::size_t index = 0; index < c.logged; ++index) {
+            const std::string message = !c.likeNew       ? "Event " + std::to_string(index)
+                                        : index % 2 == 0 ? psTimedOut
+                                                         : nettopTimedOut;
+            events.emplace_back(harness.clock.now().adding(-static_cast<double>(index)),
+                                TollwardEvent::Kind::warning, message);
+        }
+        const auto engine = EngineBuilder().events(events).build(harness);
+        // A pass whose traffic snapshot and process listing both timed out logs two warnings.
+        const auto pass = [&] {
+            harness.advance(5);
+            TickInputs inputs;
+            inputs.timedOutCommands = {"/usr/bin/nettop", "/bin/ps"};
+            EngineTestAccess::apply(*engine, inputs);
+            testing::settle();
+        };
+        LogTab tab(*engine);
+        tab.resize(500, 300);
+        tab.show();
+        testing::settle();
+        auto& scroll = *tab.findChild<QScrollArea*>();
+        const QWidget* list = scroll.widget();
+        wheel(scroll, c.notches);
+        ASSERT_GT(scroll.verticalScrollBar()->value(), 0);
+        const VisibleRow read = firstVisibleRow(scroll);
+
+        for (int batch = 1; batch <= 3; ++batch) {
+            pass();
+            EXPECT_EQ(firstVisibleRow(scroll), read) << "after batch " << batch;
+        }
+        EXPECT_EQ(scroll.widget(), list);
+        const auto shown = rows(tab);
+        EXPECT_EQ(shown.size(), std::min(c.logged + 6, TollwardEngine::eventCapacity));
+        EXPECT_EQ(shown[0],
+                  (std::pair<QString, QString>(QString::fromStdString(psTimedOut), "warning")));
+        if (!c.likeNew) {
+            EXPECT_EQ(shown[6].first, "Event 0");
+            EXPECT_EQ(shown.back().first, "Event 39");
+        }
+        if (!c.picture.isEmpty()) {
+            testing::savePicture(tab, c.picture);
+        }
+
+        wheel(scroll, -1000);
+        ASSERT_EQ(scroll.verticalScrollBar()->value(), 0);
+        pass();
+        EXPECT_EQ(scroll.verticalScrollBar()->value(), 0);
+        EXPECT_EQ(firstVisibleRow(scroll).eventID, engine->events().front().id.c_str());
+        if (!c.picture.isEmpty()) {
+            testing::savePicture(tab, c.picture + "-then-top");
+        }
+    }
 }
 
 }  // namespace
