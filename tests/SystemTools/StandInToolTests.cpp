@@ -133,10 +133,13 @@ TEST(StandInToolTests, TheCommandLineIsTheArgumentsJoinedBySpaces) {
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        setpgid(0, 0);
         execl("/bin/sh", "/bin/sh", "-c", "sleep 60; echo 'two\nlines'",
               static_cast<char*>(nullptr));
         _exit(127);
     }
+    // In a group of its own, so that its sleep ends with it.
+    setpgid(pid, pid);
     Child child(pid);
     const std::string expected = "/bin/sh -c sleep 60; echo 'two?lines'\n";
     std::string last;
@@ -146,6 +149,7 @@ TEST(StandInToolTests, TheCommandLineIsTheArgumentsJoinedBySpaces) {
         last = result.output;
         return result.exitStatus == 0 && result.output == expected;
     })) << last;
+    kill(-pid, SIGKILL);
 }
 
 TEST(StandInToolTests, TheProcessTableKeepsOneLinePerProcessWhateverItsPath) {
