@@ -1,8 +1,9 @@
-// ps in the three forms the program uses:
+// ps in the four forms the program uses:
 //   ps -axo pid=,uid=,pgid=,comm=   every process, with the full path of its executable, or
 //                                   "[short name]" where that cannot be read
 //   ps -o lstart= -p <pid>          when the process started, in UTC
 //   ps -o ppid= -p <pid>            its parent
+//   ps -o command= -p <pid>         its arguments joined by spaces, or "(short name)"
 
 #include "SystemTools/Support/Arguments.hpp"
 #include "SystemTools/Support/ProcessInfo.hpp"
@@ -45,6 +46,14 @@ int startTime(std::int32_t pid) {
     return Arguments::print(*text + "\n");
 }
 
+int commandLine(std::int32_t pid) {
+    const auto process = ProcessInfo::read(pid);
+    if (!process) {
+        return 1;
+    }
+    return Arguments::print(ToolText::printable(process->arguments()) + "\n");
+}
+
 int parent(std::int32_t pid) {
     const auto process = ProcessInfo::read(pid);
     if (!process) {
@@ -70,8 +79,12 @@ int main(int argc, char** argv) {
             if (arguments[1] == "ppid=") {
                 return parent(*pid);
             }
+            if (arguments[1] == "command=") {
+                return commandLine(*pid);
+            }
         }
     }
     return Arguments::usage(
-        "ps -axo pid=,uid=,pgid=,comm= | ps -o lstart= -p <pid> | ps -o ppid= -p <pid>");
+        "ps -axo pid=,uid=,pgid=,comm= | ps -o lstart= -p <pid> | ps -o ppid= -p <pid> | "
+        "ps -o command= -p <pid>");
 }

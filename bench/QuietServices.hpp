@@ -38,7 +38,7 @@ public:
         return std::nullopt;
     }
     void endDetached(std::int32_t) override {}
-    void endEarlierDetached(std::int32_t, const std::function<bool()>&) override {}
+    bool endEarlierDetached(std::int32_t, const std::function<bool()>&) override { return false; }
 };
 
 class IdleExecutor final : public Executor {

@@ -171,4 +171,23 @@ std::string ProcessInfo::command() const {
         name);
 }
 
+std::string ProcessInfo::arguments(const std::optional<std::string>& commandLine,
+                                   std::string_view name) {
+    if (!commandLine || commandLine->empty()) {
+        std::string shortName = "(";
+        shortName.append(name).push_back(')');
+        return shortName;
+    }
+    // Each argument ends in a NUL.
+    std::string joined = commandLine->ends_with('\0')
+                             ? commandLine->substr(0, commandLine->size() - 1)
+                             : *commandLine;
+    std::replace(joined.begin(), joined.end(), '\0', ' ');
+    return joined;
+}
+
+std::string ProcessInfo::arguments() const {
+    return arguments(ProcFile::read(procPath(pid, "cmdline")), name);
+}
+
 }  // namespace tollward::tools

@@ -38,6 +38,14 @@ struct ProcessInfo {
     // The same from the target of /proc/<pid>/exe (absent when unreadable) and the short name.
     [[nodiscard]] static std::string command(const std::optional<std::string>& executable,
                                              std::string_view name);
+
+    // The process's arguments joined by spaces, as macOS `ps -o command=` prints them, or its
+    // short name in parentheses where it has none to show (a kernel thread, a zombie). What
+    // the process says of itself: it may have rewritten them.
+    [[nodiscard]] std::string arguments() const;
+    // The same from the text of /proc/<pid>/cmdline (absent when unreadable) and the short name.
+    [[nodiscard]] static std::string arguments(const std::optional<std::string>& commandLine,
+                                               std::string_view name);
 };
 
 // A positive process id written in plain decimal, as a command line gives it.

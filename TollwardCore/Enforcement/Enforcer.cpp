@@ -7,6 +7,8 @@
 #include <csignal>
 #include <string_view>
 
+#include "TollwardCore/Platform/ToolText.hpp"
+
 namespace tollward {
 
 namespace {
@@ -36,6 +38,30 @@ std::optional<std::int32_t> parseInt32(std::string_view text) {
         return std::nullopt;
     }
     return value;
+}
+
+// The text cut at each `separator`; one piece, the whole text, when it holds none.
+std::vector<std::string_view> pieces(std::string_view text, std::string_view separator) {
+    std::vector<std::string_view> result;
+    for (std::size_t end = text.find(separator); end != std::string_view::npos;
+         end = text.find(separator)) {
+        result.push_back(text.substr(0, end));
+        text.remove_prefix(end + separator.size());
+    }
+    result.push_back(text);
+    return result;
+}
+
+// The pid of a resume script's "kill -CONT <pid> 2>/dev/null".
+std::optional<std::int32_t> continuedPid(std::string_view command) {
+    constexpr std::string_view resume = "kill -CONT ";
+    constexpr std::string_view quiet = " 2>/dev/null";
+    if (command.size() < resume.size() + quiet.size() || !command.starts_with(resume) ||
+        !command.ends_with(quiet)) {
+        return std::nullopt;
+    }
+    return ToolText::parseInt32(
+        command.substr(resume.size(), command.size() - resume.size() - quiet.size()));
 }
 
 }  // namespace
@@ -199,11 +225,58 @@ std::optional<std::int32_t> Enforcer::scheduleAutoResume(const std::vector<std::
     return signals_->launchDetached(shellPath_, {"-c", *script});
 }
 
-void Enforcer::endEarlierResume(std::int32_t shell, const std::string& identity) {
-    if (identity.empty()) {
-        return;
+std::optional<std::vector<std::int32_t>> Enforcer::resumedPids(std::string_view commandLine,
+                                                               std::string_view shell) {
+    const std::string lead = std::string(shell) + " -c ";
+    if (!commandLine.starts_with(lead)) {
+        return std::nullopt;
     }
-    signals_->endEarlierDetached(shell, [&] { return startTime(shell) == identity; });
+    const std::string_view script = commandLine.substr(lead.size());
+    const auto commands = pieces(script, "; ");
+    constexpr std::string_view sleep = "sleep ";
+    const auto delay = commands.front().starts_with(sleep)
+                           ? ToolText::parseInt64(commands.front().substr(sleep.size()))
+                           : std::nullopt;
+    if (!delay) {
+        return std::nullopt;
+    }
+    std::vector<std::int32_t> pids;
+    for (std::size_t i = 1; i < commands.size(); ++i) {
+        const auto pid = continuedPid(commands[i]);
+        if (!pid) {
+            return std::nullopt;
+        }
+        pids.push_back(*pid);
+    }
+    // Only the text the script is written as: no other spelling of a number, no pid below 1.
+    if (resumeScript(pids, *delay) != script) {
+        return std::nullopt;
+    }
+    return pids;
+}
+
+bool Enforcer::runsResumeScript(std::int32_t pid, const std::set<std::int32_t>& listed) {
+    const auto command = readPs("command=", pid);
+    const auto pids = command ? resumedPids(*command, shellPath_) : std::nullopt;
+    return pids && std::all_of(pids->begin(), pids->end(), [&listed](std::int32_t resumed) {
+               return listed.contains(resumed);
+           });
+}
+
+Enforcer::EarlierShell Enforcer::endEarlierResume(std::int32_t shell, const std::string& identity,
+                                                  const std::set<std::int32_t>& listed) {
+    if (identity.empty()) {
+        return EarlierShell::leftAlone;
+    }
+    bool found = false;
+    const bool ended = signals_->endEarlierDetached(shell, [&] {
+        found = true;
+        return startTime(shell) == identity && runsResumeScript(shell, listed);
+    });
+    if (ended) {
+        return EarlierShell::ended;
+    }
+    return found ? EarlierShell::leftAlone : EarlierShell::gone;
 }
 
 std::set<std::int32_t> Enforcer::selfPIDChain() {

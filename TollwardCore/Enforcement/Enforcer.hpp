@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TollwardCore/Foundation/Executor.hpp"
@@ -75,12 +76,27 @@ public:
     // is valid).
     std::optional<std::int32_t> scheduleAutoResume(const std::vector<std::int32_t>& pids,
                                                    std::int64_t delaySeconds);
-    // Ends a resume shell that an earlier run of the program started, while the process that
-    // has its pid is still that shell: its start time reads as `identity` ("" ends nothing).
-    void endEarlierResume(std::int32_t shell, const std::string& identity);
+    // What became of a resume shell that an earlier run of the program left.
+    enum class EarlierShell {
+        ended,
+        // No process has its pid now.
+        gone,
+        // The process that has its pid is not plainly that shell.
+        leftAlone,
+    };
+    // Ends a resume shell that an earlier run of the program started, with its group, only
+    // while the process that has its pid is still that shell, read while it is held: its start
+    // time reads as `identity` ("" ends nothing) and its command line is the shell running a
+    // resume script whose pids are all among `listed`.
+    EarlierShell endEarlierResume(std::int32_t shell, const std::string& identity,
+                                  const std::set<std::int32_t>& listed);
     // The resume shell's script, built only from pids formatted here; absent without a valid pid.
     [[nodiscard]] static std::optional<std::string> resumeScript(
         const std::vector<std::int32_t>& pids, std::int64_t delaySeconds);
+    // The pids that a command line, as `ps -o command=` prints it, resumes when it is exactly
+    // `shell` started with "-c" and a script `resumeScript` writes; absent for any other text.
+    [[nodiscard]] static std::optional<std::vector<std::int32_t>> resumedPids(
+        std::string_view commandLine, std::string_view shell);
 
     // This program's pid and up to 11 ancestors, never pid 0 or 1.
     [[nodiscard]] std::set<std::int32_t> selfPIDChain();
@@ -88,6 +104,8 @@ public:
 private:
     std::optional<std::string> readPs(const char* column, std::int32_t pid);
     bool isSame(std::int32_t pid, const std::string& identity);
+    // Whether the process runs a resume script of `shellPath_` that resumes only `listed` pids.
+    bool runsResumeScript(std::int32_t pid, const std::set<std::int32_t>& listed);
 
     CommandRunner* runner_;
     ProcessSignals* signals_;

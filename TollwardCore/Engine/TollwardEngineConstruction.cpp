@@ -11,6 +11,7 @@
 #include "TollwardCore/Enforcement/ProcessIdentity.hpp"
 #include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/TollwardLog.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
 
@@ -49,6 +50,33 @@ Recovery recover(std::int32_t pid, const std::optional<std::string>& stored, Enf
         return Recovery::resumed;
     }
     return read && unreadable ? Recovery::unchecked : Recovery::leftAlone;
+}
+
+// Every pid the file lists for the app, in all of its entries.
+std::set<std::int32_t> listedPids(const std::vector<SuspendedApp>& listed, const std::string& app) {
+    std::set<std::int32_t> pids;
+    for (const SuspendedApp& entry : listed) {
+        if (entry.app == app) {
+            pids.insert(entry.pids.begin(), entry.pids.end());
+        }
+    }
+    return pids;
+}
+
+// The file may have been written by anyone: only what is plainly a resume shell of ours for
+// the app is ended, never pid 1 or below, this program or one of its ancestors.
+void endEarlierShell(const std::string& app, const ResumeShell& shell,
+                     const std::set<std::int32_t>& listed, const std::set<std::int32_t>& selfPIDs,
+                     Enforcer& acting) {
+    if (shell.pid > 1 && !selfPIDs.contains(shell.pid) &&
+        acting.endEarlierResume(shell.pid, shell.start, listed) !=
+            Enforcer::EarlierShell::leftAlone) {
+        return;
+    }
+    TollwardLog::storage.info("left alone pid " + std::to_string(shell.pid) + ", which " +
+                              std::string(Persistence::suspendedFile) +
+                              " names as the resume shell of " + app +
+                              ": not plainly one this program started");
 }
 
 }  // namespace
@@ -174,7 +202,7 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
     // its own for an app still paused.
     for (const auto& [app, shell] : listed->shells) {
         if (pausedPids(app).empty() || resumeShells_.contains(app)) {
-            acting.endEarlierResume(shell.pid, shell.start);
+            endEarlierShell(app, shell, listedPids(listed->apps, app), selfPIDs_, acting);
         }
     }
     if (suspended_.empty()) {

@@ -40,8 +40,10 @@ public:
     virtual void endDetached(std::int32_t pid) = 0;
     // Ends a program that an earlier run launched detached, with everything in its process
     // group: only while the process that has the pid now leads its own group and `isSame` says
-    // it is that program, checked while it is held.
-    virtual void endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) = 0;
+    // it is that program, checked while it is held. Never pid 1 or below, this process or its
+    // own group, whatever `isSame` says. True when the group was signalled.
+    [[nodiscard]] virtual bool endEarlierDetached(std::int32_t pid,
+                                                  const std::function<bool()>& isSame) = 0;
 };
 
 }  // namespace tollward

@@ -246,20 +246,21 @@ void SystemProcessSignals::endDetached(std::int32_t pid) {
     ::close(held);
 }
 
-void SystemProcessSignals::endEarlierDetached(std::int32_t pid,
+bool SystemProcessSignals::endEarlierDetached(std::int32_t pid,
                                               const std::function<bool()>& isSame) {
-    if (pid < 1) {
-        return;
+    // kill(-1) would reach every process this one may signal, and our own group ends us.
+    if (pid <= 1 || pid == ::getpid() || pid == ::getpgrp()) {
+        return false;
     }
     const int held = holdProcess(pid);
     if (held < 0) {
-        return;
+        return false;
     }
     // The group is read before the held process is proved alive, so it is that process's own.
-    if (isSame() && ::getpgid(pid) == pid && sendThrough(held, 0)) {
-        ::kill(-pid, SIGKILL);
-    }
+    const bool ended =
+        isSame() && ::getpgid(pid) == pid && sendThrough(held, 0) && ::kill(-pid, SIGKILL) == 0;
     ::close(held);
+    return ended;
 }
 
 }  // namespace tollward

@@ -30,7 +30,8 @@ public:
     [[nodiscard]] std::optional<std::int32_t> launchDetached(
         const std::string& path, const std::vector<std::string>& arguments) override;
     void endDetached(std::int32_t pid) override;
-    void endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) override;
+    [[nodiscard]] bool endEarlierDetached(std::int32_t pid,
+                                          const std::function<bool()>& isSame) override;
 
 private:
     // The descriptor held for the pid in `held`, taken out of it; -1 when there is none.

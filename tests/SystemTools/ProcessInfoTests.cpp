@@ -84,6 +84,24 @@ TEST(ProcessInfoTests, CommandIsTheExecutablesPathOrTheShortNameInBrackets) {
     }
 }
 
+TEST(ProcessInfoTests, ArgumentsAreJoinedBySpacesOrTheShortNameInParentheses) {
+    using namespace std::string_literals;
+    const struct {
+        std::optional<std::string> commandLine;
+        const char* arguments;
+    } cases[] = {
+        {"/bin/sh\0-c\0sleep 1800; kill -CONT 812 2>/dev/null\0"s,
+         "/bin/sh -c sleep 1800; kill -CONT 812 2>/dev/null"},
+        {"a\0\0b\0"s, "a  b"},
+        {"a title set by the process itself"s, "a title set by the process itself"},
+        {""s, "(sleep)"},
+        {std::nullopt, "(sleep)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ProcessInfo::arguments(c.commandLine, "sleep"), c.arguments) << c.arguments;
+    }
+}
+
 TEST(ProcessInfoTests, PidsAreWrittenInPlainPositiveDecimal) {
     EXPECT_EQ(parsePid("812"), 812);
     EXPECT_EQ(parsePid("2147483647"), 2147483647);

@@ -121,11 +121,35 @@ TEST(StandInToolTests, ProcessQueriesAnswerForTheGivenPidOnly) {
         _exit(0);
     }
     waitpid(gone, nullptr, 0);
-    for (const char* column : {"lstart=", "ppid="}) {
+    for (const char* column : {"lstart=", "ppid=", "command="}) {
         const auto result = runTool(tools().ps, {"-o", column, "-p", std::to_string(gone)});
         EXPECT_NE(result.exitStatus, 0);
         EXPECT_EQ(result.output, "");
     }
+}
+
+// As macOS prints it: the arguments joined by spaces, on one line.
+TEST(StandInToolTests, TheCommandLineIsTheArgumentsJoinedBySpaces) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setpgid(0, 0);
+        execl("/bin/sh", "/bin/sh", "-c", "sleep 60; echo 'two\nlines'",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // In a group of its own, so that its sleep ends with it.
+    setpgid(pid, pid);
+    Child child(pid);
+    const std::string expected = "/bin/sh -c sleep 60; echo 'two?lines'\n";
+    std::string last;
+    // Until the exec, the child shows this test's command line.
+    EXPECT_TRUE(waitFor([&] {
+        const auto result = runTool(tools().ps, {"-o", "command=", "-p", std::to_string(pid)});
+        last = result.output;
+        return result.exitStatus == 0 && result.output == expected;
+    })) << last;
+    kill(-pid, SIGKILL);
 }
 
 TEST(StandInToolTests, TheProcessTableKeepsOneLinePerProcessWhateverItsPath) {

@@ -13,6 +13,8 @@
 #include "TollwardCore/Storage/InterfaceCounter.hpp"
 #include "tests/support/LoopbackTransfer.hpp"
 #include "tests/support/ManualExecutor.hpp"
+#include "tests/support/ProcStat.hpp"
+#include "tests/support/SleepingChild.hpp"
 #include "tests/support/WaitFor.hpp"
 
 #include <arpa/inet.h>
@@ -194,6 +196,32 @@ TEST(StandInToolParsingTests, TheEnforcerReadsAncestryAndIdentityFromPs) {
     const auto identity = enforcer.startTime(getpid());
     ASSERT_TRUE(identity.has_value());
     EXPECT_TRUE(enforcer.matchesIdentity(getpid(), identity));
+}
+
+// The command line `ps` shows of the resume shell the program launches reads back as its
+// script, with the pids it resumes; only with all of them listed is the shell ended.
+TEST(StandInToolParsingTests, TheEnforcerKnowsTheResumeShellItLaunchedByItsCommandLine) {
+    ShellCommandRunner runner;
+    testing::ManualExecutor executor;
+    testing::SleepingChild paused;
+    std::optional<std::int32_t> shell;
+    {
+        // Ending by itself within two minutes should the test fail before it ends it.
+        SystemProcessSignals earlierRun;
+        shell =
+            Enforcer(runner, earlierRun, executor).scheduleAutoResume({paused.pid(), 4194304}, 120);
+    }
+    ASSERT_TRUE(shell.has_value());
+    ASSERT_TRUE(testing::waitFor([&] { return testing::ProcStat::groupMembers(*shell) == 2; }));
+    SystemProcessSignals signals;
+    Enforcer enforcer(runner, signals, executor);
+    const auto started = enforcer.startTime(*shell);
+    ASSERT_TRUE(started.has_value());
+    using Outcome = Enforcer::EarlierShell;
+    EXPECT_EQ(enforcer.endEarlierResume(*shell, *started, {paused.pid()}), Outcome::leftAlone);
+    EXPECT_EQ(testing::ProcStat::groupMembers(*shell), 2);
+    EXPECT_EQ(enforcer.endEarlierResume(*shell, *started, {paused.pid(), 4194304}), Outcome::ended);
+    EXPECT_TRUE(testing::waitFor([&] { return testing::ProcStat::groupMembers(*shell) == 0; }));
 }
 
 TEST(StandInToolParsingTests, ALoopbackTransferShowsUnderItsSenderAndIsNotCounted) {

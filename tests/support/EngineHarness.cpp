@@ -30,6 +30,10 @@ EngineHarness::EngineHarness(Date start) : clock(executor, start) {
                              const auto startTime = processes.startTime(*pid);
                              return startTime ? std::optional(*startTime + "\n") : std::nullopt;
                          }
+                         if (const auto pid = queriedPid(args, "command=")) {
+                             const auto command = processes.command(*pid);
+                             return command ? std::optional(*command + "\n") : std::nullopt;
+                         }
                          return std::nullopt;
                      });
 }

@@ -22,8 +22,8 @@ namespace tollward::testing {
 
 // Everything an engine under test reaches, faked: a fresh state directory, a clock that moves
 // with the manual executor, scripted tools, made-up processes, a recording warning sink and
-// captured log lines, in the UTC time zone. The `ps` queries for one process (start time,
-// parent) are answered from `processes`; every other tool answers what the test scripts.
+// captured log lines, in the UTC time zone. The `ps` queries for one process's start time and
+// command line are answered from `processes`; every other tool answers what the test scripts.
 class EngineHarness {
 public:
     // 2024-03-15 12:00:00 UTC.

@@ -5,8 +5,9 @@
 
 namespace tollward::testing {
 
-void RecordingProcessSignals::addProcess(std::int32_t pid, std::string startTime) {
-    processes_[pid] = Process{std::move(startTime), nextSerial_++};
+void RecordingProcessSignals::addProcess(std::int32_t pid, std::string startTime,
+                                         std::string command) {
+    processes_[pid] = Process{std::move(startTime), std::move(command), nextSerial_++};
 }
 
 void RecordingProcessSignals::endProcess(std::int32_t pid) {
@@ -26,6 +27,14 @@ std::optional<std::string> RecordingProcessSignals::startTime(std::int32_t pid) 
         return std::nullopt;
     }
     return found->second.startTime;
+}
+
+std::optional<std::string> RecordingProcessSignals::command(std::int32_t pid) const {
+    const auto found = processes_.find(pid);
+    if (found == processes_.end() || found->second.command.empty()) {
+        return std::nullopt;
+    }
+    return found->second.command;
 }
 
 bool RecordingProcessSignals::isStopped(std::int32_t pid) const {
@@ -111,7 +120,11 @@ std::optional<std::int32_t> RecordingProcessSignals::launchDetached(
     }
     const std::size_t index = launches_.size() - 1;
     const auto pid = firstLaunchPid + static_cast<std::int32_t>(index);
-    addProcess(pid, launchStart(index));
+    std::string command = path;
+    for (const std::string& argument : arguments) {
+        command += " " + argument;
+    }
+    addProcess(pid, launchStart(index), std::move(command));
     return pid;
 }
 
@@ -120,12 +133,14 @@ void RecordingProcessSignals::endDetached(std::int32_t pid) {
     processes_.erase(pid);
 }
 
-void RecordingProcessSignals::endEarlierDetached(std::int32_t pid,
+bool RecordingProcessSignals::endEarlierDetached(std::int32_t pid,
                                                  const std::function<bool()>& isSame) {
-    if (isAlive(pid) && isSame()) {
-        endedEarlier_.push_back(pid);
-        processes_.erase(pid);
+    if (!isAlive(pid) || !isSame()) {
+        return false;
     }
+    endedEarlier_.push_back(pid);
+    processes_.erase(pid);
+    return true;
 }
 
 }  // namespace tollward::testing

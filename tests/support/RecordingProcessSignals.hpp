@@ -30,8 +30,10 @@ public:
         bool operator==(const Launch&) const = default;
     };
 
-    // A running process; `startTime` is what `ps -o lstart=` prints for it.
-    void addProcess(std::int32_t pid, std::string startTime = "Mon Mar  4 09:00:00 2024");
+    // A running process; `startTime` is what `ps -o lstart=` prints for it, `command` what
+    // `ps -o command=` prints ("" prints nothing).
+    void addProcess(std::int32_t pid, std::string startTime = "Mon Mar  4 09:00:00 2024",
+                    std::string command = "");
     // The process exits by itself.
     void endProcess(std::int32_t pid);
     // The process stays after SIGTERM, as one that ignores it would.
@@ -40,6 +42,8 @@ public:
     void failLaunches() { launchesFail_ = true; }
 
     [[nodiscard]] std::optional<std::string> startTime(std::int32_t pid) const;
+    // A launched program's is its path and arguments joined by spaces.
+    [[nodiscard]] std::optional<std::string> command(std::int32_t pid) const;
     [[nodiscard]] bool isStopped(std::int32_t pid) const;
     [[nodiscard]] const std::vector<Signal>& signals() const noexcept { return signals_; }
     [[nodiscard]] const std::vector<Launch>& launches() const noexcept { return launches_; }
@@ -71,11 +75,14 @@ public:
     [[nodiscard]] std::optional<std::int32_t> launchDetached(
         const std::string& path, const std::vector<std::string>& arguments) override;
     void endDetached(std::int32_t pid) override;
-    void endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) override;
+    // Asks `isSame` of any process that has the pid, also of one no real run would end.
+    [[nodiscard]] bool endEarlierDetached(std::int32_t pid,
+                                          const std::function<bool()>& isSame) override;
 
 private:
     struct Process {
         std::string startTime;
+        std::string command;
         // Tells this process from a later one under the same pid.
         std::uint64_t serial = 0;
         bool stopped = false;

@@ -58,6 +58,18 @@ std::unique_ptr<SleepingChild> SleepingChild::withPid(std::int32_t pid) {
     return std::unique_ptr<SleepingChild>(new SleepingChild(static_cast<pid_t>(started)));
 }
 
+std::unique_ptr<SleepingChild> SleepingChild::inSessionOfItsOwn() {
+    const pid_t started = ::fork();
+    if (started < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (started == 0) {
+        ::setsid();
+        becomeSleeper(false);
+    }
+    return std::unique_ptr<SleepingChild>(new SleepingChild(started));
+}
+
 SleepingChild::~SleepingChild() {
     if (!reaped_ && pid_ > 0) {
         ::kill(pid_, SIGKILL);

@@ -17,6 +17,8 @@ public:
     // A child started under `pid`, which must be free, as a reused pid would be; nothing where
     // the system does not let this process choose (that takes CAP_SYS_ADMIN).
     [[nodiscard]] static std::unique_ptr<SleepingChild> withPid(std::int32_t pid);
+    // A child leading a session and a process group of its own, as `setsid sleep` starts one.
+    [[nodiscard]] static std::unique_ptr<SleepingChild> inSessionOfItsOwn();
     ~SleepingChild();
     SleepingChild(const SleepingChild&) = delete;
     SleepingChild& operator=(const SleepingChild&) = delete;

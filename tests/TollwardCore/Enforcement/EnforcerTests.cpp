@@ -33,6 +33,7 @@ public:
 
     std::map<std::string, std::string> lstart;  // pid text -> output
     std::map<std::string, std::string> ppid;
+    std::map<std::string, std::string> command;
 
     std::optional<std::string> run(const std::string& path,
                                    const std::vector<std::string>& arguments,
@@ -45,7 +46,9 @@ public:
             return std::nullopt;
         }
         events_.push_back("ps " + arguments[1] + " " + arguments[3]);
-        const auto& table = arguments[1] == "lstart=" ? lstart : ppid;
+        const auto& table = arguments[1] == "lstart=" ? lstart
+                            : arguments[1] == "ppid=" ? ppid
+                                                      : command;
         const auto found = table.find(arguments[3]);
         if (found == table.end()) {
             return std::nullopt;
@@ -96,10 +99,17 @@ public:
         return 4242;
     }
     void endDetached(std::int32_t) override {}
-    void endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) override {
-        if (isSame()) {
+    bool endEarlierDetached(std::int32_t pid, const std::function<bool()>& isSame) override {
+        if (!alive.contains(pid)) {
+            return false;
+        }
+        events_.push_back("hold " + std::to_string(pid));
+        const bool same = isSame();
+        if (same) {
             events_.push_back("end earlier " + std::to_string(pid));
         }
+        events_.push_back("release " + std::to_string(pid));
+        return same;
     }
 
 private:
@@ -281,15 +291,97 @@ TEST_F(EnforcerTests, AutoResumeStartsTheShellWithAScriptOfFormattedPids) {
     EXPECT_THAT(signals.sent, IsEmpty());
 }
 
-TEST_F(EnforcerTests, AnEarlierRunsShellIsEndedOnlyWhileItsStartTimeStillReads) {
+// Its start time, then its command line, both read while the process is held.
+TEST_F(EnforcerTests, AnEarlierRunsShellIsEndedOnlyWhileItIsPlainlyThatShell) {
+    using Outcome = Enforcer::EarlierShell;
     const std::string started = "Mon Apr  1 09:12:33 2024";
+    const std::string script = "sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 502 2>/dev/null";
+    signals.alive = {700, 701};
     ps.lstart = {{"700", started + "\n"}};
-    enforcer.endEarlierResume(700, "");                          // nothing to compare
-    enforcer.endEarlierResume(700, "Tue Apr  2 10:00:00 2024");  // another process has the pid
-    enforcer.endEarlierResume(701, started);                     // unreadable
-    enforcer.endEarlierResume(700, started);
-    EXPECT_EQ(events, (std::vector<std::string>{"ps lstart= 700", "ps lstart= 701",
-                                                "ps lstart= 700", "end earlier 700"}));
+    ps.command = {{"700", "/bin/sh -c " + script + "\n"}};
+    const std::set<std::int32_t> listed{501, 502, 503};
+    const struct {
+        const char* name;
+        std::int32_t pid;
+        std::string identity;
+        std::set<std::int32_t> listed;
+        Outcome outcome;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"nothing to compare", 700, "", listed, Outcome::leftAlone, {}},
+        {"another process has the pid",
+         700,
+         "Tue Apr  2 10:00:00 2024",
+         listed,
+         Outcome::leftAlone,
+         {"hold 700", "ps lstart= 700", "release 700"}},
+        {"start time unreadable",
+         701,
+         started,
+         listed,
+         Outcome::leftAlone,
+         {"hold 701", "ps lstart= 701", "release 701"}},
+        {"gone", 702, started, listed, Outcome::gone, {}},
+        {"it resumes a pid not listed",
+         700,
+         started,
+         {501},
+         Outcome::leftAlone,
+         {"hold 700", "ps lstart= 700", "ps command= 700", "release 700"}},
+        {"that shell",
+         700,
+         started,
+         listed,
+         Outcome::ended,
+         {"hold 700", "ps lstart= 700", "ps command= 700", "end earlier 700", "release 700"}},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        EXPECT_EQ(enforcer.endEarlierResume(c.pid, c.identity, c.listed), c.outcome) << c.name;
+        EXPECT_EQ(events, c.events) << c.name;
+    }
+}
+
+// The exact inverse of the script: anything else is no resume shell of ours.
+TEST(EnforcerResumeScriptTests, AResumeShellIsKnownOnlyByTheWholeCommandLineOfItsScript) {
+    using Pids = std::vector<std::int32_t>;
+    for (const auto& [pids, delay] : {std::pair{Pids{812}, 0}, std::pair{Pids{812, 813}, 1800},
+                                      std::pair{Pids{1, 2147483647}, 7}}) {
+        EXPECT_EQ(
+            Enforcer::resumedPids("/bin/sh -c " + *Enforcer::resumeScript(pids, delay), "/bin/sh"),
+            pids);
+    }
+    const std::string resume = "; kill -CONT 812 2>/dev/null";
+    for (const std::string& other : {
+             std::string(),
+             std::string("(sh)"),
+             "sleep 1800" + resume,
+             "sh -c sleep 1800" + resume,
+             "/bin/bash -c sleep 1800" + resume,
+             "/bin/sh -x -c sleep 1800" + resume,
+             "/bin/sh -c  sleep 1800" + resume,
+             std::string("/bin/sh -c sleep 1800"),
+             std::string("/bin/sh -c kill -CONT 812 2>/dev/null"),
+             "/bin/sh -c sleep 1800" + resume + "; rm -rf ~",
+             "/bin/sh -c sleep 1800" + resume + " ",
+             "/bin/sh -c sleep 1800" + resume + "; ",
+             "/bin/sh -c sleep 1800" + resume + "\nrm -rf ~",
+             std::string("/bin/sh -c sleep 1800;kill -CONT 812 2>/dev/null"),
+             "/bin/sh -c sleep 01800" + resume,
+             "/bin/sh -c sleep +1800" + resume,
+             "/bin/sh -c sleep -5" + resume,
+             "/bin/sh -c sleep 9223372036854775808" + resume,
+             std::string("/bin/sh -c sleep 1800; kill -CONT 0 2>/dev/null"),
+             std::string("/bin/sh -c sleep 1800; kill -CONT -1 2>/dev/null"),
+             std::string("/bin/sh -c sleep 1800; kill -CONT +812 2>/dev/null"),
+             std::string("/bin/sh -c sleep 1800; kill -CONT 0812 2>/dev/null"),
+             std::string("/bin/sh -c sleep 1800; kill -CONT 2147483648 2>/dev/null"),
+             std::string("/bin/sh -c sleep 1800; kill -CONT 812 813 2>/dev/null"),
+             std::string("/bin/sh -c sleep 1800; kill -KILL 812 2>/dev/null"),
+             std::string("/bin/sh -c sleep 1800; kill -CONT 812"),
+         }) {
+        EXPECT_FALSE(Enforcer::resumedPids(other, "/bin/sh").has_value()) << other;
+    }
 }
 
 TEST_F(EnforcerTests, SelfChainFollowsParentsUpToTwelveAndNeverTakesOneOrZero) {

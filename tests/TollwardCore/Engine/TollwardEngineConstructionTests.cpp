@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include "tests/TollwardCore/Engine/SamplingFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineHarness.hpp"
+#include "tests/support/PidNamespace.hpp"
+#include "tests/support/ProcStat.hpp"
 #include "tests/support/SleepingChild.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -366,7 +370,9 @@ TEST(TollwardEngineConstructionTests, RecoveryEndsTheResumeShellsTheEarlierRunLe
                               R"("], "bytes": 9, "at": )" + std::to_string(pausedAt) +
                               R"(, "shell": {"pid": 7001, "start": ")" + c.savedStart + R"("}}])");
         harness.processes.addProcess(501, mailStartTime);
-        harness.processes.addProcess(7001, shellStart);
+        harness.processes.addProcess(
+            7001, shellStart,
+            ScriptedMachine::tools().shell + " -c sleep 1800; kill -CONT 501 2>/dev/null");
         if (c.prepare) {
             c.prepare(harness);
         }
@@ -389,6 +395,143 @@ TEST(TollwardEngineConstructionTests, RecoveryEndsTheResumeShellsTheEarlierRunLe
                           R"(, "start": ")" + RecordingProcessSignals::launchStart(0) + R"("})"));
         }
     }
+}
+
+// The file names the shell; only a resume shell that this program started for the app is
+// ended. Each made-up process below would pass every other check: it has the saved start time
+// and, but where said, runs a resume script of the app's pids. The app is resumed all the same.
+TEST(TollwardEngineConstructionTests, RecoveryEndsNothingButAResumeShellOfTheApp) {
+    const std::string shellStart = "Fri Mar 15 11:50:00 2024";
+    const std::string shell = ScriptedMachine::tools().shell;
+    const std::string resumesMail =
+        shell + " -c sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 503 2>/dev/null";
+    const auto self = static_cast<std::int32_t>(::getpid());
+    const auto parent = static_cast<std::int32_t>(::getppid());
+    const struct {
+        const char* name;
+        std::int32_t pid;
+        std::string command;
+        bool ended;
+    } cases[] = {
+        {"pid 0", 0, resumesMail, false},
+        {"pid 1", 1, resumesMail, false},
+        {"pid -1", -1, resumesMail, false},
+        {"this program", self, resumesMail, false},
+        {"its parent", parent, resumesMail, false},
+        {"a group leader that is no resume shell", 7001, "sleep 1000", false},
+        {"a shell running another script", 7001,
+         shell + " -c sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 503 2>/dev/null; rm -rf ~",
+         false},
+        {"a resume shell of a pid listed for another app", 7001,
+         shell + " -c sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 502 2>/dev/null", false},
+        {"a resume shell of the app", 7001, resumesMail, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        const std::string at = std::to_string(harness.clock.now().adding(-600).secondsSince2001());
+        const std::string saved =
+            R"({"pid": )" + std::to_string(c.pid) + R"(, "start": ")" + shellStart + R"("})";
+        harness.writeFile("suspended.json",
+                          R"([{"app": "Mail", "pids": [501], "bytes": 9, "at": )" + at +
+                              R"(, "shell": )" + saved +
+                              R"(}, {"app": "Music", "pids": [502], "bytes": 9, "at": )" + at +
+                              R"(}, {"app": "Mail", "pids": [503], "bytes": 9, "at": )" + at +
+                              R"(, "shell": )" + saved + "}]");
+        for (const std::int32_t paused : {501, 502, 503}) {
+            harness.processes.addProcess(paused);
+        }
+        harness.processes.addProcess(c.pid, shellStart, c.command);
+        harness.commands.answer(ScriptedMachine::tools().ps,
+                                {"-o", "ppid=", "-p", std::to_string(self)},
+                                std::to_string(parent) + "\n");
+        const auto engine = harness.makeEngine();
+
+        EXPECT_EQ(harness.processes.endedEarlier(),
+                  c.ended ? std::vector<std::int32_t>{c.pid} : std::vector<std::int32_t>{});
+        EXPECT_THAT(acceptedSignals(harness.processes),
+                    ElementsAre("SIGCONT 501", "SIGCONT 502", "SIGCONT 503"));
+        EXPECT_THAT(harness.processes.launches(), IsEmpty());
+        const auto logged = harness.log.sink().messages("storage");
+        if (c.ended) {
+            EXPECT_THAT(logged, IsEmpty());
+        } else {
+            EXPECT_THAT(logged,
+                        ElementsAre("left alone pid " + std::to_string(c.pid) +
+                                    ", which suspended.json names as the resume shell of Mail: "
+                                    "not plainly one this program started"));
+        }
+    }
+}
+
+// Real processes, in a pid namespace of its own whose pid 1 this test is, leading its group as
+// an init does, so that a faulty guard reaches nothing outside: the records name this very
+// process, a sleeper in a session of its own and a true resume shell of an earlier run.
+TEST(TollwardEngineConstructionTests, RecoveryInAPidNamespaceEndsTheEarlierResumeShellOnly) {
+    if (!testing::PidNamespace::isInside()) {
+        const auto outcome = testing::PidNamespace::runCurrentTest();
+        if (outcome.skipped) {
+            GTEST_SKIP() << *outcome.skipped;
+        }
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+            << "wait status " << outcome.status << " of the run in the pid namespace";
+        return;
+    }
+    ASSERT_EQ(::getpid(), 1) << "only pid 1 of a namespace of its own may run this";
+    ASSERT_EQ(::setpgid(0, 0), 0);
+    ShellCommandRunner runner;
+    EngineHarness harness;
+    testing::SleepingChild paused;
+    const auto sleeper = testing::SleepingChild::inSessionOfItsOwn();
+    // Once they sleep, they run /bin/sleep and no longer this test's code.
+    ASSERT_TRUE(testing::waitFor([&] { return paused.state() == 'S' && sleeper->state() == 'S'; }));
+    ASSERT_EQ(::kill(paused.pid(), SIGSTOP), 0);
+    ASSERT_TRUE(testing::waitFor([&] { return paused.state() == 'T'; }));
+    std::optional<std::int32_t> shell;
+    {
+        SystemProcessSignals earlierRun;
+        shell = Enforcer(runner, earlierRun, harness.executor)
+                    .scheduleAutoResume({paused.pid()}, Enforcer::autoResumeSeconds);
+    }
+    ASSERT_TRUE(shell.has_value());
+    // The shell and its sleep.
+    ASSERT_TRUE(testing::waitFor([&] { return testing::ProcStat::groupMembers(*shell) == 2; }));
+
+    SystemProcessSignals signals;
+    Enforcer reading(runner, signals, harness.executor);
+    const auto record = [&](const char* app, std::vector<std::int32_t> pids,
+                            std::int32_t shellPid) {
+        std::string starts;
+        std::string listed;
+        for (const std::int32_t pid : pids) {
+            listed += (listed.empty() ? "" : ", ") + std::to_string(pid);
+            starts += (starts.empty() ? "\"" : ", \"") + reading.startTime(pid).value() + "\"";
+        }
+        return R"({"app": ")" + std::string(app) + R"(", "pids": [)" + listed +
+               R"(], "starts": [)" + starts + R"(], "bytes": 0, "at": )" +
+               std::to_string(harness.clock.now().adding(-60).secondsSince2001()) +
+               R"(, "shell": {"pid": )" + std::to_string(shellPid) + R"(, "start": ")" +
+               reading.startTime(shellPid).value() + R"("}})";
+    };
+    harness.writeFile("suspended.json", "[" + record("Mail", {paused.pid()}, *shell) + ", " +
+                                            record("Music", {}, 1) + ", " +
+                                            record("Notes", {}, sleeper->pid()) + "]");
+
+    EngineDependencies given = harness.dependencies();
+    const auto engine = std::make_unique<TollwardEngine>(
+        EngineDependencies{runner, signals, given.executor, given.clock, given.calendar,
+                           given.stateDirectory, given.tools, given.addressScan, given.notifier,
+                           given.capabilities, given.updateCheck, given.explain});
+
+    EXPECT_TRUE(testing::waitFor([&] { return testing::ProcStat::groupMembers(*shell) == 0; }));
+    EXPECT_TRUE(testing::waitFor([&] { return paused.state() == 'S'; }));
+    EXPECT_EQ(sleeper->state(), 'S');
+    const std::string leftAlone = ", which suspended.json names as the resume shell of ";
+    EXPECT_THAT(
+        harness.log.sink().messages("storage"),
+        ElementsAre("left alone pid 1" + leftAlone + "Music: not plainly one this program started",
+                    "left alone pid " + std::to_string(sleeper->pid()) + leftAlone +
+                        "Notes: not plainly one this program started"));
 }
 
 // Paused under one time zone, the program dies; started under another, it resumes the app.

@@ -4,15 +4,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "tests/support/PidNamespace.hpp"
+#include "tests/support/ProcStat.hpp"
 #include "tests/support/SleepingChild.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -21,6 +25,7 @@ namespace tollward {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ProcStat;
 using testing::SleepingChild;
 using testing::TemporaryDirectory;
 using testing::waitFor;
@@ -30,28 +35,6 @@ std::string readFile(const fs::path& path) {
     std::stringstream contents;
     contents << file.rdbuf();
     return contents.str();
-}
-
-struct StatFields {
-    char state;
-    long ppid;
-    long group;
-    long session;
-};
-
-// Fields 3 to 6 of /proc/<pid>/stat.
-std::optional<StatFields> statOf(const std::string& pid) {
-    const std::string text = readFile(fs::path("/proc") / pid / "stat");
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return std::nullopt;
-    }
-    std::istringstream rest(text.substr(close + 2));
-    StatFields fields{};
-    if (!(rest >> fields.state >> fields.ppid >> fields.group >> fields.session)) {
-        return std::nullopt;
-    }
-    return fields;
 }
 
 // The pid of the process whose command line holds `needle`, if one runs.
@@ -74,23 +57,12 @@ bool hasZombieChild() {
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        const auto fields = statOf(name);
+        const auto fields = ProcStat::of(name);
         if (fields && fields->ppid == ::getpid() && fields->state == 'Z') {
             return true;
         }
     }
     return false;
-}
-
-// The running members of the process group.
-int groupMembers(std::int32_t group) {
-    int members = 0;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const auto fields = statOf(entry.path().filename().string());
-        // A zombie awaiting its reaper is no longer a member that runs.
-        members += fields && fields->group == group && fields->state != 'Z' ? 1 : 0;
-    }
-    return members;
 }
 
 std::size_t openDescriptors() {
@@ -181,9 +153,9 @@ TEST(SystemProcessSignalsTests, EndingADetachedProgramEndsItsWholeGroupOnce) {
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, std::to_string(*shell));
     // The shell leads its own group, which holds its sleep too.
-    ASSERT_TRUE(waitFor([&] { return groupMembers(*shell) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return ProcStat::groupMembers(*shell) == 2; }));
     signals.endDetached(*shell);
-    EXPECT_TRUE(waitFor([&] { return groupMembers(*shell) == 0; }));
+    EXPECT_TRUE(waitFor([&] { return ProcStat::groupMembers(*shell) == 0; }));
     // Once ended, its pid is no longer ours to end.
     signals.endDetached(*shell);
 }
@@ -199,24 +171,81 @@ TEST(SystemProcessSignalsTests, AProgramAnEarlierRunLaunchedIsEndedOnlyWhenConfi
         shell = earlierRun.launchDetached("/bin/sh", {"-c", script});
     }
     ASSERT_TRUE(shell.has_value());
-    ASSERT_TRUE(waitFor([&] { return groupMembers(*shell) == 2; }));
+    ASSERT_TRUE(waitFor([&] { return ProcStat::groupMembers(*shell) == 2; }));
 
     SystemProcessSignals signals;
     int checks = 0;
-    signals.endEarlierDetached(*shell, [&] {
+    EXPECT_FALSE(signals.endEarlierDetached(*shell, [&] {
         ++checks;
         return false;
-    });
+    }));
     EXPECT_EQ(checks, 1);
     // A child of this test shares the test's group: no group of its own to end.
     SleepingChild member;
-    signals.endEarlierDetached(member.pid(), [] { return true; });
-    EXPECT_EQ(groupMembers(*shell), 2);
+    EXPECT_FALSE(signals.endEarlierDetached(member.pid(), [] { return true; }));
+    EXPECT_EQ(ProcStat::groupMembers(*shell), 2);
     EXPECT_NE(member.state(), '?');
     EXPECT_NE(member.state(), 'Z');
 
-    signals.endEarlierDetached(*shell, [] { return true; });
-    EXPECT_TRUE(waitFor([&] { return groupMembers(*shell) == 0; }));
+    EXPECT_TRUE(signals.endEarlierDetached(*shell, [] { return true; }));
+    EXPECT_TRUE(waitFor([&] { return ProcStat::groupMembers(*shell) == 0; }));
+}
+
+// The wait status of a forked child that runs `body` and exits with what it returns.
+int exitStatusOf(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(body());
+    }
+    int status = -1;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+// Whatever `isSame` says, neither pid 1 nor this process nor its own group is ever ended: run
+// as pid 1 of a pid namespace of its own, leading its group as an init does, so that a faulty
+// refusal reaches nothing outside.
+TEST(SystemProcessSignalsTests, AnEarlierRunsProgramIsNeverPidOneThisProcessOrItsGroup) {
+    if (!testing::PidNamespace::isInside()) {
+        const auto outcome = testing::PidNamespace::runCurrentTest();
+        if (outcome.skipped) {
+            GTEST_SKIP() << *outcome.skipped;
+        }
+        EXPECT_TRUE(WIFEXITED(outcome.status) && WEXITSTATUS(outcome.status) == 0)
+            << "wait status " << outcome.status << " of the run in the pid namespace";
+        return;
+    }
+    ASSERT_EQ(::getpid(), 1) << "only pid 1 of a namespace of its own may run this";
+    ASSERT_EQ(::setpgid(0, 0), 0);
+    const auto bystander = SleepingChild::inSessionOfItsOwn();
+    ASSERT_TRUE(waitFor([&] { return bystander->state() == 'S'; }));
+    const auto yes = [] { return true; };
+
+    SystemProcessSignals signals;
+    for (const std::int32_t pid : {1, 0, -1}) {
+        EXPECT_FALSE(signals.endEarlierDetached(pid, yes)) << pid;
+    }
+    // A leader of its own group names itself; a member of a group names the group's leader, as
+    // a program started by a shell would name that shell. Each tells by how it ends.
+    EXPECT_EQ(exitStatusOf([&] {
+                  ::setpgid(0, 0);
+                  SystemProcessSignals own;
+                  return own.endEarlierDetached(::getpid(), yes) ? 1 : 0;
+              }),
+              0);
+    EXPECT_EQ(exitStatusOf([&] {
+                  ::setpgid(0, 0);
+                  const auto leader = static_cast<std::int32_t>(::getpid());
+                  return exitStatusOf([&] {
+                             SystemProcessSignals own;
+                             return own.endEarlierDetached(leader, yes) ? 1 : 0;
+                         }) == 0
+                             ? 0
+                             : 1;
+              }),
+              0);
+    EXPECT_EQ(bystander->state(), 'S');
 }
 
 // Let go of, a stopped process keeps no descriptor here and gets no signal.
@@ -245,7 +274,7 @@ TEST(SystemProcessSignalsTests, DetachedProgramRunsInItsOwnSessionWithNullStdioA
     // The exec has happened by the time the launch returns.
     const auto shell = findProcess(script);
     ASSERT_TRUE(shell.has_value());
-    const auto fields = statOf(*shell);
+    const auto fields = ProcStat::of(*shell);
     ASSERT_TRUE(fields.has_value());
     EXPECT_NE(fields->ppid, ::getpid());
     EXPECT_NE(fields->session, ::getsid(0));
