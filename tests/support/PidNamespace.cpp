@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 extern char** environ;
@@ -58,7 +59,7 @@ bool isInside() {
     return std::getenv(variable) != nullptr;
 }
 
-Outcome runCurrentTest() {
+void runCurrentTest() {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         environment.emplace_back(*entry);
@@ -68,7 +69,7 @@ Outcome runCurrentTest() {
     auto probe = namespaced;
     probe.emplace_back("/bin/true");
     if (run(probe, environment, true) != 0) {
-        return {"unshare cannot make a pid namespace here (it takes root or CAP_SYS_ADMIN)"};
+        GTEST_SKIP() << "unshare cannot make a pid namespace here (it takes root or CAP_SYS_ADMIN)";
     }
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     auto arguments = namespaced;
@@ -76,7 +77,9 @@ Outcome runCurrentTest() {
     arguments.push_back(std::string("--gtest_filter=") + test->test_suite_name() + "." +
                         test->name());
     environment.push_back(std::string(variable) + "=1");
-    return {std::nullopt, run(arguments, environment, false)};
+    const int status = run(arguments, environment, false);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "wait status " << status << " of the run in the pid namespace";
 }
 
 }  // namespace tollward::testing::PidNamespace
