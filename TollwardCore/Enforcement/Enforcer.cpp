@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <csignal>
 #include <string_view>
 
@@ -22,22 +21,6 @@ std::string_view trimmed(std::string_view text) {
     }
     const auto last = text.find_last_not_of(whiteSpace);
     return text.substr(first, last - first + 1);
-}
-
-// An optional sign, then decimal digits only, within the signed 32-bit range.
-std::optional<std::int32_t> parseInt32(std::string_view text) {
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && text.front() == '-') {
-            return std::nullopt;
-        }
-    }
-    std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-        return std::nullopt;
-    }
-    return value;
 }
 
 // The text cut at each `separator`; one piece, the whole text, when it holds none.
@@ -285,7 +268,7 @@ std::set<std::int32_t> Enforcer::selfPIDChain() {
     for (int step = 0; step < 12 && current >= 2; ++step) {
         chain.insert(current);
         const auto output = readPs("ppid=", current);
-        const auto parent = output ? parseInt32(*output) : std::nullopt;
+        const auto parent = output ? ToolText::parseInt32(*output) : std::nullopt;
         if (!parent) {
             break;
         }

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,7 @@
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "tests/support/EngineHarness.hpp"
+#include "tests/support/ProcStat.hpp"
 #include "tests/support/SleepingChild.hpp"
 #include "tests/support/WaitFor.hpp"
 
@@ -96,27 +96,11 @@ public:
         }
         return groups;
     }
-    // How many processes those shells' groups hold (each shell and its `sleep`).
+    // How many running processes those shells' groups hold (each shell and its `sleep`).
     [[nodiscard]] std::size_t resumeShellProcesses() const {
-        const auto groups = resumeShellGroups();
         std::size_t count = 0;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos) {
-                continue;
-            }
-            const std::string stat = procText(pid, "stat");
-            const auto close = stat.rfind(')');
-            if (close == std::string::npos) {
-                continue;
-            }
-            // After the name: state, parent, process group.
-            std::istringstream fields(stat.substr(close + 2));
-            std::string state;
-            int parent = 0;
-            int group = 0;
-            fields >> state >> parent >> group;
-            count += std::find(groups.begin(), groups.end(), group) != groups.end() ? 1 : 0;
+        for (const int group : resumeShellGroups()) {
+            count += static_cast<std::size_t>(ProcStat::groupMembers(group));
         }
         return count;
     }
