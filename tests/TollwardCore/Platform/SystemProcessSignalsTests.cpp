@@ -277,8 +277,8 @@ TEST(SystemProcessSignalsTests, DetachedProgramRunsInItsOwnSessionWithNullStdioA
         EXPECT_EQ(fs::read_symlink(fs::path("/proc") / *shell / "fd" / fd), "/dev/null") << fd;
     }
     EXPECT_FALSE(hasZombieChild());
-    EXPECT_TRUE(waitFor([&] { return fs::exists(marker); }));
-    EXPECT_EQ(readFile(marker), "done\n");
+    // The redirection makes the file before echo writes to it: wait for what it writes.
+    EXPECT_TRUE(waitFor([&] { return readFile(marker) == "done\n"; }));
 }
 
 TEST(SystemProcessSignalsTests, LaunchFailuresAreReported) {
