@@ -6,6 +6,7 @@
 #include <csignal>
 #include <string_view>
 
+#include "TollwardCore/Enforcement/ProcessIdentity.hpp"
 #include "TollwardCore/Platform/ToolText.hpp"
 
 namespace tollward {
@@ -238,12 +239,32 @@ std::optional<std::vector<std::int32_t>> Enforcer::resumedPids(std::string_view 
     return pids;
 }
 
+std::optional<std::string> Enforcer::commandLine(std::int32_t pid) {
+    if (pid < 1) {
+        return std::nullopt;
+    }
+    return readPs("command=", pid);
+}
+
 bool Enforcer::runsResumeScript(std::int32_t pid, const std::set<std::int32_t>& listed) {
-    const auto command = readPs("command=", pid);
+    const auto command = commandLine(pid);
     const auto pids = command ? resumedPids(*command, shellPath_) : std::nullopt;
     return pids && std::all_of(pids->begin(), pids->end(), [&listed](std::int32_t resumed) {
                return listed.contains(resumed);
            });
+}
+
+Enforcer::EarlierShell Enforcer::endEarlier(std::int32_t shell,
+                                            const std::function<bool()>& isSame) {
+    bool found = false;
+    const bool ended = signals_->endEarlierDetached(shell, [&] {
+        found = true;
+        return isSame();
+    });
+    if (ended) {
+        return EarlierShell::ended;
+    }
+    return found ? EarlierShell::leftAlone : EarlierShell::gone;
 }
 
 Enforcer::EarlierShell Enforcer::endEarlierResume(std::int32_t shell, const std::string& identity,
@@ -251,15 +272,20 @@ Enforcer::EarlierShell Enforcer::endEarlierResume(std::int32_t shell, const std:
     if (identity.empty()) {
         return EarlierShell::leftAlone;
     }
-    bool found = false;
-    const bool ended = signals_->endEarlierDetached(shell, [&] {
-        found = true;
-        return startTime(shell) == identity && runsResumeScript(shell, listed);
+    return endEarlier(
+        shell, [&] { return startTime(shell) == identity && runsResumeScript(shell, listed); });
+}
+
+Enforcer::EarlierShell Enforcer::endUnrecordedResume(std::int32_t shell, Date notBefore,
+                                                     const std::set<std::int32_t>& listed) {
+    // A start time is read to the second, counted from a boot time read to the second: it may
+    // lie just before the record's own time.
+    const Date earliest = notBefore.adding(-2.0);
+    return endEarlier(shell, [&] {
+        const auto started = startTime(shell);
+        const auto instant = started ? ProcessIdentity::startInstant(*started) : std::nullopt;
+        return instant && !(*instant < earliest) && runsResumeScript(shell, listed);
     });
-    if (ended) {
-        return EarlierShell::ended;
-    }
-    return found ? EarlierShell::leftAlone : EarlierShell::gone;
 }
 
 std::set<std::int32_t> Enforcer::selfPIDChain() {

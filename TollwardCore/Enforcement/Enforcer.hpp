@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "TollwardCore/Foundation/Date.hpp"
 #include "TollwardCore/Foundation/Executor.hpp"
 #include "TollwardCore/Platform/CommandRunner.hpp"
 #include "TollwardCore/Platform/ProcessSignals.hpp"
@@ -90,6 +92,14 @@ public:
     // resume script whose pids are all among `listed`.
     EarlierShell endEarlierResume(std::int32_t shell, const std::string& identity,
                                   const std::set<std::int32_t>& listed);
+    // Ends, with its group, a resume shell that an earlier run started but did not live to
+    // record: only while the process that has the pid, held, runs a resume script whose pids are
+    // all among `listed` and started no earlier than `notBefore` (within the seconds that a
+    // start time may be off by).
+    EarlierShell endUnrecordedResume(std::int32_t shell, Date notBefore,
+                                     const std::set<std::int32_t>& listed);
+    // The process's command line as `ps -o command=` prints it, trimmed; absent when unread.
+    [[nodiscard]] std::optional<std::string> commandLine(std::int32_t pid);
     // The resume shell's script, built only from pids formatted here; absent without a valid pid.
     [[nodiscard]] static std::optional<std::string> resumeScript(
         const std::vector<std::int32_t>& pids, std::int64_t delaySeconds);
@@ -106,6 +116,8 @@ private:
     bool isSame(std::int32_t pid, const std::string& identity);
     // Whether the process runs a resume script of `shellPath_` that resumes only `listed` pids.
     bool runsResumeScript(std::int32_t pid, const std::set<std::int32_t>& listed);
+    // Ends the group the pid leads while `isSame` says, of the process held, that it is the shell.
+    EarlierShell endEarlier(std::int32_t shell, const std::function<bool()>& isSame);
 
     CommandRunner* runner_;
     ProcessSignals* signals_;

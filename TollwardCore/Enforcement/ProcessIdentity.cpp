@@ -62,14 +62,21 @@ bool sameStart(std::string_view stored, std::string_view current, const Calendar
         return true;
     }
     const auto storedFields = fields(stored);
-    const auto currentFields = fields(current);
-    if (!storedFields || !currentFields) {
+    if (!storedFields) {
         return false;
     }
     const auto storedInstant = calendar.date(*storedFields);
-    const auto currentInstant = asUtc(*currentFields);
-    return storedInstant && currentInstant &&
-           storedInstant->unixTime() == static_cast<double>(*currentInstant);
+    const auto currentInstant = startInstant(current);
+    return storedInstant && currentInstant && *storedInstant == *currentInstant;
+}
+
+std::optional<Date> startInstant(std::string_view current) {
+    const auto currentFields = fields(current);
+    const auto seconds = currentFields ? asUtc(*currentFields) : std::nullopt;
+    if (!seconds) {
+        return std::nullopt;
+    }
+    return Date::fromUnixTime(static_cast<double>(*seconds));
 }
 
 }  // namespace tollward::ProcessIdentity

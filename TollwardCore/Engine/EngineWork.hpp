@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <type_traits>
@@ -43,6 +44,21 @@ public:
                 }
             });
         });
+    }
+
+    // A callable that any thread may call with a value: it hands the value to `completion` on the
+    // main thread, where nothing happens once the owner is gone.
+    template <typename Value>
+    [[nodiscard]] std::function<void(const Value&)> onMain(
+        std::function<void(const Value&)> completion) const {
+        return [&executor = executor_, alive = std::weak_ptr<const bool>(alive_),
+                completion = std::move(completion)](const Value& value) {
+            executor.postToMain([alive, completion, value] {
+                if (alive.lock()) {
+                    completion(value);
+                }
+            });
+        };
     }
 
 private:

@@ -15,20 +15,27 @@ namespace tollward {
 
 namespace {
 
-void logFailure(std::string_view name, std::string_view reason) {
-    TollwardLog::storage.error("saving " + std::string(name) + " failed: " + std::string(reason));
-}
-
 // Writes the text `make` returns as the file `name`. A save that fails leaves the previous file
 // and is logged: it must neither stop the saves queued after it nor reach the caller.
 template <typename Make>
-void writeFile(std::string_view name, const Make& make, const std::filesystem::path& directory) {
+Persistence::SaveFailure writeFile(std::string_view name, const Make& make,
+                                   const std::filesystem::path& directory) {
+    std::string failure;
     try {
-        Persistence::saveBytes(make(), name, directory);
+        return Persistence::saveBytes(make(), name, directory);
     } catch (const std::exception& error) {
-        logFailure(name, error.what());
+        failure = error.what();
     } catch (...) {
-        logFailure(name, "unknown exception");
+        failure = "unknown exception";
+    }
+    TollwardLog::storage.error("saving " + std::string(name) + " failed: " + failure);
+    return failure;
+}
+
+void tell(const std::vector<StateSaver::Written>& waiting,
+          const Persistence::SaveFailure& outcome) {
+    for (const auto& written : waiting) {
+        written(outcome);
     }
 }
 
@@ -38,6 +45,11 @@ struct StateSaver::Queue {
     struct Waiting {
         std::string name;
         Encode encode;
+        std::vector<Written> written;
+
+        void write(const std::filesystem::path& directory) const {
+            tell(written, writeFile(name, encode, directory));
+        }
     };
 
     explicit Queue(std::filesystem::path where) : directory(std::move(where)) {}
@@ -50,7 +62,7 @@ struct StateSaver::Queue {
             waiting.erase(waiting.begin());
             writing = true;
             lock.unlock();
-            writeFile(next.name, next.encode, directory);
+            next.write(directory);
             lock.lock();
             writing = false;
             written.notify_all();
@@ -78,16 +90,19 @@ struct StateSaver::Queue {
 StateSaver::StateSaver(Executor& executor, std::filesystem::path directory)
     : executor_(executor), queue_(std::make_shared<Queue>(std::move(directory))) {}
 
-void StateSaver::save(std::string name, Encode encode) {
+void StateSaver::save(std::string name, Encode encode, Written written) {
     {
         const std::lock_guard lock(queue_->mutex);
         auto& waiting = queue_->waiting;
-        const auto found = std::find_if(waiting.begin(), waiting.end(),
-                                        [&name](const auto& file) { return file.name == name; });
+        auto found = std::find_if(waiting.begin(), waiting.end(),
+                                  [&name](const auto& file) { return file.name == name; });
         if (found != waiting.end()) {
             found->encode = std::move(encode);
         } else {
-            waiting.push_back({std::move(name), std::move(encode)});
+            found = waiting.insert(waiting.end(), {std::move(name), std::move(encode), {}});
+        }
+        if (written) {
+            found->written.push_back(std::move(written));
         }
         if (queue_->draining) {
             return;
@@ -100,15 +115,22 @@ void StateSaver::save(std::string name, Encode encode) {
 
 void StateSaver::saveNow(std::string_view name, std::string_view contents) {
     const auto lock = queue_->settle();
-    std::erase_if(queue_->waiting, [name](const auto& file) { return file.name == name; });
-    writeFile(
-        name, [contents] { return contents; }, queue_->directory);
+    std::vector<Written> waiting;
+    std::erase_if(queue_->waiting, [name, &waiting](auto& file) {
+        if (file.name != name) {
+            return false;
+        }
+        waiting = std::move(file.written);
+        return true;
+    });
+    tell(waiting, writeFile(
+                      name, [contents] { return contents; }, queue_->directory));
 }
 
 void StateSaver::flush() {
     const auto lock = queue_->settle();
     for (const auto& file : queue_->waiting) {
-        writeFile(file.name, file.encode, queue_->directory);
+        file.write(queue_->directory);
     }
     queue_->waiting.clear();
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "TollwardCore/Foundation/Executor.hpp"
+#include "TollwardCore/Storage/Persistence.hpp"
 
 namespace tollward {
 
@@ -18,13 +19,17 @@ namespace tollward {
 class StateSaver {
 public:
     using Encode = std::function<std::string()>;
+    // Told how the write that carried a save ended: on the thread that wrote it, after the file
+    // holds those contents (or newer ones handed over before the write began) on the disk.
+    using Written = std::function<void(const Persistence::SaveFailure&)>;
 
     StateSaver(Executor& executor, std::filesystem::path directory);
     StateSaver(const StateSaver&) = delete;
     StateSaver& operator=(const StateSaver&) = delete;
 
-    // Queues a save of the file `name`, replacing a queued one of the same name.
-    void save(std::string name, Encode encode);
+    // Queues a save of the file `name`, replacing a queued one of the same name, whose
+    // `written` is then told of this one's write.
+    void save(std::string name, Encode encode, Written written = {});
     // Writes the file now, on this thread, after the file being written, if any; a queued save
     // of the same name is dropped as older.
     void saveNow(std::string_view name, std::string_view contents);

@@ -24,8 +24,8 @@
 // The class is split by concern: TollwardEngine.cpp (fields, observation, event log),
 // TollwardEngineConstruction.cpp (construction and recovery), TollwardEngineWatching.cpp
 // (start, stop, the timer and the sampling pass), TollwardEngineTick.cpp (applying a pass),
-// TollwardEngineSettings.cpp (settings, budget, plan profiles), and one file for each group of
-// operations below.
+// TollwardEngineSettings.cpp (settings, budget, plan profiles), TollwardEnginePausing.cpp (the
+// steps of a pause and the resume shells), and one file for each group of operations below.
 
 #include <cstdint>
 #include <deque>
@@ -429,35 +429,80 @@ private:
                                         const ProtectionPolicy& policy,
                                         const std::set<std::int32_t>& protectedGroups) const;
     void stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets, Date now);
+    // Pauses the targets; the step-in is recorded once a process was stopped.
+    void pauseOnBreach(const RuleBreach& breach, const std::vector<std::int32_t>& targets,
+                       bool loopBreaker, Date now);
+    // The record, event, trigger count, alert and ledger change of a step-in that signalled.
+    void recordStepIn(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
+                      Date now);
+    // The warning of a step-in that signalled nothing, and why.
+    void failStepIn(const RuleBreach& breach, const std::string& reason);
     // Records the pause, keeping the earlier entries' processes until they are known to be gone.
     void rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled, Date now);
-    // Replaces the app's resume shell by one that resumes every paused process of the app after
-    // `delaySeconds`; when that cannot start, says so in a warning event and resumes them from
-    // an in-process timer instead.
-    void scheduleResume(const std::string& app,
-                        std::int64_t delaySeconds = Enforcer::autoResumeSeconds);
     void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                              Date now);
     // The trigger count and the menu-bar alert of a handled breach or ask.
     void recordTrigger(const std::string& app, std::uint64_t bytes, Date now);
     [[nodiscard]] bool isCoolingDown(const std::string& app, Date now) const;
     void saveEnforcementHistory() const;
-    void saveSuspended() const;
     [[nodiscard]] Enforcer enforcer();
 
     // TollwardEngineEnforcement.cpp
     // The processes of a user's request, as read off the main thread.
     struct RequestedTargets;
     void signalRequestedTargets(const RequestedTargets& request);
+    // Pauses the processes of the user's request that are still the ones read.
+    void pauseOnRequest(const std::string& app, const std::vector<std::int32_t>& pids,
+                        const std::vector<std::string>& identities);
+    // The event of a request carried out.
+    void appendRequested(const std::string& app, EnforcementAction action);
+
+    // TollwardEnginePausing.cpp
+    // A pause on its way: its record is being written; none of its processes is stopped yet.
+    struct Pause {
+        // With the processes that were stopped, in order, each with its start time (none when
+        // none of them was still the process read).
+        using Done = std::function<void(const Enforcer::Signalled& stopped)>;
+        // With why nothing could be stopped safely.
+        using Failed = std::function<void(const std::string& reason)>;
+
+        std::uint64_t serial = 0;
+        // The processes to stop, each with its start time as read before.
+        SuspendedApp entry;
+        Done done;
+        Failed failed;
+    };
+    // Pauses the entry's processes whose start time was read, in steps that a kill at any
+    // instant leaves safe: the record is saved, off the main thread; once it is on the disk the
+    // app's resume shell is replaced by one that also covers these processes, and only then is
+    // each process stopped, while it is still the one read. Then `done`, and the shell is fitted
+    // to what is paused. When the record cannot be saved or the shell cannot start, nothing is
+    // stopped and `failed` says why.
+    void beginPause(SuspendedApp entry, Pause::Done done, Pause::Failed failed);
+    void continuePause(std::uint64_t serial, const Persistence::SaveFailure& failure);
     // Every pid of the app's paused entries, once each, in list order.
     [[nodiscard]] std::vector<std::int32_t> pausedPids(const std::string& app) const;
-    // Saves a new pause of the app at once, then starts its resume shell and saves it with it.
-    void saveNewPause(const std::string& app);
+    // Starts a resume shell of the app for `pids` after `delaySeconds`; once it runs, the app's
+    // earlier one is ended. False, with the earlier one left, when none could start.
+    bool replaceResumeShell(const std::string& app, const std::vector<std::int32_t>& pids,
+                            std::int64_t delaySeconds);
+    // Replaces the app's resume shell by one that resumes every paused process of the app after
+    // `delaySeconds`; when that cannot start, ends it, says so in a warning event and resumes
+    // them from an in-process timer instead.
+    void scheduleResume(const std::string& app,
+                        std::int64_t delaySeconds = Enforcer::autoResumeSeconds);
     // Ends the app's pending resume shell, if it has one.
     void endResumeShell(const std::string& app);
     // After the app's paused processes changed: ends its resume shell when none is left, and
     // sets it again for those that remain, for the rest of the pause, when it names others.
     void reviseResume(const std::string& app);
+    // "suspended.json": the paused apps, the pauses on their way among them, with their resume
+    // shells.
+    [[nodiscard]] std::string suspendedFileText() const;
+    // Saves it now, on this thread, after any write of it under way.
+    void saveSuspended();
+    // Saves it on a background thread; `written` is told how the write went.
+    void saveSuspended(StateSaver::Written written);
 
     // TollwardEngineOnline.cpp
     void finishExplanation(const std::string& name, const ExplanationFetching::Result& result);
@@ -515,6 +560,9 @@ private:
     bool updateCheckRunning_ = false;
     // The pending resume shell of each paused app; saved with the paused entries.
     std::map<std::string, ResumeShell> resumeShells_;
+    // In the order begun; saved after the paused entries.
+    std::vector<Pause> pausing_;
+    std::uint64_t pauseSerial_ = 0;
     // How often watching was stopped or shut down, so that work begun before can tell.
     std::uint64_t stops_ = 0;
     // The clock's last reading that `followClockSetBack` saw.

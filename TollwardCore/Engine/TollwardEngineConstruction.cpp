@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Platform/TollwardLog.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
 
@@ -77,6 +79,55 @@ void endEarlierShell(const std::string& app, const ResumeShell& shell,
                               std::string(Persistence::suspendedFile) +
                               " names as the resume shell of " + app +
                               ": not plainly one this program started");
+}
+
+// The earliest pause the file lists for the app: a shell of its pause started after it.
+Date firstPause(const std::vector<SuspendedApp>& listed, const std::string& app) {
+    std::optional<Date> first;
+    for (const SuspendedApp& entry : listed) {
+        if (entry.app == app && (!first || entry.at < *first)) {
+            first = entry.at;
+        }
+    }
+    return first.value_or(Date());
+}
+
+// The app of the file whose listed pids hold all of `pids`, if any.
+std::optional<std::string> appResumedBy(const std::vector<SuspendedApp>& listed,
+                                        const std::vector<std::int32_t>& pids) {
+    for (const SuspendedApp& entry : listed) {
+        const auto all = listedPids(listed, entry.app);
+        if (std::all_of(pids.begin(), pids.end(), [&all](auto pid) { return all.contains(pid); })) {
+            return entry.app;
+        }
+    }
+    return std::nullopt;
+}
+
+// A run killed between starting a resume shell and saving it leaves a shell the file does not
+// name: any group leader, but those `spared`, whose command line is a resume script for pids the
+// file lists for one app and that started after that app's first pause. `mayEnd` says which
+// apps' shells may go.
+void endUnrecordedShells(const std::vector<SuspendedApp>& listed, const ProcessTable::Table& table,
+                         const std::set<std::int32_t>& spared,
+                         const std::function<bool(const std::string&)>& mayEnd, Enforcer& acting,
+                         const std::string& shellPath) {
+    for (const auto& [pid, entry] : table) {
+        if (pid <= 1 || entry.pgid != pid || spared.contains(pid)) {
+            continue;
+        }
+        const auto command = acting.commandLine(pid);
+        const auto pids = command ? Enforcer::resumedPids(*command, shellPath) : std::nullopt;
+        const auto app = pids ? appResumedBy(listed, *pids) : std::nullopt;
+        if (!app || !mayEnd(*app)) {
+            continue;
+        }
+        if (acting.endUnrecordedResume(pid, firstPause(listed, *app), listedPids(listed, *app)) ==
+            Enforcer::EarlierShell::ended) {
+            TollwardLog::storage.info("ended pid " + std::to_string(pid) + ", a resume shell of " +
+                                      *app + " that an earlier run started but did not save");
+        }
+    }
 }
 
 }  // namespace
@@ -200,11 +251,23 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
     // The earlier run's shells would continue what this run resumed, whose pids may be
     // another's by then, or what it pauses again. One stays only where this run could not start
     // its own for an app still paused.
+    const auto mayEnd = [this](const std::string& app) {
+        return pausedPids(app).empty() || resumeShells_.contains(app);
+    };
+    std::set<std::int32_t> spared = selfPIDs_;
     for (const auto& [app, shell] : listed->shells) {
-        if (pausedPids(app).empty() || resumeShells_.contains(app)) {
+        spared.insert(shell.pid);
+        if (mayEnd(app)) {
             endEarlierShell(app, shell, listedPids(listed->apps, app), selfPIDs_, acting);
         }
     }
+    for (const auto& [app, shell] : resumeShells_) {
+        spared.insert(shell.pid);
+    }
+    endUnrecordedShells(
+        listed->apps,
+        ProcessTable::parse(ProcessTable::capture(dependencies_.commands, dependencies_.tools)),
+        spared, mayEnd, acting, dependencies_.tools.shell);
     if (suspended_.empty()) {
         Persistence::remove(Persistence::suspendedFile, stateDirectory());
     } else {

@@ -92,6 +92,13 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
     const int signo = signalNumber(request.action).value_or(0);
     Enforcer acting = enforcer();
     for (const auto& app : request.apps) {
+        if (app.pids.empty()) {
+            continue;
+        }
+        if (request.action == EnforcementAction::suspend) {
+            pauseOnRequest(app.name, app.pids, app.identities);
+            continue;
+        }
         // A process that ended or was replaced since the table was read is left alone.
         std::vector<std::int32_t> pids;
         std::vector<std::string> identities;
@@ -106,14 +113,34 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
         }
         if (request.action == EnforcementAction::terminate) {
             acting.scheduleTerminateEscalation(pids, identities, Enforcer::terminateGraceSeconds);
-        } else if (request.action == EnforcementAction::suspend) {
-            suspended_.emplace_back(app.name, pids, 0, now(), identities);
-            touch(EngineField::suspended);
-            saveNewPause(app.name);
         }
-        append(TollwardEvent::Kind::enforced,
-               app.name + " → " + std::string(label(request.action)) + " (from notification)");
+        appendRequested(app.name, request.action);
     }
+}
+
+void TollwardEngine::pauseOnRequest(const std::string& app, const std::vector<std::int32_t>& pids,
+                                    const std::vector<std::string>& identities) {
+    const Date at = now();
+    beginPause(
+        SuspendedApp(app, pids, 0, at, identities),
+        [this, app, at](const Enforcer::Signalled& stopped) {
+            if (stopped.pids.empty()) {
+                return;
+            }
+            // An earlier entry of the app stays.
+            suspended_.emplace_back(app, stopped.pids, 0, at, stopped.identities);
+            touch(EngineField::suspended);
+            appendRequested(app, EnforcementAction::suspend);
+        },
+        [this, app](const std::string& reason) {
+            append(TollwardEvent::Kind::warning,
+                   app + " → action failed (" + reason + ") (from notification)");
+        });
+}
+
+void TollwardEngine::appendRequested(const std::string& app, EnforcementAction action) {
+    append(TollwardEvent::Kind::enforced,
+           app + " → " + std::string(label(action)) + " (from notification)");
 }
 
 void TollwardEngine::resume(SuspendedApp app, std::optional<double> snoozeMinutes) {
@@ -159,6 +186,8 @@ void TollwardEngine::resumeAll(bool silent) {
     }
     const std::size_t count = suspended_.size();
     suspended_.clear();
+    // Nothing of theirs is stopped yet.
+    pausing_.clear();
     if (count > 0) {
         touch(EngineField::suspended);
     }
@@ -167,79 +196,6 @@ void TollwardEngine::resumeAll(bool silent) {
     if (!silent && count > 0) {
         append(TollwardEvent::Kind::info, "Resumed all (" + std::to_string(count) + ")");
     }
-}
-
-}  // namespace tollward
-
-namespace tollward {
-
-std::vector<std::int32_t> TollwardEngine::pausedPids(const std::string& app) const {
-    std::vector<std::int32_t> pids;
-    for (const SuspendedApp& entry : suspended_) {
-        if (entry.app != app) {
-            continue;
-        }
-        for (const std::int32_t pid : entry.pids) {
-            if (std::find(pids.begin(), pids.end(), pid) == pids.end()) {
-                pids.push_back(pid);
-            }
-        }
-    }
-    return pids;
-}
-
-void TollwardEngine::scheduleResume(const std::string& app, std::int64_t delaySeconds) {
-    endResumeShell(app);
-    const std::vector<std::int32_t> pids = pausedPids(app);
-    Enforcer acting = enforcer();
-    if (const auto shell = acting.scheduleAutoResume(pids, delaySeconds)) {
-        // Its start time is saved so that a run after this one, killed, ends only this shell.
-        resumeShells_[app] = ResumeShell{*shell, acting.startTime(*shell).value_or(""), pids};
-        return;
-    }
-    // Without the detached shell the resume happens here, or at the latest when the program
-    // quits and resumes every paused app.
-    const std::int64_t minutes = (delaySeconds + 59) / 60;
-    append(TollwardEvent::Kind::warning, "Could not start the automatic resume of " + app +
-                                             " — it will be resumed in " + std::to_string(minutes) +
-                                             " min, or when the program quits");
-    work_.scheduleOnMain(static_cast<double>(delaySeconds), [this, app, pids] {
-        // Only those still listed: one that ended meanwhile may have passed its pid on.
-        const std::vector<std::int32_t> listed = pausedPids(app);
-        std::vector<std::int32_t> due;
-        std::copy_if(pids.begin(), pids.end(), std::back_inserter(due), [&listed](auto pid) {
-            return std::find(listed.begin(), listed.end(), pid) != listed.end();
-        });
-        enforcer().resume(due);
-    });
-}
-
-void TollwardEngine::saveNewPause(const std::string& app) {
-    // Saved at once, so that a run killed from here on leaves the pause to the next one.
-    saveSuspended();
-    scheduleResume(app);
-    saveSuspended();
-}
-
-void TollwardEngine::endResumeShell(const std::string& app) {
-    if (const auto shell = resumeShells_.extract(app)) {
-        dependencies_.signals.endDetached(shell.mapped().pid);
-    }
-}
-
-void TollwardEngine::reviseResume(const std::string& app) {
-    const std::vector<std::int32_t> pids = pausedPids(app);
-    if (pids.empty()) {
-        endResumeShell(app);
-        return;
-    }
-    const auto shell = resumeShells_.find(app);
-    if (shell == resumeShells_.end() || shell->second.pids == pids) {
-        return;
-    }
-    // Its script would continue processes no longer listed, whose pids may be another's by now.
-    scheduleResume(app,
-                   SuspendedApp::secondsLeft(suspended_, app, now(), Enforcer::autoResumeSeconds));
 }
 
 }  // namespace tollward

@@ -5,7 +5,6 @@
 
 #include "TollwardCore/Enforcement/BreachResponse.hpp"
 #include "TollwardCore/Enforcement/RuleEvaluator.hpp"
-#include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
@@ -109,13 +108,48 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
         action = EnforcementAction::suspend;
     }
 
+    if (action == EnforcementAction::suspend) {
+        pauseOnBreach(breach, targets, loopBreaker, now);
+        return;
+    }
     Enforcer acting = enforcer();
     const Enforcer::Signalled signalled = acting.applyRecordingIdentities(action, targets);
     if (signalled.pids.empty()) {
-        append(TollwardEvent::Kind::warning, baseText(breach) + " → action failed (no permission)");
+        failStepIn(breach, "no permission");
         return;
     }
+    recordStepIn(breach, action, loopBreaker, now);
+    if (action == EnforcementAction::terminate) {
+        acting.scheduleTerminateEscalation(signalled.pids, signalled.identities,
+                                           Enforcer::terminateGraceSeconds);
+    }
+    sendEnforcementPlan(breach, action, loopBreaker, now);
+}
 
+void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
+                                   const std::vector<std::int32_t>& targets, bool loopBreaker,
+                                   Date now) {
+    Enforcer acting = enforcer();
+    SuspendedApp entry(breach.app, targets, breach.bytes, now, acting.identities(targets));
+    // The pause ends after this evaluation, on a later turn of the main thread.
+    beginPause(
+        std::move(entry),
+        [this, breach, loopBreaker, now](const Enforcer::Signalled& stopped) {
+            if (stopped.pids.empty()) {
+                failStepIn(breach, "no permission");
+                return;
+            }
+            recordStepIn(breach, EnforcementAction::suspend, loopBreaker, now);
+            rememberPause(breach, stopped, now);
+            sendEnforcementPlan(breach, EnforcementAction::suspend, loopBreaker, now);
+            historyChanged_ = false;
+            saveEnforcementHistory();
+        },
+        [this, breach](const std::string& reason) { failStepIn(breach, reason); });
+}
+
+void TollwardEngine::recordStepIn(const RuleBreach& breach, EnforcementAction action,
+                                  bool loopBreaker, Date now) {
     enforcementHistory_.record(breach.app, breach.bytes, now, action, breach.rule.windowLabel(),
                                loopBreaker, EnforcementHistory::Kind::enforced);
     historyChanged_ = true;
@@ -123,14 +157,10 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
                                               (loopBreaker ? " (kill loop breaker)" : ""));
     recordTrigger(breach.app, breach.bytes, now);
     ledger_->clear(breach.app);
+}
 
-    if (action == EnforcementAction::terminate) {
-        acting.scheduleTerminateEscalation(signalled.pids, signalled.identities,
-                                           Enforcer::terminateGraceSeconds);
-    } else if (action == EnforcementAction::suspend) {
-        rememberPause(breach, signalled, now);
-    }
-    sendEnforcementPlan(breach, action, loopBreaker, now);
+void TollwardEngine::failStepIn(const RuleBreach& breach, const std::string& reason) {
+    append(TollwardEvent::Kind::warning, baseText(breach) + " → action failed (" + reason + ")");
 }
 
 void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled,
@@ -160,7 +190,6 @@ void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Sig
                   [&breach](const SuspendedApp& paused) { return paused.app == breach.app; });
     suspended_.push_back(std::move(entry));
     touch(EngineField::suspended);
-    saveNewPause(breach.app);
 }
 
 void TollwardEngine::sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action,
@@ -212,11 +241,6 @@ void TollwardEngine::markAlertsSeen() {
 
 void TollwardEngine::saveEnforcementHistory() const {
     Persistence::save(enforcementHistory_.toJson(), Persistence::enforcementHistoryFile,
-                      stateDirectory());
-}
-
-void TollwardEngine::saveSuspended() const {
-    Persistence::save(SuspendedFile::encode(suspended_, resumeShells_), Persistence::suspendedFile,
                       stateDirectory());
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <map>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -173,9 +174,13 @@ std::optional<TemporaryFile> createTemporary(const fs::path& directory, std::str
     return std::nullopt;
 }
 
-bool writeAndClose(int descriptor, std::string_view contents) {
-    const bool written = writeAll(descriptor, contents) && ::fsync(descriptor) == 0;
-    return (::close(descriptor) == 0) && written;
+// 0 when the contents are on the disk, else the errno of the first step that failed.
+int writeAndClose(int descriptor, std::string_view contents) {
+    const int error = writeAll(descriptor, contents) && ::fsync(descriptor) == 0 ? 0 : errno;
+    if (::close(descriptor) != 0 && error == 0) {
+        return errno;
+    }
+    return error;
 }
 
 // Makes a rename inside the directory survive a power loss.
@@ -191,12 +196,22 @@ std::string shown(const fs::path& path) {
     return Utf8::singleLine(path.string());
 }
 
-// The paths whose last read failed for a passing reason: a save must not replace what that read
-// could not see. Each says whether a skipped save was logged yet. Saves run on a background
-// thread too.
+std::string reasonOf(int error) {
+    return std::generic_category().message(error);
+}
+
+// The paths no save may replace in this run: a read failed for a passing reason, or a rejected
+// file could not be kept, so the file may hold what nothing else does. Each keeps why, and
+// whether a skipped save was logged yet. Also the paths whose last save failed, so that a failure
+// is logged once until a save succeeds. Saves run on a background thread too.
 struct Holds {
+    struct Hold {
+        std::string reason;
+        bool logged = false;
+    };
     std::mutex lock;
-    std::map<fs::path, bool> paths;
+    std::map<fs::path, Hold> paths;
+    std::set<fs::path> failing;
 };
 
 Holds& holds() {
@@ -204,10 +219,11 @@ Holds& holds() {
     return instance;
 }
 
-void hold(const fs::path& path) {
+// A hold said in the log already skips its first save in silence.
+void hold(const fs::path& path, std::string reason, bool logged = false) {
     Holds& h = holds();
     const std::lock_guard guard(h.lock);
-    h.paths.try_emplace(path, false);
+    h.paths.try_emplace(path, Holds::Hold{std::move(reason), logged});
 }
 
 void release(const fs::path& path) {
@@ -216,17 +232,36 @@ void release(const fs::path& path) {
     h.paths.erase(path);
 }
 
-enum class Held { no, firstSkip, again };
-
-// Whether a save of the path must be skipped, and whether for the first time.
-Held skipsSave(const fs::path& path) {
+// Why a save of the path must be skipped, logged the first time; absent when it may go ahead.
+SaveFailure skipsSave(const fs::path& path) {
     Holds& h = holds();
     const std::lock_guard guard(h.lock);
     const auto found = h.paths.find(path);
     if (found == h.paths.end()) {
-        return Held::no;
+        return std::nullopt;
     }
-    return std::exchange(found->second, true) ? Held::again : Held::firstSkip;
+    if (!std::exchange(found->second.logged, true)) {
+        TollwardLog::storage.info("not saving " + shown(path) + ": " + found->second.reason +
+                                  ", so it is left as it is");
+    }
+    return found->second.reason;
+}
+
+// Says why the save failed, once until a save of the path succeeds.
+SaveFailure saveFailed(const fs::path& path, std::string reason) {
+    Holds& h = holds();
+    const std::lock_guard guard(h.lock);
+    if (h.failing.insert(path).second) {
+        TollwardLog::storage.error("cannot save " + shown(path) + ": " + reason +
+                                   "; the file is left as it was");
+    }
+    return reason;
+}
+
+void saveSucceeded(const fs::path& path) {
+    Holds& h = holds();
+    const std::lock_guard guard(h.lock);
+    h.failing.erase(path);
 }
 
 // Renames without ever replacing an existing name; false with errno set otherwise (EEXIST when
@@ -246,6 +281,13 @@ bool renameWithoutReplacing(const fs::path& from, const fs::path& to) {
     return true;
 }
 
+// No save may replace a rejected file of which no copy could be kept.
+void holdRejected(const fs::path& path, const std::string& reason) {
+    TollwardLog::storage.error("cannot keep the rejected " + shown(path) + ": " + reason +
+                               "; it is left in place and not saved over");
+    hold(path, "no copy of it could be kept when it was rejected", true);
+}
+
 void logNoRoomForRejected(std::string_view name, const fs::path& directory) {
     TollwardLog::storage.error("cannot keep another rejected copy of " + shown(directory / name) +
                                ": all " + std::to_string(rejectedCopyLimit) + " are taken");
@@ -253,6 +295,7 @@ void logNoRoomForRejected(std::string_view name, const fs::path& directory) {
 
 // A file that cannot be read cannot be copied: it is moved out of the next save's way instead.
 // With every copy's name taken it stays, and the next save replaces it.
+// A file that cannot be moved aside for a passing reason is held in place instead.
 void moveAside(std::string_view name, const fs::path& directory) {
     const fs::path path = directory / name;
     for (int copy = 1; copy <= rejectedCopyLimit; ++copy) {
@@ -261,6 +304,7 @@ void moveAside(std::string_view name, const fs::path& directory) {
             return;
         }
         if (errno != EEXIST) {
+            holdRejected(path, "it could not be moved aside: " + reasonOf(errno));
             return;
         }
     }
@@ -356,31 +400,38 @@ bool holdsText(const fs::path& path, const struct stat& status, std::string_view
     return attempt.outcome == Outcome::read && attempt.contents == contents;
 }
 
-enum class Keeping { kept, taken, failed };
+struct Keeping {
+    enum class Result { kept, taken, failed };
+    Result result;
+    // The errno of a failure.
+    int error = 0;
+};
 
 // Keeps `contents` as `kept` unless that name is taken; a name that holds the same text already
 // counts as kept.
 Keeping keepAs(std::string_view contents, const std::string& kept, const fs::path& directory) {
+    using Result = Keeping::Result;
     const fs::path path = directory / kept;
     struct stat status {};
     if (::lstat(path.c_str(), &status) == 0) {
-        return holdsText(path, status, contents) ? Keeping::kept : Keeping::taken;
+        return {holdsText(path, status, contents) ? Result::kept : Result::taken};
     }
     const auto temporary = createTemporary(directory, kept);
     if (!temporary) {
-        return Keeping::failed;
+        return {Result::failed, errno};
     }
-    if (!writeAndClose(temporary->descriptor, contents)) {
+    if (const int error = writeAndClose(temporary->descriptor, contents); error != 0) {
         ::unlink(temporary->path.c_str());
-        return Keeping::failed;
+        return {Result::failed, error};
     }
     if (renameWithoutReplacing(temporary->path, path)) {
         syncDirectory(directory);
-        return Keeping::kept;
+        return {Result::kept};
     }
-    const Keeping result = errno == EEXIST ? Keeping::taken : Keeping::failed;
+    const Keeping keeping =
+        errno == EEXIST ? Keeping{Result::taken} : Keeping{Result::failed, errno};
     ::unlink(temporary->path.c_str());
-    return result;
+    return keeping;
 }
 
 }  // namespace
@@ -472,35 +523,37 @@ bool preparePrivateDirectory(const fs::path& directory) {
     return makeDirectory(directory) && isUsablePrivateDirectory(directory);
 }
 
-void save(const Json::Ordered& document, std::string_view name, const fs::path& directory) {
-    saveBytes(Json::dump(document), name, directory);
+SaveFailure save(const Json::Ordered& document, std::string_view name, const fs::path& directory) {
+    return saveBytes(Json::dump(document), name, directory);
 }
 
-void saveBytes(std::string_view contents, std::string_view name, const fs::path& directory) {
+SaveFailure saveBytes(std::string_view contents, std::string_view name, const fs::path& directory) {
     if (!isPlainFileName(name)) {
-        return;
+        return "not a plain file name";
     }
-    if (const Held held = skipsSave(directory / name); held != Held::no) {
-        if (held == Held::firstSkip) {
-            TollwardLog::storage.info("not saving " + shown(directory / name) +
-                                      " while its last read failed, so it is left as it is");
-        }
-        return;
+    const fs::path path = directory / name;
+    if (auto held = skipsSave(path)) {
+        return held;
     }
     if (!prepare(directory)) {
-        return;
+        return saveFailed(path, "the state directory cannot be used");
     }
     const auto temporary = createTemporary(directory, name);
     if (!temporary) {
-        return;
+        return saveFailed(path, reasonOf(errno));
+    }
+    int error = writeAndClose(temporary->descriptor, contents);
+    if (error == 0 && ::rename(temporary->path.c_str(), path.c_str()) != 0) {
+        error = errno;
     }
     // A temporary file that is not installed is removed: no later save would reuse its name.
-    if (!writeAndClose(temporary->descriptor, contents) ||
-        ::rename(temporary->path.c_str(), (directory / name).c_str()) != 0) {
+    if (error != 0) {
         ::unlink(temporary->path.c_str());
-        return;
+        return saveFailed(path, reasonOf(error));
     }
     syncDirectory(directory);
+    saveSucceeded(path);
+    return std::nullopt;
 }
 
 std::optional<std::string> read(std::string_view name, const fs::path& directory) {
@@ -510,7 +563,7 @@ std::optional<std::string> read(std::string_view name, const fs::path& directory
     const fs::path path = directory / name;
     auto attempt = readFile(path, sizeLimit(name));
     if (attempt.outcome == Outcome::passingFailure) {
-        hold(path);
+        hold(path, "its last read failed");
         TollwardLog::storage.error("cannot read " + shown(path) + ": " +
                                    std::generic_category().message(attempt.error) +
                                    "; it is left in place and not saved over");
@@ -531,7 +584,11 @@ void keepRejected(std::string_view name, std::string_view contents, const fs::pa
         return;
     }
     for (int copy = 1; copy <= rejectedCopyLimit; ++copy) {
-        if (keepAs(contents, rejectedCopyName(name, copy), directory) != Keeping::taken) {
+        const Keeping keeping = keepAs(contents, rejectedCopyName(name, copy), directory);
+        if (keeping.result == Keeping::Result::failed) {
+            holdRejected(directory / name, "no copy could be kept: " + reasonOf(keeping.error));
+        }
+        if (keeping.result != Keeping::Result::taken) {
             return;
         }
     }

@@ -11,10 +11,10 @@
 
 #include "TollwardCore/Foundation/Json.hpp"
 
-// The state directory and its files. Files are replaced whole or not at all; no operation
-// reports failure: a failed save leaves the previous file, and a file that cannot be read or
-// decoded counts as absent so that its caller starts from defaults. A file that could not be read
-// for a passing reason is not saved over until it reads again.
+// The state directory and its files. Files are replaced whole or not at all: a failed save leaves
+// the previous file and says why, and a file that cannot be read or decoded counts as absent so
+// that its caller starts from defaults. A file that could not be read for a passing reason, or
+// kept when it was rejected, is not saved over in this run.
 namespace tollward::Persistence {
 
 inline constexpr std::string_view stateDirectoryEnvironmentKey = "TOLLWARD_STATE_DIR";
@@ -99,30 +99,37 @@ void removeStaleTemporaries(const std::filesystem::path& directory);
 // append to a file of it; false when it cannot be used.
 [[nodiscard]] bool prepareDirectory(const std::filesystem::path& directory);
 
+// Why a save wrote nothing, for the user; absent when the file now holds the contents.
+using SaveFailure = std::optional<std::string>;
+
 // Writes a temporary file of a fresh name, owner-only, forces it to disk and renames it over
 // "<name>"; a missing state directory is created owner-only. Two saves of one name never share
 // a temporary file, so the file always holds one of them whole. A file held by a failed read
-// (see `read`) is not saved over: the save writes nothing and says so in the log.
-void save(const Json::Ordered& document, std::string_view name,
-          const std::filesystem::path& directory = Persistence::directory());
-void saveBytes(std::string_view contents, std::string_view name,
-               const std::filesystem::path& directory = Persistence::directory());
+// (see `read`) or by a rejected file that could not be kept (see `keepRejected`) is not saved
+// over: the save writes nothing and says so in the log. A save that fails leaves the previous
+// file and is logged, once until a save of that file succeeds.
+SaveFailure save(const Json::Ordered& document, std::string_view name,
+                 const std::filesystem::path& directory = Persistence::directory());
+SaveFailure saveBytes(std::string_view contents, std::string_view name,
+                      const std::filesystem::path& directory = Persistence::directory());
 
 // The whole file, or absent when it is missing or cannot be read. Only a regular file of this
 // user within its size limit is read, and nothing waits: a pipe, a device, a directory, another
 // user's file, a longer file or a link that never ends is moved aside at once, to the first free
-// rejected copy's name (with none free it stays). A symbolic link to a regular file reads as that
-// file. A file that fails to open, stat or read for any other reason (no descriptors left, an
-// I/O error) stays where it is, is logged and is held: no save of that name in that directory
-// writes until a later read of it succeeds, finds it missing or sets it aside, or it is removed.
+// rejected copy's name (with none free it stays; where it cannot be moved it is held, as below). A
+// symbolic link to a regular file reads as that file. A file that fails to open, stat or read for
+// any other reason (no descriptors left, an I/O error) stays where it is, is logged and is held: no
+// save of that name in that directory writes until a later read of it succeeds, finds it missing or
+// sets it aside, or it is removed.
 [[nodiscard]] std::optional<std::string> read(
     std::string_view name, const std::filesystem::path& directory = Persistence::directory());
 
 // Keeps a copy of a file that its reader rejected under the first free rejected copy's name, so
 // that the next save does not destroy it; the file stays in place until then, so a crash before
 // that save loses nothing. A text already kept is not kept again, and no copy replaces another:
-// with every name taken nothing more is kept. Readers that decode files themselves call this when
-// they reject one.
+// with every name taken nothing more is kept. A copy that cannot be written (a full disk, say)
+// holds the file as a failed read does: no save replaces it in this run, and the log says so.
+// Readers that decode files themselves call this when they reject one.
 void keepRejected(std::string_view name, std::string_view contents,
                   const std::filesystem::path& directory = Persistence::directory());
 

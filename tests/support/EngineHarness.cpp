@@ -1,5 +1,7 @@
 #include "tests/support/EngineHarness.hpp"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,16 @@ bool EngineHarness::hasFile(std::string_view name) const {
 std::optional<Json::Value> EngineHarness::readJson(std::string_view name) const {
     const auto text = Persistence::read(name, directory.path());
     return text ? Json::parse(*text) : std::nullopt;
+}
+
+std::optional<std::string> EngineHarness::readText(std::string_view name) const {
+    std::ifstream stream(directory.path() / name, std::ios::binary);
+    if (!stream) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << stream.rdbuf();
+    return text.str();
 }
 
 void EngineHarness::writeFile(std::string_view name, std::string_view contents) const {

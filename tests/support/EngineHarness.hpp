@@ -46,6 +46,8 @@ public:
     [[nodiscard]] bool hasFile(std::string_view name) const;
     // The state file's JSON; absent when it is missing or not JSON.
     [[nodiscard]] std::optional<Json::Value> readJson(std::string_view name) const;
+    // The state file's bytes, read as they are; absent when it is missing.
+    [[nodiscard]] std::optional<std::string> readText(std::string_view name) const;
     void writeFile(std::string_view name, std::string_view contents) const;
 
     ScopedTimeZone timeZone{"UTC0"};

@@ -21,6 +21,24 @@ void RecordingProcessSignals::ignoreTerminate(std::int32_t pid) {
     }
 }
 
+void RecordingProcessSignals::refuseSignals(std::int32_t pid) {
+    const auto found = processes_.find(pid);
+    if (found != processes_.end()) {
+        found->second.refusesSignals = true;
+    }
+}
+
+std::map<std::int32_t, std::string> RecordingProcessSignals::runningLaunches() const {
+    std::map<std::int32_t, std::string> running;
+    for (std::size_t index = 0; index < launches_.size(); ++index) {
+        const auto pid = firstLaunchPid + static_cast<std::int32_t>(index);
+        if (const auto found = processes_.find(pid); found != processes_.end()) {
+            running.emplace(pid, found->second.command);
+        }
+    }
+    return running;
+}
+
 std::optional<std::string> RecordingProcessSignals::startTime(std::int32_t pid) const {
     const auto found = processes_.find(pid);
     if (found == processes_.end()) {
@@ -62,8 +80,12 @@ bool RecordingProcessSignals::isHeldOrFree(std::int32_t pid) const {
 }
 
 bool RecordingProcessSignals::send(std::int32_t pid, int signo) {
+    if (watcher_) {
+        watcher_(pid, signo);
+    }
     const auto found = pid >= 1 ? processes_.find(pid) : processes_.end();
-    const bool accepted = found != processes_.end() && isHeldOrFree(pid);
+    const bool accepted =
+        found != processes_.end() && isHeldOrFree(pid) && !found->second.refusesSignals;
     if (signo == SIGCONT) {
         held_.erase(pid);
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TollwardCore/Platform/ProcessSignals.hpp"
@@ -38,8 +39,16 @@ public:
     void endProcess(std::int32_t pid);
     // The process stays after SIGTERM, as one that ignores it would.
     void ignoreTerminate(std::int32_t pid);
+    // The process refuses every signal, as another user's would.
+    void refuseSignals(std::int32_t pid);
     // Detached launches fail from now on, as when no shell can be started.
     void failLaunches() { launchesFail_ = true; }
+    // Called with the pid and the signal before each signal is sent.
+    void onSignal(std::function<void(std::int32_t pid, int signo)> watcher) {
+        watcher_ = std::move(watcher);
+    }
+    // The launches running now, by pid: their path and arguments joined by spaces.
+    [[nodiscard]] std::map<std::int32_t, std::string> runningLaunches() const;
 
     [[nodiscard]] std::optional<std::string> startTime(std::int32_t pid) const;
     // A launched program's is its path and arguments joined by spaces.
@@ -87,6 +96,7 @@ private:
         std::uint64_t serial = 0;
         bool stopped = false;
         bool ignoresTerminate = false;
+        bool refusesSignals = false;
     };
 
     // Whether the pid names the process held under it, or any process when none is held.
@@ -102,6 +112,7 @@ private:
     std::vector<std::int32_t> endedEarlier_;
     std::vector<std::int32_t> released_;
     bool launchesFail_ = false;
+    std::function<void(std::int32_t, int)> watcher_;
 };
 
 }  // namespace tollward::testing

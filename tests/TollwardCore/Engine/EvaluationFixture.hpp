@@ -73,9 +73,11 @@ inline std::vector<std::string> eventMessages(const TollwardEngine& engine) {
     return messages;
 }
 
+// One evaluation, and the work it hands on: a pause ends once its record is saved.
 inline void evaluate(EngineHarness& harness, TollwardEngine& engine,
                      const ProcessTable::Table& table) {
     EngineTestAccess::evaluate(engine, table, harness.clock.now());
+    harness.executor.runUntilIdle();
 }
 
 }  // namespace tollward::testing

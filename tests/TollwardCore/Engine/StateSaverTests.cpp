@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "tests/support/CapturingLogSink.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/ManualExecutor.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 #include "tests/support/WaitFor.hpp"
@@ -129,6 +132,52 @@ TEST(StateSaverTests, AFailedSaveIsLoggedAndHoldsUpNoOther) {
         saver.save("ledger.json", log.text("ledger"));
         executor.runUntilIdle();
         EXPECT_EQ(fileText(directory.path() / "ledger.json"), "ledger");
+    }
+}
+
+// Each save that asked is told how the write that carried it went: a save replaced by a newer
+// one before its turn is told of the newer one's write, whether in the background, by a write
+// made at once, or at quit; a write that fails says why.
+TEST(StateSaverTests, EachSaveIsToldHowTheWriteThatCarriedItWent) {
+    const struct {
+        const char* name;
+        std::function<void(StateSaver&, testing::ManualExecutor&)> write;
+    } ways[] = {
+        {"in the background",
+         [](StateSaver&, testing::ManualExecutor& executor) { executor.runUntilIdle(); }},
+        {"at once", [](StateSaver& saver,
+                       testing::ManualExecutor&) { saver.saveNow("suspended.json", "newest"); }},
+        {"at quit", [](StateSaver& saver, testing::ManualExecutor&) { saver.flush(); }},
+    };
+    for (const bool room : {true, false}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.name) + (room ? "" : ", the disk full"));
+            const testing::ScopedLogCapture capture;
+            testing::TemporaryDirectory directory;
+            testing::ManualExecutor executor;
+            StateSaver saver(executor, directory.path());
+            std::vector<std::string> told;
+            const auto record = [&told](const std::string& who) -> StateSaver::Written {
+                return [&told, who](const Persistence::SaveFailure& failure) {
+                    told.push_back(who + ": " + failure.value_or("written"));
+                };
+            };
+            saver.save(
+                "suspended.json", [] { return "first"; }, record("first"));
+            saver.save(
+                "suspended.json", [] { return "newest"; }, record("second"));
+            saver.save("ledger.json", [] { return "ledger"; });
+            std::optional<testing::FileSizeLimit> fullDisk;
+            if (!room) {
+                fullDisk.emplace(1);
+            }
+            way.write(saver, executor);
+            fullDisk.reset();
+
+            const std::string outcome = room ? "written" : "File too large";
+            EXPECT_THAT(told, ElementsAre("first: " + outcome, "second: " + outcome));
+            EXPECT_EQ(fileText(directory.path() / "suspended.json"), room ? "newest" : "");
+        }
     }
 }
 

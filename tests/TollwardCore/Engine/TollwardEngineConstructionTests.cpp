@@ -21,6 +21,7 @@
 #include "tests/TollwardCore/Engine/SamplingFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineHarness.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/PidNamespace.hpp"
 #include "tests/support/ProcStat.hpp"
 #include "tests/support/SleepingChild.hpp"
@@ -204,6 +205,39 @@ TEST(TollwardEngineConstructionTests,
     EXPECT_THAT(eventMessages(*engine), ElementsAre(started));
     EXPECT_FALSE(std::filesystem::exists(harness.directory.path() / "none"));
     EXPECT_EQ(harness.executor.queuedCount(), 2u);
+}
+
+// A ledger cut short is kept as it is when the disk has no room for its copy: after the program
+// ran and quit it is still the damaged file, byte for byte. With room, an exact copy is kept and
+// the program saves its own ledger.
+TEST(TollwardEngineConstructionTests, ADamagedLedgerOutlivesARunWithNoRoomForItsCopy) {
+    std::string damaged = R"({"buckets":[)";
+    while (damaged.size() < 1200 * 1024) {
+        damaged += R"({"at":700000000.0,"usage":{"Mail":123456}},)";
+    }
+    for (const bool room : {false, true}) {
+        SCOPED_TRACE(room ? "room for the copy" : "a disk too full for the copy");
+        EngineHarness harness;
+        harness.writeFile("ledger.json", damaged);
+        std::optional<testing::FileSizeLimit> fullDisk;
+        if (!room) {
+            fullDisk.emplace(64 * 1024);
+        }
+        const auto engine = harness.makeEngine();
+        for (int pass = 0; pass < 3; ++pass) {
+            EngineTestAccess::apply(*engine, testing::passOn("en0", true));
+            harness.advance(60);
+        }
+        engine->shutdown();
+        harness.executor.runUntilIdle();
+        fullDisk.reset();
+
+        const auto ledger = harness.readText("ledger.json");
+        EXPECT_EQ(ledger == damaged, !room);
+        EXPECT_EQ(harness.readText("ledger.json.rejected"),
+                  room ? std::optional(damaged) : std::nullopt);
+        EXPECT_EQ(harness.readJson("ledger.json").has_value(), room);
+    }
 }
 
 TEST(TollwardEngineConstructionTests, StateFilesAreRestored) {
@@ -460,6 +494,70 @@ TEST(TollwardEngineConstructionTests, RecoveryEndsNothingButAResumeShellOfTheApp
                         ElementsAre("left alone pid " + std::to_string(c.pid) +
                                     ", which suspended.json names as the resume shell of Mail: "
                                     "not plainly one this program started"));
+        }
+    }
+}
+
+// A run killed after starting a resume shell and before saving it leaves a shell the file does
+// not name. The next start ends it only when it plainly is one: a group leader running a resume
+// script for pids the file lists for one app, started after that app's first pause.
+TEST(TollwardEngineConstructionTests, RecoveryEndsAnUnsavedResumeShellOfTheAppOnly) {
+    const std::string shell = ScriptedMachine::tools().shell;
+    const std::string resumesMail =
+        shell + " -c sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 503 2>/dev/null";
+    const std::string afterThePause = "Fri Mar 15 11:45:00 2024";
+    const auto self = static_cast<std::int32_t>(::getpid());
+    const struct {
+        const char* name;
+        std::int32_t pid;
+        std::int32_t group;
+        std::string start;
+        std::string command;
+        bool ended;
+    } cases[] = {
+        {"a resume shell of the app", 7001, 7001, afterThePause, resumesMail, true},
+        {"started in the second before the pause was saved", 7001, 7001, "Fri Mar 15 11:39:59 2024",
+         resumesMail, true},
+        {"started before the app's first pause", 7001, 7001, "Fri Mar 15 11:30:00 2024",
+         resumesMail, false},
+        {"not leading its group", 7001, 7000, afterThePause, resumesMail, false},
+        {"resuming pids of two apps", 7001, 7001, afterThePause,
+         shell + " -c sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 502 2>/dev/null", false},
+        {"running another script", 7001, 7001, afterThePause, resumesMail + "; rm -rf ~", false},
+        {"pid 1", 1, 1, afterThePause, resumesMail, false},
+        {"this program", self, self, afterThePause, resumesMail, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        const auto pausedAt = [&harness](int minutesAgo) {
+            return std::to_string(
+                harness.clock.now().adding(-60.0 * minutesAgo).secondsSince2001());
+        };
+        harness.writeFile(
+            "suspended.json",
+            R"([{"app": "Mail", "pids": [501], "bytes": 9, "at": )" + pausedAt(20) +
+                R"(}, {"app": "Music", "pids": [502], "bytes": 9, "at": )" + pausedAt(20) +
+                R"(}, {"app": "Mail", "pids": [503], "bytes": 9, "at": )" + pausedAt(10) + "}]");
+        for (const std::int32_t paused : {501, 502, 503}) {
+            harness.processes.addProcess(paused);
+        }
+        harness.processes.addProcess(c.pid, c.start, c.command);
+        harness.commands.answer(
+            ScriptedMachine::tools().ps, ProcessTable::psArguments,
+            std::to_string(c.pid) + " 501 " + std::to_string(c.group) + " /usr/bin/dash\n");
+        const auto engine = harness.makeEngine();
+
+        EXPECT_EQ(harness.processes.endedEarlier(),
+                  c.ended ? std::vector<std::int32_t>{c.pid} : std::vector<std::int32_t>{});
+        EXPECT_THAT(acceptedSignals(harness.processes),
+                    ElementsAre("SIGCONT 501", "SIGCONT 502", "SIGCONT 503"));
+        const auto logged = harness.log.sink().messages("storage");
+        if (c.ended) {
+            EXPECT_THAT(logged, ElementsAre("ended pid 7001, a resume shell of Mail that an "
+                                            "earlier run started but did not save"));
+        } else {
+            EXPECT_THAT(logged, IsEmpty());
         }
     }
 }

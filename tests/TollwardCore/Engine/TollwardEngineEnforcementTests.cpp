@@ -483,5 +483,36 @@ TEST(TollwardEngineEnforcementTests, ARunAfterAKilledOneEndsTheShellItLeft) {
     }
 }
 
+// A run killed after it started a resume shell and before it saved it leaves a file that names no
+// shell. The next run finds the shell all the same, by its script, and ends it.
+TEST(TollwardEngineEnforcementTests, ARunAfterOneKilledBeforeSavingItsShellEndsThatShell) {
+    RealProcesses real;
+    {
+        const auto killed = real.makeEngine();
+        killed->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
+        real.harness.executor.runUntilIdle();
+        ASSERT_TRUE(waitFor([&real] { return real.isStopped(); }, std::chrono::seconds(30)));
+    }
+    ASSERT_TRUE(
+        waitFor([&real] { return real.resumeShellProcesses() == 2; }, std::chrono::seconds(30)));
+    const std::string shell = std::to_string(real.resumeShellGroups()[0]);
+    // The file as it stood before the shell was saved, and a process table that lists the shell.
+    auto saved = real.harness.readJson("suspended.json").value();
+    ASSERT_EQ(saved.size(), 1u);
+    saved[0].erase("shell");
+    real.harness.writeFile("suspended.json", saved.dump());
+    const std::string child = std::to_string(real.child.pid());
+    real.harness.commands.answer(
+        SystemToolPaths::current().ps, ProcessTable::psArguments,
+        child + " 501 " + child + " /opt/apps/Sleeper\n" + shell + " 501 " + shell + " /bin/sh\n");
+
+    SystemProcessSignals nextRun;
+    const auto engine = real.makeEngine(nextRun);
+    EXPECT_TRUE(real.runsAgain());
+    EXPECT_TRUE(engine->suspended().empty());
+    EXPECT_TRUE(
+        waitFor([&real] { return real.resumeShellProcesses() == 0; }, std::chrono::seconds(30)));
+}
+
 }  // namespace
 }  // namespace tollward

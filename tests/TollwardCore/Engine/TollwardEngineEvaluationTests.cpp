@@ -358,7 +358,9 @@ TEST(TollwardEngineEvaluationTests, AStepInThatSignalsNothingOnlyLogsAndWaitsTen
     const auto engine = EngineBuilder()
                             .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
                             .build(harness);
-    // Listed by `ps`, but the signal is refused.
+    // Listed by `ps`, but the signal is refused, as another user's process refuses it.
+    harness.processes.addProcess(4101);
+    harness.processes.refuseSignals(4101);
     const auto table = processTable(harness, psLine(4101, syncPath));
     const Date now = harness.clock.now();
     EngineTestAccess::recordUsage(*engine, now, {{"Sync", 2 * MiB, {4101}}});
@@ -418,7 +420,10 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilThe
         const char* name;
         std::function<void(EngineHarness&)> psGoesWrong;
     } cases[] = {
-        {"ps times out", [&psPath](EngineHarness& harness) { harness.commands.timeOut(psPath); }},
+        {"ps reads no start",
+         [&psPath](EngineHarness& harness) {
+             harness.commands.answer(psPath, {"-o", "lstart=", "-p", "601"}, "");
+         }},
         {"ps reads the start a second off",
          [&psPath](EngineHarness& harness) {
              harness.commands.answer(psPath, {"-o", "lstart=", "-p", "601"},
@@ -462,12 +467,11 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilThe
         // What was held of the two that went is let go of.
         EXPECT_EQ(harness.processes.released(), (std::vector<std::int32_t>{602, 603}));
         // The app's one automatic resume holds every process still paused.
-        ASSERT_EQ(harness.processes.launches().size(), 2u);
-        EXPECT_EQ(
-            harness.processes.launches()[1].arguments,
-            (Strings{"-c", "sleep 1800; kill -CONT 604 2>/dev/null; kill -CONT 601 2>/dev/null"}));
-        EXPECT_EQ(harness.processes.endedLaunches(),
-                  std::vector{RecordingProcessSignals::firstLaunchPid});
+        const auto shells = harness.processes.runningLaunches();
+        ASSERT_EQ(shells.size(), 1u);
+        EXPECT_EQ(shells.begin()->second,
+                  SystemToolPaths::current().shell +
+                      " -c sleep 1800; kill -CONT 604 2>/dev/null; kill -CONT 601 2>/dev/null");
 
         // Quitting continues both; the program that took 603 is not touched.
         engine->shutdown();
@@ -479,25 +483,37 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilThe
     }
 }
 
+// A paused app whose shell must give way to another, when none can start, is resumed from within
+// the program when its pause is up.
 TEST(TollwardEngineEvaluationTests, AResumeThatCannotBeLaunchedRunsInProcessAndSaysSo) {
     EngineHarness harness;
     const auto engine = EngineBuilder()
                             .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
                             .build(harness);
-    harness.processes.failLaunches();
     harness.processes.addProcess(4101);
-    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {4101}}});
-    evaluate(harness, *engine, processTable(harness, psLine(4101, syncPath)));
+    harness.processes.addProcess(4102);
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {4101, 4102}}});
+    evaluate(harness, *engine,
+             processTable(harness, psLine(4101, syncPath) + psLine(4102, syncPath)));
+    ASSERT_EQ(engine->suspended().size(), 1u);
 
+    // Ten minutes on, one process ends, and the shell that would continue its pid cannot be
+    // replaced.
+    harness.advance(600);
+    harness.processes.failLaunches();
+    harness.processes.endProcess(4102);
+    EngineTestAccess::apply(*engine, TickInputs{});
     EXPECT_EQ(eventMessages(*engine),
               (Strings{"Sync used 2.0 MB in 1min → 暂停（可恢复）",
                        "Could not start the automatic resume of Sync — it will be resumed in "
-                       "30 min, or when the program quits"}));
+                       "20 min, or when the program quits"}));
     EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::warning);
-    harness.advance(1799);
+    EXPECT_TRUE(harness.processes.runningLaunches().empty());
+    harness.advance(1199);
     EXPECT_TRUE(harness.processes.isStopped(4101));
     harness.advance(1);
-    EXPECT_EQ(acceptedSignals(harness.processes), (Strings{"SIGSTOP 4101", "SIGCONT 4101"}));
+    EXPECT_EQ(acceptedSignals(harness.processes),
+              (Strings{"SIGSTOP 4101", "SIGSTOP 4102", "SIGCONT 4101"}));
     EXPECT_FALSE(harness.processes.isStopped(4101));
 }
 

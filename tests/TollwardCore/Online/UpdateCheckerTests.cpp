@@ -74,11 +74,11 @@ protected:
                             std::optional<Date> lastCheckedAt = std::nullopt,
                             const std::string& currentVersion = "1.0") {
         transport = std::make_unique<ScriptedTransport>(std::move(response));
-        const auto userAgent = UpdateChecker::userAgent(currentVersion, "6.1.0");
-        const UpdateCheckContext context{UpdateChecker(std::make_shared<NetworkManifestFetcher>(
-                                                           *transport, clock, userAgent, log),
-                                                       UpdateChecker::manifestURL(currentVersion)),
-                                         currentVersion, "6.1.0"};
+        const auto agent = UpdateChecker::userAgent(currentVersion, "6.1.0");
+        const UpdateCheckContext context{
+            UpdateChecker(std::make_shared<NetworkManifestFetcher>(*transport, clock, agent, log),
+                          UpdateChecker::manifestURL(currentVersion)),
+            currentVersion, "6.1.0"};
         return context.checker.check(consent, lastCheckedAt, context.currentVersion,
                                      context.systemVersion, now);
     }

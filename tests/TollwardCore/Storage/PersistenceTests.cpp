@@ -26,6 +26,7 @@
 #include "TollwardCore/Sampling/UsageLedger.hpp"
 #include "TollwardCore/Storage/SettingsFile.hpp"
 #include "tests/support/CapturingLogSink.hpp"
+#include "tests/support/FileSizeLimit.hpp"
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
@@ -191,6 +192,76 @@ TEST(PersistenceTests, RejectedFileIsKeptBeforeTheNextSave) {
     EXPECT_EQ(Persistence::load("other.json", decodeNumber, directory), std::nullopt);
     EXPECT_EQ(entries(directory),
               (std::set<std::string>{"n.json", "n.json.rejected", "n.json.2.rejected"}));
+}
+
+// A state file cut short, as a crash of an earlier version or a failing disk may leave it.
+std::string damagedLedger() {
+    std::string text = R"({"buckets":[)";
+    while (text.size() < 1200 * 1024) {
+        text += R"({"at":700000000.0,"usage":{"Mail":123456}},)";
+    }
+    return text;
+}
+
+// A rejected file of which no copy fits on the disk is held as a failed read holds it: no save
+// replaces it in this run, and the log says so once. With room, the copy is exact.
+TEST(PersistenceTests, ARejectedFileThatCannotBeKeptIsNeverSavedOver) {
+    for (const bool room : {false, true}) {
+        SCOPED_TRACE(room ? "room for the copy" : "a disk too full for the copy");
+        const ScopedLogCapture capture;
+        const TemporaryDirectory temporary;
+        const fs::path directory = temporary.path();
+        const fs::path path = directory / "ledger.json";
+        const std::string damaged = damagedLedger();
+        writeText(path, damaged);
+        std::optional<testing::FileSizeLimit> fullDisk;
+        if (!room) {
+            fullDisk.emplace(64 * 1024);
+        }
+        EXPECT_EQ(Persistence::load("ledger.json", decodeNumber, directory), std::nullopt);
+        const auto first = Persistence::saveBytes("{}", "ledger.json", directory);
+        const auto second = Persistence::saveBytes("{}", "ledger.json", directory);
+        fullDisk.reset();
+
+        if (room) {
+            EXPECT_EQ(first, std::nullopt);
+            EXPECT_EQ(fileText(path), "{}");
+            EXPECT_EQ(fileText(directory / "ledger.json.rejected"), damaged);
+            EXPECT_TRUE(capture.sink().messages("storage").empty());
+            continue;
+        }
+        EXPECT_EQ(first, "no copy of it could be kept when it was rejected");
+        EXPECT_EQ(second, first);
+        EXPECT_EQ(fileText(path), damaged);
+        EXPECT_EQ(entries(directory), std::set<std::string>{"ledger.json"});
+        EXPECT_EQ(capture.sink().messages("storage"),
+                  std::vector<std::string>{"cannot keep the rejected " + path.string() +
+                                           ": no copy could be kept: File too large; it is left "
+                                           "in place and not saved over"});
+    }
+}
+
+// A save that fails says why, to its caller always and in the log once, until one succeeds.
+TEST(PersistenceTests, AFailedSaveIsLoggedOnceUntilOneSucceeds) {
+    const ScopedLogCapture capture;
+    const TemporaryDirectory temporary;
+    const fs::path directory = temporary.path();
+    const std::string failed = "cannot save " + (directory / "n.json").string() +
+                               ": File too large; the file is left as it was";
+    auto fullDisk = std::make_optional<testing::FileSizeLimit>(1);
+    EXPECT_EQ(Persistence::saveBytes("12", "n.json", directory), "File too large");
+    EXPECT_EQ(Persistence::saveBytes("34", "n.json", directory), "File too large");
+    EXPECT_EQ(capture.sink().messages("storage"), std::vector<std::string>{failed});
+    EXPECT_FALSE(fs::exists(directory / "n.json"));
+    // Nothing is left of the attempts.
+    EXPECT_EQ(entries(directory), std::set<std::string>{});
+
+    fullDisk.reset();
+    EXPECT_EQ(Persistence::saveBytes("56", "n.json", directory), std::nullopt);
+    fullDisk.emplace(1);
+    EXPECT_EQ(Persistence::saveBytes("78", "n.json", directory), "File too large");
+    EXPECT_EQ(capture.sink().messages("storage"), (std::vector<std::string>{failed, failed}));
+    EXPECT_EQ(fileText(directory / "n.json"), "56");
 }
 
 bool anyMentions(const std::vector<std::string>& messages,

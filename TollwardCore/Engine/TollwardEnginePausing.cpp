@@ -1,0 +1,180 @@
+#include <algorithm>
+#include <csignal>
+#include <iterator>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "TollwardCore/Enforcement/SuspendedFile.hpp"
+#include "TollwardCore/Engine/TollwardEngine.hpp"
+
+namespace tollward {
+
+// A pause never stops a process that a kill of this program at that instant would leave stopped
+// for good: before the first stop the process is listed, with its start time, in a record that
+// is on the disk, and a resume shell runs that will continue it. A shell launched but not yet
+// recorded runs a script that names only listed processes, which is how the next start finds it.
+
+void TollwardEngine::beginPause(SuspendedApp entry, Pause::Done done, Pause::Failed failed) {
+    // A process without a start time could not be told from a later holder of its pid.
+    SuspendedApp known(entry.app, {}, entry.bytes, entry.at);
+    for (std::size_t i = 0; i < entry.pids.size() && i < entry.starts.size(); ++i) {
+        if (!entry.starts[i].empty()) {
+            known.pids.push_back(entry.pids[i]);
+            known.starts.push_back(entry.starts[i]);
+        }
+    }
+    if (known.pids.empty()) {
+        failed("its start time could not be read");
+        return;
+    }
+    const std::uint64_t serial = ++pauseSerial_;
+    pausing_.push_back({serial, std::move(known), std::move(done), std::move(failed)});
+    saveSuspended(work_.onMain<Persistence::SaveFailure>(
+        [this, serial](const Persistence::SaveFailure& failure) {
+            continuePause(serial, failure);
+        }));
+}
+
+void TollwardEngine::continuePause(std::uint64_t serial, const Persistence::SaveFailure& failure) {
+    const ChangeScope scope(observers_);
+    const auto found = std::find_if(pausing_.begin(), pausing_.end(), [serial](const Pause& pause) {
+        return pause.serial == serial;
+    });
+    // Resuming everything, or watching stopped, dropped it before anything was stopped.
+    if (found == pausing_.end()) {
+        return;
+    }
+    Pause pause = std::move(*found);
+    pausing_.erase(found);
+    const std::string& app = pause.entry.app;
+    if (failure) {
+        saveSuspended();
+        pause.failed(std::string(Persistence::suspendedFile) + " could not be saved: " + *failure);
+        return;
+    }
+    std::vector<std::int32_t> covered = pausedPids(app);
+    for (const std::int32_t pid : pause.entry.pids) {
+        if (std::find(covered.begin(), covered.end(), pid) == covered.end()) {
+            covered.push_back(pid);
+        }
+    }
+    if (!replaceResumeShell(app, covered, Enforcer::autoResumeSeconds)) {
+        saveSuspended();
+        pause.failed("its automatic resume could not be started");
+        return;
+    }
+    Enforcer acting = enforcer();
+    Enforcer::Signalled stopped;
+    for (std::size_t i = 0; i < pause.entry.pids.size(); ++i) {
+        const std::int32_t pid = pause.entry.pids[i];
+        if (acting.signalIfSame(pid, SIGSTOP, pause.entry.starts[i])) {
+            stopped.pids.push_back(pid);
+            stopped.identities.push_back(pause.entry.starts[i]);
+        }
+    }
+    pause.done(stopped);
+    // The shell resumes exactly what is paused now.
+    reviseResume(app);
+    saveSuspended();
+}
+
+std::vector<std::int32_t> TollwardEngine::pausedPids(const std::string& app) const {
+    std::vector<std::int32_t> pids;
+    for (const SuspendedApp& entry : suspended_) {
+        if (entry.app != app) {
+            continue;
+        }
+        for (const std::int32_t pid : entry.pids) {
+            if (std::find(pids.begin(), pids.end(), pid) == pids.end()) {
+                pids.push_back(pid);
+            }
+        }
+    }
+    return pids;
+}
+
+bool TollwardEngine::replaceResumeShell(const std::string& app,
+                                        const std::vector<std::int32_t>& pids,
+                                        std::int64_t delaySeconds) {
+    Enforcer acting = enforcer();
+    const auto shell = acting.scheduleAutoResume(pids, delaySeconds);
+    if (!shell) {
+        return false;
+    }
+    // The old one ends only now, so that no paused process is ever without a shell.
+    endResumeShell(app);
+    // Its start time is saved so that a run after this one, killed, ends only this shell.
+    resumeShells_[app] = ResumeShell{*shell, acting.startTime(*shell).value_or(""), pids};
+    return true;
+}
+
+void TollwardEngine::scheduleResume(const std::string& app, std::int64_t delaySeconds) {
+    const std::vector<std::int32_t> pids = pausedPids(app);
+    if (replaceResumeShell(app, pids, delaySeconds)) {
+        return;
+    }
+    // Its script would continue processes no longer listed, whose pids may be another's by now.
+    endResumeShell(app);
+    // Without the detached shell the resume happens here, or at the latest when the program
+    // quits and resumes every paused app.
+    const std::int64_t minutes = (delaySeconds + 59) / 60;
+    append(TollwardEvent::Kind::warning, "Could not start the automatic resume of " + app +
+                                             " — it will be resumed in " + std::to_string(minutes) +
+                                             " min, or when the program quits");
+    work_.scheduleOnMain(static_cast<double>(delaySeconds), [this, app, pids] {
+        // Only those still listed: one that ended meanwhile may have passed its pid on.
+        const std::vector<std::int32_t> listed = pausedPids(app);
+        std::vector<std::int32_t> due;
+        std::copy_if(pids.begin(), pids.end(), std::back_inserter(due), [&listed](auto pid) {
+            return std::find(listed.begin(), listed.end(), pid) != listed.end();
+        });
+        enforcer().resume(due);
+    });
+}
+
+void TollwardEngine::endResumeShell(const std::string& app) {
+    if (const auto shell = resumeShells_.extract(app)) {
+        dependencies_.signals.endDetached(shell.mapped().pid);
+    }
+}
+
+void TollwardEngine::reviseResume(const std::string& app) {
+    const std::vector<std::int32_t> pids = pausedPids(app);
+    if (pids.empty()) {
+        endResumeShell(app);
+        return;
+    }
+    const auto shell = resumeShells_.find(app);
+    if (shell == resumeShells_.end() ||
+        std::set(shell->second.pids.begin(), shell->second.pids.end()) ==
+            std::set(pids.begin(), pids.end())) {
+        return;
+    }
+    // Its script would continue processes no longer listed, whose pids may be another's by now.
+    scheduleResume(app,
+                   SuspendedApp::secondsLeft(suspended_, app, now(), Enforcer::autoResumeSeconds));
+}
+
+std::string TollwardEngine::suspendedFileText() const {
+    // Pauses on their way are listed too: a pause whose record is on the disk may stop its
+    // processes at any moment.
+    std::vector<SuspendedApp> listed = suspended_;
+    for (const Pause& pause : pausing_) {
+        listed.push_back(pause.entry);
+    }
+    return Json::dump(SuspendedFile::encode(listed, resumeShells_));
+}
+
+void TollwardEngine::saveSuspended() {
+    saver_.saveNow(Persistence::suspendedFile, suspendedFileText());
+}
+
+void TollwardEngine::saveSuspended(StateSaver::Written written) {
+    saver_.save(
+        std::string(Persistence::suspendedFile), [text = suspendedFileText()] { return text; },
+        std::move(written));
+}
+
+}  // namespace tollward
