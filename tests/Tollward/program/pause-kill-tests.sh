@@ -1,0 +1,251 @@
+#!/bin/sh
+# The whole program killed (SIGKILL) at each step of a pause, with a real app it pauses: in network
+# namespaces of the test's own where the default route goes through a phone-hotspot gateway, an
+# ordinary user's TrafficSender breaks a rule that pauses it. A preloaded library (KillPoint)
+# counts the steps of the pause and ends the program at the one named, counted by step: the n-th
+# SIGSTOP, resume-shell launch or save of suspended.json, just before or just after it.
+#
+# After each kill every process of the app runs, or is listed in suspended.json with a resume
+# shell running that names it; after the next start and its quit the app runs and no resume shell
+# is left.
+#
+# Usage: pause-kill-tests.sh <test> <program> <helpers> <KillPoint library>
+#   one        one process: before and after each save, the shell's launch and the stop
+#   two        two processes: between their stops and after the last
+#   replaced   two paused processes, one of which ends: its app's shell gives way to another;
+#              before and after that launch and its save
+#   full-disk  the state directory full: the pause stops nothing, and nothing is left behind
+# Exit status 77 means skipped, with the reason on stderr.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+test_name=$1
+program=$2
+helpers=$3
+preload=$4
+work=${5:-}
+. "$here/session.sh"
+
+bus_config="$here/../session-bus.conf"
+# Each process of the app moves this many bytes a second: the rule's 1 MB a minute is broken
+# within a pass or two.
+sender_rate=1048576
+
+# Settings of a user past onboarding whose one rule pauses an app that moves 1 MB in a minute,
+# sampling every second; with $2 = false the rule is off.
+write_pausing_settings() {
+    mkdir -p -m 0700 "$1"
+    cat >"$1/settings.json" <<SETTINGS
+{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
+ "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
+            "thresholdBytes": 1048576, "level": "enforce", "enabled": $2}],
+ "sampleInterval": 1, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
+ "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
+SETTINGS
+}
+
+# Starts the program without a display on the state directory $1, its output in $work/$2.log;
+# with $3, preloaded with KillPoint logging its steps to $3 and killing at the point $4 names.
+start_program_offscreen() {
+    (
+        export QT_QPA_PLATFORM=offscreen TOLLWARD_STATE_DIR="$1"
+        if [ -n "${3:-}" ]; then
+            export LD_PRELOAD="$preload" TOLLWARD_KILL_EVENTS="$3" TOLLWARD_KILL_AT="$4"
+        fi
+        exec "$program"
+    ) >"$work/$2.log" 2>&1 &
+    program_pid=$!
+    track "$program_pid"
+}
+
+# The program reads SIGTERM on its main loop once it blocks it: only then does SIGTERM mean Quit.
+takes_sigterm() {
+    mask=$(awk '/^SigBlk:/ { print $2 }' "/proc/$program_pid/status" 2>/dev/null)
+    [ -n "$mask" ] && [ $((0x${mask#????????} & 0x4000)) -ne 0 ]
+}
+
+start_senders() {
+    senders=""
+    for _ in $(seq "$1"); do
+        # A session of its own: no process group of a protected tool around it.
+        setsid "$helpers/TrafficSender" 203.0.113.10 9000 "$sender_rate" &
+        senders="$senders $!"
+        track $!
+    done
+}
+
+all_stopped() {
+    for pid in "$@"; do is_stopped "$pid" || return 1; done
+}
+# Every process runs and no resume shell is left for any.
+all_running_unwatched() {
+    for pid in "$@"; do
+        is_running "$pid" && ! has_resume_shell "$pid" || return 1
+    done
+}
+# suspended.json lists the pid.
+listed() {
+    tr -d ' \n' <"$state/suspended.json" 2>/dev/null |
+        grep -Eq "\"pids\":\[([0-9]+,)*$1(,[0-9]+)*\]"
+}
+
+# What a kill must leave: each process runs, or is listed with a shell running that names it.
+check_covered() {
+    for pid in "$@"; do
+        is_running "$pid" && continue
+        is_stopped "$pid" || fail "$point: process $pid is neither running nor stopped"
+        listed "$pid" || fail "$point: stopped process $pid is not in suspended.json: $(cat "$state/suspended.json" 2>&1)"
+        has_resume_shell "$pid" || fail "$point: no resume shell runs for stopped process $pid"
+    done
+}
+
+# The lines of the steps logged so far, of the step $1 ("<step> <n>", without " done").
+steps_so_far() { grep -c "^$1 [0-9]*\$" "$events"; }
+# The pause is complete: its last step, the save after the stops, has landed.
+pause_complete() { all_stopped "$@" && tail -n 1 "$events" | grep -q '^save [0-9]* done$'; }
+
+# The next start takes over what the killed run left, and its quit leaves the app running with
+# no resume shell. The rule is off: nothing is paused again meanwhile.
+check_next_start() {
+    [ -z "${1:-}" ] || write_pausing_settings "$state" false
+    start_program_offscreen "$state" "$cycle-next"
+    wait_for 60 all_running_unwatched $senders ||
+        fail "$point: the next start left a process stopped or a resume shell running"
+    wait_for 30 takes_sigterm || fail "$point: the next start never blocked SIGTERM"
+    kill -TERM "$program_pid"
+    wait_for_program_end
+    [ "$program_status" -eq 0 ] || fail "$point: the next run ended with status $program_status"
+    all_running_unwatched $senders || fail "$point: Quit left a process stopped or a shell running"
+    [ ! -e "$state/suspended.json" ] || [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] ||
+        fail "$point: paused apps left after Quit: $(cat "$state/suspended.json")"
+}
+
+# Pauses the app's $1 processes and kills the program at the step $2 ("<step> <n> <when>"). With
+# $3 = replaced, once all are paused one process ends, and n counts from then on.
+cycle=0
+killed_pause() {
+    cycle=$((cycle + 1))
+    state="$work/state-$cycle"
+    events="$work/events-$cycle"
+    killing="$work/point-$cycle"
+    point=$2
+    write_pausing_settings "$state" true
+    start_senders "$1"
+    [ "${3:-}" = replaced ] || echo "$point" >"$killing"
+    start_program_offscreen "$state" "$cycle" "$events" "$killing"
+    if [ "${3:-}" = replaced ]; then
+        wait_for 90 pause_complete $senders || fail "$point: the app was not paused"
+        set -- $point
+        point="$1 $(($(steps_so_far "$1") + $2)) $3"
+        echo "$point" >"$killing"
+        set -- $senders
+        kill -KILL "$1"
+        wait "$1" 2>/dev/null
+        shift
+        senders="$*"
+    fi
+    wait_for 90 program_ended || fail "$point was never reached: $(tail -n 5 "$events" 2>&1)"
+    wait "$program_pid"
+    status=$?
+    [ "$status" -eq 137 ] || fail "$point: the program ended with status $status, not by SIGKILL"
+    [ "$(tail -n 1 "$events")" = "kill $point" ] || fail "$point: killed elsewhere: $(tail -n 3 "$events")"
+    check_covered $senders
+    check_next_start rule-off
+    end_processes $senders
+    say "ok: killed at $point"
+}
+
+one_session() {
+    for point in "save 1 before" "save 1 after" "launch 1 before" "launch 1 after" \
+        "stop 1 before" "stop 1 after" "save 2 before" "save 2 after"; do
+        killed_pause 1 "$point"
+    done
+}
+
+two_session() {
+    for point in "stop 1 after" "stop 2 before" "stop 2 after"; do
+        killed_pause 2 "$point"
+    done
+}
+
+replaced_session() {
+    for point in "launch 1 before" "launch 1 after" "save 1 before" "save 1 after"; do
+        killed_pause 2 "$point" replaced
+    done
+}
+
+# The record's save began, and the save after its failure.
+record_tried() { [ "$(grep -c '^write [0-9]* done$' "$events" 2>/dev/null)" -ge 2 ]; }
+
+# The state directory (a full file system of its own) has no room for the pause's record.
+full_disk_session() {
+    cycle=full
+    state="$work/full"
+    events="$work/events-full"
+    point="a full disk"
+    write_pausing_settings "$state" true
+    dd if=/dev/zero of="$state/filler" bs=4096 2>/dev/null
+    start_senders 1
+    start_program_offscreen "$state" full "$events" "$work/no-point"
+    wait_for 90 record_tried || fail "no pause was tried"
+    ! grep -q '^stop\|^launch\|^save' "$events" ||
+        fail "a pause whose record could not be saved went on: $(cat "$events")"
+    all_running_unwatched $senders || fail "the app was paused without a record"
+    kill -KILL "$program_pid"
+    wait_for_program_end
+    all_running_unwatched $senders || fail "the killed run left the app paused"
+    check_next_start
+    end_processes $senders
+    say "ok: nothing paused without room for its record"
+}
+
+# Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
+# its small file system), then the session as that user.
+in_namespace() {
+    make_networks 172.20.10.1
+    make_user
+    if [ "$test_name" = full-disk ]; then
+        mkdir -p "$work/full" &&
+            mount -t tmpfs -o "size=256k,mode=0700,uid=$test_uid,gid=$test_uid" tmpfs "$work/full" ||
+            fail "cannot make a small file system"
+    fi
+    chown -R "$test_uid:$test_uid" "$work"
+    as_test_user test -x "$program" -a -x "$helpers/TrafficSender" ||
+        skip "the test user cannot run $program and $helpers/TrafficSender"
+    as_test_user dbus-run-session --config-file="$bus_config" -- \
+        sh "$0" "$test_name-session" "$program" "$helpers" "$preload" "$work"
+}
+
+case "$test_name" in
+one | two | replaced | full-disk)
+    require_programs dbus-run-session dbus-send ip unshare nsenter setpriv mount timeout
+    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
+    unshare -n -m -p -f --mount-proc sh -c '
+        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
+            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
+        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+    work=$(mktemp -d) || fail "no scratch directory"
+    trap 'status=$?; end_started; rm -rf "$work"; exit $status' EXIT
+    unshare -n -m -p -f --mount-proc sh "$0" "$test_name-namespace" "$program" "$helpers" \
+        "$preload" "$work"
+    ;;
+*-namespace)
+    test_name=${test_name%-namespace}
+    trap 'status=$?; end_started; exit $status' EXIT
+    in_namespace
+    ;;
+*-session)
+    trap 'status=$?; [ "$status" -eq 0 ] || tail -n 20 "$work"/*.log >&2; end_started; exit $status' EXIT
+    start_notification_server
+    case "$test_name" in
+    one-session) one_session ;;
+    two-session) two_session ;;
+    replaced-session) replaced_session ;;
+    full-disk-session) full_disk_session ;;
+    esac
+    ;;
+*)
+    say "unknown test $test_name"
+    exit 2
+    ;;
+esac

@@ -1,0 +1,227 @@
+// Preloaded into the program by the tests that kill it in the middle of a pause. It counts, in
+// the program's own process, the steps a pause is made of, writes each to a log, and ends the
+// program with SIGKILL at the step a file names:
+//   stop    a SIGSTOP sent
+//   launch  a resume shell started (a fork; "after" is once the shell runs and is held)
+//   write   a save of suspended.json begun (its temporary file made)
+//   save    a save of suspended.json landed (its temporary file renamed over it)
+// TOLLWARD_KILL_EVENTS names the log, which gets "<step> <n>" as each step is about to happen
+// and "<step> <n> done" once it has. TOLLWARD_KILL_AT names a file that the test may write at any
+// time: "<step> <n> <before|after>" kills the program just before or just after the n-th such
+// step, counted from the program's start, with "kill <step> <n> <before|after>" logged first.
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <string>
+
+namespace {
+
+enum class Step { stop, launch, write, save };
+constexpr const char* stepNames[] = {"stop", "launch", "write", "save"};
+
+// The process the program was started as; its forked children count nothing.
+pid_t programPid = 0;
+std::atomic<int> counts[std::size(stepNames)];
+// A fork happened whose shell is not held yet.
+std::atomic<bool> launchPending{false};
+
+template <typename Function>
+Function next(const char* name) {
+    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+bool inProgram() {
+    return programPid != 0 && ::getpid() == programPid;
+}
+
+void appendLine(const std::string& line) {
+    const char* path = std::getenv("TOLLWARD_KILL_EVENTS");
+    if (path == nullptr) {
+        return;
+    }
+    const int log = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0) {
+        return;
+    }
+    const std::string text = line + "\n";
+    [[maybe_unused]] const auto written = ::write(log, text.data(), text.size());
+    ::close(log);
+}
+
+// The kill point the test set, as its three words; empty when none.
+std::string killPoint() {
+    const char* path = std::getenv("TOLLWARD_KILL_AT");
+    FILE* file = path != nullptr ? std::fopen(path, "re") : nullptr;
+    if (file == nullptr) {
+        return "";
+    }
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, file) != nullptr;
+    std::fclose(file);
+    std::string point = read ? text : "";
+    while (!point.empty() && (point.back() == '\n' || point.back() == ' ')) {
+        point.pop_back();
+    }
+    return point;
+}
+
+void killHere(Step step, int number, const char* when) {
+    const std::string here =
+        std::string(stepNames[static_cast<int>(step)]) + " " + std::to_string(number) + " " + when;
+    if (killPoint() == here) {
+        appendLine("kill " + here);
+        next<int (*)(pid_t, int)>("kill")(programPid, SIGKILL);
+    }
+}
+
+// Counts the step and logs it; kills the program first when that is the point set.
+int before(Step step) {
+    const int number = ++counts[static_cast<int>(step)];
+    appendLine(std::string(stepNames[static_cast<int>(step)]) + " " + std::to_string(number));
+    killHere(step, number, "before");
+    return number;
+}
+
+void after(Step step, int number) {
+    appendLine(std::string(stepNames[static_cast<int>(step)]) + " " + std::to_string(number) +
+               " done");
+    killHere(step, number, "after");
+}
+
+bool endsWith(const char* text, const char* suffix) {
+    const std::size_t length = std::strlen(text);
+    const std::size_t suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::strcmp(text + length - suffixLength, suffix) == 0;
+}
+
+const char* baseName(const char* path) {
+    const char* slash = std::strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+bool isSuspendedTemporary(const char* path) {
+    const char* name = baseName(path);
+    return std::strncmp(name, "suspended.json.", 15) == 0 && endsWith(name, ".tmp");
+}
+
+__attribute__((constructor)) void start() {
+    if (std::strcmp(program_invocation_short_name, "Tollward") == 0) {
+        programPid = ::getpid();
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+int kill(pid_t pid, int signo) {
+    static const auto real = next<int (*)(pid_t, int)>("kill");
+    if (!inProgram() || signo != SIGSTOP) {
+        return real(pid, signo);
+    }
+    const int number = before(Step::stop);
+    const int result = real(pid, signo);
+    const int error = errno;
+    after(Step::stop, number);
+    errno = error;
+    return result;
+}
+
+long syscall(long call, ...) {
+    static const auto real = next<long (*)(long, ...)>("syscall");
+    va_list list;
+    va_start(list, call);
+    long arguments[6];
+    for (long& argument : arguments) {
+        argument = va_arg(list, long);
+    }
+    va_end(list);
+    const auto forward = [&] {
+        return real(call, arguments[0], arguments[1], arguments[2], arguments[3], arguments[4],
+                    arguments[5]);
+    };
+    if (!inProgram()) {
+        return forward();
+    }
+    if (call == SYS_pidfd_open && launchPending.exchange(false)) {
+        after(Step::launch, counts[static_cast<int>(Step::launch)]);
+    }
+    if (call != SYS_pidfd_send_signal || arguments[1] != SIGSTOP) {
+        return forward();
+    }
+    const int number = before(Step::stop);
+    const long result = forward();
+    const int error = errno;
+    after(Step::stop, number);
+    errno = error;
+    return result;
+}
+
+pid_t fork() {
+    static const auto real = next<pid_t (*)()>("fork");
+    if (!inProgram()) {
+        return real();
+    }
+    before(Step::launch);
+    const pid_t child = real();
+    if (child > 0) {
+        launchPending = true;
+    }
+    return child;
+}
+
+int rename(const char* from, const char* to) {
+    static const auto real = next<int (*)(const char*, const char*)>("rename");
+    if (!inProgram() || std::strcmp(baseName(to), "suspended.json") != 0) {
+        return real(from, to);
+    }
+    const int number = before(Step::save);
+    const int result = real(from, to);
+    const int error = errno;
+    after(Step::save, number);
+    errno = error;
+    return result;
+}
+
+static int openCounted(const char* name, const char* path, int flags, mode_t mode) {
+    const auto real = next<int (*)(const char*, int, ...)>(name);
+    if (inProgram() && (flags & O_CREAT) != 0 && isSuspendedTemporary(path)) {
+        const int number = before(Step::write);
+        const int result = real(path, flags, mode);
+        const int error = errno;
+        after(Step::write, number);
+        errno = error;
+        return result;
+    }
+    return real(path, flags, mode);
+}
+
+int open(const char* path, int flags, ...) {
+    va_list list;
+    va_start(list, flags);
+    const auto mode = static_cast<mode_t>((flags & O_CREAT) != 0 ? va_arg(list, int) : 0);
+    va_end(list);
+    return openCounted("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+    va_list list;
+    va_start(list, flags);
+    const auto mode = static_cast<mode_t>((flags & O_CREAT) != 0 ? va_arg(list, int) : 0);
+    va_end(list);
+    return openCounted("open64", path, flags, mode);
+}
+
+}  // extern "C"
