@@ -1,5 +1,6 @@
 #include "TollwardUI/MenuBar/UsageList.hpp"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -113,7 +114,10 @@ bool UsageList::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            held_ = true;
+            if (watched == rowBox_ || (watched->isWidgetType() &&
+                                       rowBox_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+                hold();
+            }
             break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
@@ -134,11 +138,19 @@ bool UsageList::eventFilter(QObject* watched, QEvent* event) {
 void UsageList::hideEvent(QHideEvent* event) {
     // A panel closed under a held button gets no release; it is refilled as it opens again.
     QWidget::hideEvent(event);
-    held_ = false;
     heldBack_ = false;
+    endHold();
+}
+
+void UsageList::hold() {
+    if (!std::exchange(held_, true)) {
+        // The last button may be let go off the rows, where no row hears of it.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 }
 
 void UsageList::endHold() {
+    QCoreApplication::instance()->removeEventFilter(this);
     held_ = false;
     if (std::exchange(heldBack_, false)) {
         Q_EMIT released();
