@@ -125,7 +125,7 @@ bool UsageList::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::Move:
-            if (qobject_cast<UsageRow*>(watched) != nullptr) {
+            if (slidesRows(*watched)) {
                 refreshHoverLater();
             }
             break;
@@ -133,6 +133,15 @@ bool UsageList::eventFilter(QObject* watched, QEvent* event) {
             break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void UsageList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The rows also slide under the pointer when the list, what holds it or the window moves.
+    for (QWidget* holder = this; holder != nullptr;
+         holder = holder->isWindow() ? nullptr : holder->parentWidget()) {
+        holder->installEventFilter(this);
+    }
 }
 
 void UsageList::hideEvent(QHideEvent* event) {
@@ -155,6 +164,15 @@ void UsageList::endHold() {
     if (std::exchange(heldBack_, false)) {
         Q_EMIT released();
     }
+}
+
+bool UsageList::slidesRows(const QObject& moved) const {
+    if (!moved.isWidgetType()) {
+        return false;
+    }
+    const auto& widget = static_cast<const QWidget&>(moved);
+    return qobject_cast<const UsageRow*>(&widget) != nullptr || &widget == rowBox_ ||
+           widget.isAncestorOf(rowBox_);
 }
 
 void UsageList::refreshHoverLater() {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
@@ -340,6 +341,81 @@ TEST_F(MenuBarExtraWindowTests, ATwoButtonPressLetGoOnTheListsHeadingLetsTheRows
     pressTwoButtons(centreOfLabel(*window, "Last 1min"), Qt::RightButton);
     pass(9 * MiB, 2 * MiB, 11 * MiB / 2);
     EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Spotify", "Slack"}));
+    window->close();
+}
+
+// The list, then the panel around it, is laid out again over a few turns of the event loop.
+void settleLayout() {
+    testing::settle();
+    testing::settle();
+}
+
+// A person's double click: the panel has been laid out again after the first click when the
+// second press comes, within the double-click time.
+void doubleClick(QWindow* handle, QPoint at) {
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    settleLayout();
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+}
+
+// A click that collapses the row under a resting pointer, or a double click on it, leaves the
+// hover shading on that row once the panel has been laid out again around it.
+TEST_F(MenuBarExtraWindowTests, AClickThatCollapsesARowKeepsTheHoverOnTheRowUnderThePointer) {
+    openOnThreeApps();
+    struct Case {
+        const char* name;
+        std::size_t row;
+        bool expandedFirst;
+        bool doubleClicked;
+        bool expandedAfter;
+        QString picture;  // none: empty
+    };
+    const std::vector<Case> cases{
+        {"a click collapsing the top row", 0, true, false, false,
+         "menu-panel-collapsed-under-pointer"},
+        {"a click collapsing the last row", 2, true, false, false, {}},
+        {"a double click on an expanded row", 1, true, true, true,
+         "menu-panel-double-click-under-pointer"},
+        {"a double click on a collapsed row", 1, false, true, false, {}},
+    };
+    QWindow* handle = window->windowHandle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From elsewhere in the panel, so that Qt sees the pointer arrive.
+        QCursor::setPos(window->mapToGlobal(QPoint(4, 4)));
+        testing::settle();
+        UsageRow* row = usageRows(*window)[c.row];
+        QAbstractButton* line = row->toggleButton();
+        const QPoint at = line->mapTo(window.get(), line->rect().center());
+        QCursor::setPos(window->mapToGlobal(at));
+        testing::settle();
+        if (c.expandedFirst) {
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+            settleLayout();
+            ASSERT_EQ(window->content().expandedApp(), row->app());
+        }
+        ASSERT_TRUE(line->underMouse());
+
+        if (c.doubleClicked) {
+            doubleClick(handle, at);
+        } else {
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+        }
+        settleLayout();
+        EXPECT_EQ(window->content().expandedApp().has_value(), c.expandedAfter);
+        ASSERT_EQ(QApplication::widgetAt(window->mapToGlobal(at)), line);
+        for (const UsageRow* shown : usageRows(*window)) {
+            EXPECT_EQ(shown->toggleButton()->underMouse(), shown == row) << shown->app();
+        }
+        if (!c.picture.isEmpty()) {
+            testing::savePicture(*window, c.picture);
+        }
+        if (c.expandedAfter) {
+            line->click();
+            settleLayout();
+        }
+    }
     window->close();
 }
 
