@@ -1,5 +1,6 @@
 #include "TollwardUI/MenuBar/UsageList.hpp"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -113,7 +114,10 @@ bool UsageList::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            held_ = true;
+            if (watched == rowBox_ || (watched->isWidgetType() &&
+                                       rowBox_->isAncestorOf(static_cast<QWidget*>(watched)))) {
+                hold();
+            }
             break;
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
@@ -121,7 +125,7 @@ bool UsageList::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::Move:
-            if (qobject_cast<UsageRow*>(watched) != nullptr) {
+            if (slidesRows(*watched)) {
                 refreshHoverLater();
             }
             break;
@@ -131,18 +135,44 @@ bool UsageList::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void UsageList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The rows also slide under the pointer when the list, what holds it or the window moves.
+    for (QWidget* holder = this; holder != nullptr;
+         holder = holder->isWindow() ? nullptr : holder->parentWidget()) {
+        holder->installEventFilter(this);
+    }
+}
+
 void UsageList::hideEvent(QHideEvent* event) {
     // A panel closed under a held button gets no release; it is refilled as it opens again.
     QWidget::hideEvent(event);
-    held_ = false;
     heldBack_ = false;
+    endHold();
+}
+
+void UsageList::hold() {
+    if (!std::exchange(held_, true)) {
+        // The last button may be let go off the rows, where no row hears of it.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 }
 
 void UsageList::endHold() {
+    QCoreApplication::instance()->removeEventFilter(this);
     held_ = false;
     if (std::exchange(heldBack_, false)) {
         Q_EMIT released();
     }
+}
+
+bool UsageList::slidesRows(const QObject& moved) const {
+    if (!moved.isWidgetType()) {
+        return false;
+    }
+    const auto& widget = static_cast<const QWidget&>(moved);
+    return qobject_cast<const UsageRow*>(&widget) != nullptr || &widget == rowBox_ ||
+           widget.isAncestorOf(rowBox_);
 }
 
 void UsageList::refreshHoverLater() {

@@ -19,9 +19,10 @@ namespace tollward {
 // stays while the app is listed.
 //
 // While a mouse button is held on the rows, a refill brings only the rows' own content up to
-// date: which row is where stays until the button is let go, so the release lands on the row
-// that was pressed. Then `released` asks for the refill that gives the rows their new order.
-// Rows that slide under a resting pointer take the hover shading from those that slid away.
+// date: which row is where stays until no button is held, wherever the last one is let go, so a
+// release on the rows lands on the row that was pressed. Then `released` asks for the refill
+// that gives the rows their new order. Rows that slide under a resting pointer, as they or
+// anything holding them move, take the hover shading from those that slid away.
 class UsageList final : public QWidget {
     Q_OBJECT
 
@@ -42,11 +43,15 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     [[nodiscard]] UsageRow* makeRow(const UsageRow::Content& content, Date now);
+    void hold();
     void endHold();
+    // Whether a move of `moved` moves the rows in the window: a row, their box or what holds it.
+    [[nodiscard]] bool slidesRows(const QObject& moved) const;
     void refreshHoverLater();
 
     AppCallback onToggle_;

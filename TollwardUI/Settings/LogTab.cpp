@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedLayout>
@@ -66,7 +67,13 @@ LogTab::LogTab(TollwardEngine& engine, QWidget* parent)
     QScrollBar* bar = scroll_->verticalScrollBar();
     // The rows are placed once the list has been laid out again, which may grow it.
     connect(bar, &QScrollBar::rangeChanged, this, &LogTab::keepAnchor);
-    connect(bar, &QScrollBar::actionTriggered, this, [this] { anchor_.reset(); });
+    // Any scroll but the tab's own ends the anchor, however it is made: a scroll-bar action,
+    // "Scroll here" from the bar's menu, an accessibility client setting the value.
+    connect(bar, &QScrollBar::valueChanged, this, [this] {
+        if (!keepingAnchor_) {
+            anchor_.reset();
+        }
+    });
 
     QueuedRebuild::onEngineChanges(engine, {EngineField::events}, this, [this] { rebuild(); });
     rebuild();
@@ -110,6 +117,7 @@ std::optional<LogTab::Anchor> LogTab::topRow() const {
 
 void LogTab::keepAnchor() {
     if (anchor_ && !anchor_->row.isNull()) {
+        const QScopedValueRollback<bool> own(keepingAnchor_, true);
         scroll_->verticalScrollBar()->setValue(anchor_->row->y() + anchor_->offset);
     }
 }

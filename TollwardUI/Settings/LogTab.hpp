@@ -57,6 +57,7 @@ private:
     QScrollArea* scroll_;
     KeyedRows<QWidget> rows_;
     std::optional<Anchor> anchor_;
+    bool keepingAnchor_ = false;  // the scroll is the tab's own
 };
 
 }  // namespace tollward

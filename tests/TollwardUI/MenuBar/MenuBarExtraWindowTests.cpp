@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,6 +67,13 @@ protected:
     [[nodiscard]] QRect screen() const {
         return QGuiApplication::primaryScreen()->availableGeometry();
     }
+
+    // Opens the panel on the hotspot with Dropbox, Slack and Spotify listed in that order.
+    void openOnThreeApps();
+    // A pass in which each app's connection has moved so much since it opened.
+    void pass(std::uint64_t dropbox, std::uint64_t slack, std::uint64_t spotify);
+    // Presses the top row's left button and another off the rows, then lets both go there.
+    void pressTwoButtons(QPoint offRows, Qt::MouseButton releasedFirst);
 
     testing::EngineHarness harness;
     std::unique_ptr<TollwardEngine> engine;
@@ -202,25 +213,31 @@ std::vector<std::string> appsTopToBottom(QWidget& panel) {
     return apps;
 }
 
-// A slow click on a usage row may straddle a pass that reorders the rows: the row keeps its place
-// until the button is let go, so the click lands on the row that was pressed; then the rows take
-// their new order, and the hover shading follows the row under the pointer.
-TEST_F(MenuBarExtraWindowTests, AHeldPressOnAUsageRowActsWhenAPassReordersTheRows) {
+void MenuBarExtraWindowTests::openOnThreeApps() {
     build(EngineBuilder()
               .running(true)
               .status(testing::hotspot())
               .settings(testing::settingsWithRule(60, 10 * MiB)));
-    const auto pass = [this](std::uint64_t dropbox, std::uint64_t slack, std::uint64_t spotify) {
-        harness.advance(5);
-        EngineTestAccess::apply(
-            *engine, passMoving({{"Dropbox", dropbox}, {"Slack", slack}, {"Spotify", spotify}}));
-        testing::settle();
-    };
     pass(0, 0, 0);
     pass(3 * MiB, 2 * MiB, 3 * MiB / 2);
     window->popUp();
     testing::settle();
     ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}));
+}
+
+void MenuBarExtraWindowTests::pass(std::uint64_t dropbox, std::uint64_t slack,
+                                   std::uint64_t spotify) {
+    harness.advance(5);
+    EngineTestAccess::apply(
+        *engine, passMoving({{"Dropbox", dropbox}, {"Slack", slack}, {"Spotify", spotify}}));
+    testing::settle();
+}
+
+// A slow click on a usage row may straddle a pass that reorders the rows: the row keeps its place
+// until the button is let go, so the click lands on the row that was pressed; then the rows take
+// their new order, and the hover shading follows the row under the pointer.
+TEST_F(MenuBarExtraWindowTests, AHeldPressOnAUsageRowActsWhenAPassReordersTheRows) {
+    openOnThreeApps();
     const auto toggleOf = [this](std::size_t index) {
         return usageRows(*window)[index]->toggleButton();
     };
@@ -261,6 +278,144 @@ TEST_F(MenuBarExtraWindowTests, AHeldPressOnAUsageRowActsWhenAPassReordersTheRow
     window->popUp();
     testing::settle();
     EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}));
+    window->close();
+}
+
+// The centre of the label showing `text`, in the panel.
+QPoint centreOfLabel(QWidget& panel, const QString& text) {
+    for (const QLabel* label : panel.findChildren<QLabel*>()) {
+        if (label->isVisible() && label->text() == text) {
+            return label->mapTo(&panel, label->rect().center());
+        }
+    }
+    ADD_FAILURE() << "no label shows " << text.toStdString();
+    return {};
+}
+
+// A left press on the top usage row, a pass that reorders the rows, then a right press at
+// `offRows` and both buttons let go there, `releasedFirst` first: no row hears a release, yet the
+// hold ends with the last button, and the rows take their new order.
+void MenuBarExtraWindowTests::pressTwoButtons(QPoint offRows, Qt::MouseButton releasedFirst) {
+    QAbstractButton* pressed = usageRows(*window)[0]->toggleButton();
+    const QPoint onRow = pressed->mapTo(window.get(), pressed->rect().center());
+    QWindow* handle = window->windowHandle();
+    QCursor::setPos(window->mapToGlobal(onRow));
+    testing::settle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, onRow);
+    pass(3 * MiB, 2 * MiB, 11 * MiB / 2);
+    ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}))
+        << "held in place";
+    QCursor::setPos(window->mapToGlobal(offRows));
+    testing::settle();
+    QTest::mousePress(handle, Qt::RightButton, {}, offRows);
+    QTest::mouseRelease(handle, releasedFirst, {}, offRows);
+    testing::settle();
+    EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}))
+        << "a button is still held";
+    QTest::mouseRelease(handle, releasedFirst == Qt::LeftButton ? Qt::RightButton : Qt::LeftButton,
+                        {}, offRows);
+    testing::settle();
+    EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Spotify", "Dropbox", "Slack"}));
+    EXPECT_EQ(window->content().expandedApp(), std::nullopt) << "the row was not clicked";
+}
+
+TEST_F(MenuBarExtraWindowTests, ATwoButtonPressLetGoOnThePanelsTitleLetsTheRowsReorder) {
+    openOnThreeApps();
+    const QString title = testing::textsTopToBottom(window->content()).front();
+    pressTwoButtons(centreOfLabel(*window, title), Qt::LeftButton);
+    testing::savePicture(*window, QStringLiteral("menu-panel-two-button-press"));
+    // The next pass too, and a new app shows.
+    harness.advance(5);
+    EngineTestAccess::apply(*engine, passMoving({{"Dropbox", 3 * MiB},
+                                                 {"Slack", 8 * MiB},
+                                                 {"Spotify", 11 * MiB / 2},
+                                                 {"Zoom", 1 * MiB}}));
+    testing::settle();
+    EXPECT_EQ(appsTopToBottom(*window),
+              (std::vector<std::string>{"Slack", "Spotify", "Dropbox", "Zoom"}));
+    window->close();
+}
+
+TEST_F(MenuBarExtraWindowTests, ATwoButtonPressLetGoOnTheListsHeadingLetsTheRowsReorder) {
+    openOnThreeApps();
+    pressTwoButtons(centreOfLabel(*window, "Last 1min"), Qt::RightButton);
+    pass(9 * MiB, 2 * MiB, 11 * MiB / 2);
+    EXPECT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Spotify", "Slack"}));
+    window->close();
+}
+
+// The list, then the panel around it, is laid out again over a few turns of the event loop.
+void settleLayout() {
+    testing::settle();
+    testing::settle();
+}
+
+// A person's double click: the panel has been laid out again after the first click when the
+// second press comes, within the double-click time.
+void doubleClick(QWindow* handle, QPoint at) {
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+    settleLayout();
+    QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+    QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+}
+
+// A click that collapses the row under a resting pointer, or a double click on it, leaves the
+// hover shading on that row once the panel has been laid out again around it.
+TEST_F(MenuBarExtraWindowTests, AClickThatCollapsesARowKeepsTheHoverOnTheRowUnderThePointer) {
+    openOnThreeApps();
+    struct Case {
+        const char* name;
+        std::size_t row;
+        bool expandedFirst;
+        bool doubleClicked;
+        bool expandedAfter;
+        QString picture;  // none: empty
+    };
+    const std::vector<Case> cases{
+        {"a click collapsing the top row", 0, true, false, false,
+         "menu-panel-collapsed-under-pointer"},
+        {"a click collapsing the last row", 2, true, false, false, {}},
+        {"a double click on an expanded row", 1, true, true, true,
+         "menu-panel-double-click-under-pointer"},
+        {"a double click on a collapsed row", 1, false, true, false, {}},
+    };
+    QWindow* handle = window->windowHandle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // From elsewhere in the panel, so that Qt sees the pointer arrive.
+        QCursor::setPos(window->mapToGlobal(QPoint(4, 4)));
+        testing::settle();
+        UsageRow* row = usageRows(*window)[c.row];
+        QAbstractButton* line = row->toggleButton();
+        const QPoint at = line->mapTo(window.get(), line->rect().center());
+        QCursor::setPos(window->mapToGlobal(at));
+        testing::settle();
+        if (c.expandedFirst) {
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+            settleLayout();
+            ASSERT_EQ(window->content().expandedApp(), row->app());
+        }
+        ASSERT_TRUE(line->underMouse());
+
+        if (c.doubleClicked) {
+            doubleClick(handle, at);
+        } else {
+            QTest::mouseClick(handle, Qt::LeftButton, {}, at);
+        }
+        settleLayout();
+        EXPECT_EQ(window->content().expandedApp().has_value(), c.expandedAfter);
+        ASSERT_EQ(QApplication::widgetAt(window->mapToGlobal(at)), line);
+        for (const UsageRow* shown : usageRows(*window)) {
+            EXPECT_EQ(shown->toggleButton()->underMouse(), shown == row) << shown->app();
+        }
+        if (!c.picture.isEmpty()) {
+            testing::savePicture(*window, c.picture);
+        }
+        if (c.expandedAfter) {
+            line->click();
+            settleLayout();
+        }
+    }
     window->close();
 }
 

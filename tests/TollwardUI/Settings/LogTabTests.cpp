@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QContextMenuEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
+#include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "TollwardCore/Engine/TickInputs.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
@@ -195,6 +203,107 @@ TEST(LogTabTests, ScrolledLogKeepsTheRowsInViewAsEventsArriveAbove) {
         EXPECT_EQ(firstVisibleRow(scroll).eventID, engine->events().front().id.c_str());
         if (!c.picture.isEmpty()) {
             testing::savePicture(tab, c.picture + "-then-top");
+        }
+    }
+}
+
+// Chooses "Scroll here" in the scroll bar's context menu, opened at `y` on the bar.
+void scrollHere(QScrollBar& bar, int y) {
+    bool chosen = false;
+    // The menu runs its own event loop.
+    QTimer::singleShot(0, [&chosen] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) {
+            return;
+        }
+        for (QAction* action : menu->actions()) {
+            if (action->text() == "Scroll here") {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                chosen = true;
+            }
+        }
+    });
+    const QPoint at(bar.width() / 2, y);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, bar.mapToGlobal(at));
+    QCoreApplication::sendEvent(&bar, &event);
+    EXPECT_TRUE(chosen);
+}
+
+// Sets the list's scroll position as an accessibility client does.
+void setAccessibly(QScrollBar& bar, int value) {
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&bar);
+    ASSERT_NE(accessible, nullptr);
+    ASSERT_NE(accessible->valueInterface(), nullptr);
+    accessible->valueInterface()->setCurrentValue(value);
+}
+
+// Scrolled down, with the rows being read kept in place through a pass, the list is scrolled in a
+// way that is no scroll-bar action: the next pass leaves it where it was put, and at the top the
+// newest events show.
+TEST(LogTabTests, ScrollHereOrAnyOtherScrollLeavesTheListWhereItWasPut) {
+    struct Case {
+        const char* name;
+        bool toTop;
+        std::function<void(QScrollBar&)> scroll;
+        QString picture;  // none: empty
+    };
+    const std::vector<Case> cases{
+        {"Scroll here, down the bar", false,
+         [](QScrollBar& bar) { scrollHere(bar, bar.height() * 3 / 4); }, "log-tab-scroll-here"},
+        {"Scroll here, at the top of the bar", true, [](QScrollBar& bar) { scrollHere(bar, 0); },
+         "log-tab-scroll-here-top"},
+        {"an accessibility client, further down",
+         false,
+         [](QScrollBar& bar) { setAccessibly(bar, bar.value() + 600); },
+         {}},
+        {"an accessibility client, to the top",
+         true,
+         [](QScrollBar& bar) { setAccessibly(bar, 0); },
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        std::deque<TollwardEvent> events;
+        for (int index = 0; index < 60; ++index) {
+            events.emplace_back(harness.clock.now().adding(-index), TollwardEvent::Kind::info,
+                                "Event " + std::to_string(index));
+        }
+        const auto engine = EngineBuilder().events(events).build(harness);
+        const auto pass = [&] {
+            harness.advance(5);
+            TickInputs inputs;
+            inputs.timedOutCommands = {"/usr/bin/nettop"};
+            EngineTestAccess::apply(*engine, inputs);
+            testing::settle();
+        };
+        LogTab tab(*engine);
+        tab.resize(500, 300);
+        tab.show();
+        testing::settle();
+        auto& scroll = *tab.findChild<QScrollArea*>();
+        QScrollBar& bar = *scroll.verticalScrollBar();
+        wheel(scroll, 8);
+        pass();
+        const VisibleRow read = firstVisibleRow(scroll);
+        ASSERT_GT(bar.value(), 0);
+
+        c.scroll(bar);
+        testing::settle();
+        const VisibleRow put = firstVisibleRow(scroll);
+        ASSERT_NE(put, read);
+        EXPECT_EQ(bar.value() == 0, c.toTop);
+        pass();
+        if (c.toTop) {
+            EXPECT_EQ(bar.value(), 0);
+            EXPECT_EQ(firstVisibleRow(scroll).eventID,
+                      QString::fromStdString(engine->events().front().id));
+        } else {
+            EXPECT_EQ(firstVisibleRow(scroll), put);
+        }
+        if (!c.picture.isEmpty()) {
+            testing::savePicture(tab, c.picture);
         }
     }
 }
