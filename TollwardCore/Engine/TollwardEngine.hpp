@@ -341,10 +341,11 @@ private:
     // TollwardEngineConstruction.cpp
     // Fills the state from the state files; says whether the settings file needs rewriting.
     [[nodiscard]] bool readStateFiles();
-    // The profile's budget file, or a fresh store for its plan; an offset of an earlier
-    // version's file, which has no date, counts as made at `now`.
+    // The profile's budget file, or a fresh store for its plan, with its calibration dated
+    // (`BudgetStore::dateCalibration`) at `now` in `calendar`.
     [[nodiscard]] static BudgetStore readBudget(const PlanProfile& profile,
-                                                const std::filesystem::path& directory, Date now);
+                                                const std::filesystem::path& directory, Date now,
+                                                const Calendar& calendar);
     // Resumes the apps a run that ended without its clean-up left paused, each process only
     // while it is still the one paused. Processes whose start time could not be read stay
     // listed, so they are tried again rather than forgotten, under a resume shell of this run
