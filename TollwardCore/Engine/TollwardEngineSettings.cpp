@@ -86,6 +86,16 @@ void TollwardEngine::endEarlierCycleCalibration(Date at) {
     saveBudget(settings_.activeProfile().budgetFile);
 }
 
+void TollwardEngine::moveCalibrationBack(double seconds, Date now) {
+    if (!budgetStorage_.calibratedAt) {
+        return;
+    }
+    BudgetStore budget = budgetStorage_;
+    budget.moveCalibrationBack(seconds, now, dependencies_.calendar);
+    assign(budgetStorage_, std::move(budget), EngineField::budget);
+    saveBudget(settings_.activeProfile().budgetFile);
+}
+
 void TollwardEngine::setBudgetStorage(BudgetStore store) {
     assign(budgetStorage_, std::move(store), EngineField::budget);
     refreshBudget(now());
