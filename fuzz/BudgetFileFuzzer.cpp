@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)store->dailyStatus(now, calendar);
     store->accountFor({1, 2}, "en0", now, calendar);
     store->add(3, now, calendar);
+    store->dateCalibration(now, calendar);
+    (void)store->calibrationPrecedesCycle(now, calendar);
+    store->moveCalibrationBack(3600, now, calendar);
     store->calibrate(4, now, calendar);
     (void)tollward::BudgetStore::decode(tollward::Json::dump(store->toJson()));
     return 0;

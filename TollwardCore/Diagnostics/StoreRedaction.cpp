@@ -19,7 +19,7 @@
 namespace tollward::StoreRedaction {
 namespace {
 
-constexpr std::array<std::string_view, 71> structuralKeyList{
+constexpr std::array<std::string_view, 72> structuralKeyList{
     // settings.json
     "profiles", "activeProfileID", "lastProfileByInterface", "planGB", "billingCycleStartDay",
     "profile", "rules", "sampleInterval", "direction", "meteredOnly", "notify", "enforcementAction",
@@ -30,8 +30,8 @@ constexpr std::array<std::string_view, 71> structuralKeyList{
     "id", "name", "usageProfile", "budgetFile", "windowSeconds", "thresholdBytes", "level",
     "enabled",
     // budget files
-    "days", "calibrationOffsetBytes", "calibratedAt", "interfaceBaseline", "unmeasuredGaps",
-    "lastUnmeasuredGapAt", "day", "bytes", "interface", "totalBytes", "at",
+    "days", "calibrationOffsetBytes", "calibratedAt", "calibratedDay", "interfaceBaseline",
+    "unmeasuredGaps", "lastUnmeasuredGapAt", "day", "bytes", "interface", "totalBytes", "at",
     // liveness.json
     "totalTollwardedSeconds", "recentPeaks", "triggerCount", "lastTriggerAt", "app", "windowLabel",
     // enforcement-history.json

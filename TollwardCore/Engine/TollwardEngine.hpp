@@ -341,10 +341,11 @@ private:
     // TollwardEngineConstruction.cpp
     // Fills the state from the state files; says whether the settings file needs rewriting.
     [[nodiscard]] bool readStateFiles();
-    // The profile's budget file, or a fresh store for its plan; an offset of an earlier
-    // version's file, which has no date, counts as made at `now`.
+    // The profile's budget file, or a fresh store for its plan, with its calibration dated
+    // (`BudgetStore::dateCalibration`) at `now` in `calendar`.
     [[nodiscard]] static BudgetStore readBudget(const PlanProfile& profile,
-                                                const std::filesystem::path& directory, Date now);
+                                                const std::filesystem::path& directory, Date now,
+                                                const Calendar& calendar);
     // Resumes the apps a run that ended without its clean-up left paused, each process only
     // while it is still the one paused. Processes whose start time could not be read stay
     // listed, so they are tried again rather than forgotten, under a resume shell of this run
@@ -389,6 +390,9 @@ private:
     // A calibration belongs to the cycle it was made in: once a later cycle has begun, its
     // offset is set back to 0, so the new cycle counts only what its own days recorded.
     void endEarlierCycleCalibration(Date at);
+    // The clock went back `seconds` to `now`: the calibration's date and day go back as far
+    // (`BudgetStore::moveCalibrationBack`), and the budget file is saved.
+    void moveCalibrationBack(double seconds, Date now);
     void setBudgetStorage(BudgetStore store);
     void swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming);
     // Writes the budget store as the file of that name at once.
@@ -402,8 +406,8 @@ private:
     void expireMutes(Date now);
     // Reads the clock; when it went back since the last reading, moves every time kept against
     // it (ledger buckets, cool-downs, snoozes, allowances, the enforcement history, the warning
-    // batch) back as far, and bounds the mutes, so that nothing counts as more recent, or lasts
-    // longer, than it is. Returns the reading.
+    // batch, the budget's calibration) back as far, and bounds the mutes, so that nothing
+    // counts as more recent, or lasts longer, than it is. Returns the reading.
     Date followClockSetBack();
 
     // TollwardEngineWarnings.cpp

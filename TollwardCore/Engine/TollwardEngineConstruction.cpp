@@ -173,7 +173,8 @@ bool TollwardEngine::readStateFiles() {
         rewriteSettings = !settings_.onboarded;
         settings_.onboarded = true;
     }
-    budgetStorage_ = readBudget(settings_.activeProfile(), directory, now());
+    budgetStorage_ =
+        readBudget(settings_.activeProfile(), directory, now(), dependencies_.calendar);
     ledger_ = std::make_unique<UsageLedger>(settings_.requiredRetention(), settings_.sampleInterval,
                                             settings_.direction);
     if (const auto snapshot =
@@ -189,10 +190,11 @@ bool TollwardEngine::readStateFiles() {
 
 // A profile without a readable budget file starts an empty one for its plan.
 BudgetStore TollwardEngine::readBudget(const PlanProfile& profile,
-                                       const std::filesystem::path& directory, Date now) {
+                                       const std::filesystem::path& directory, Date now,
+                                       const Calendar& calendar) {
     BudgetStore store = BudgetStore::load(profile.budgetFile, directory)
                             .value_or(BudgetStore(profile.planGB, profile.billingCycleStartDay));
-    store.dateUndatedCalibration(now);
+    store.dateCalibration(now, calendar);
     return store;
 }
 

@@ -123,6 +123,7 @@ Date TollwardEngine::followClockSetBack() {
         }
         saveEnforcementHistory();
     }
+    moveCalibrationBack(jump, reading);
     expireMutes(reading);
     return reading;
 }

@@ -86,6 +86,16 @@ void TollwardEngine::endEarlierCycleCalibration(Date at) {
     saveBudget(settings_.activeProfile().budgetFile);
 }
 
+void TollwardEngine::moveCalibrationBack(double seconds, Date now) {
+    if (!budgetStorage_.calibratedAt) {
+        return;
+    }
+    BudgetStore budget = budgetStorage_;
+    budget.moveCalibrationBack(seconds, now, dependencies_.calendar);
+    assign(budgetStorage_, std::move(budget), EngineField::budget);
+    saveBudget(settings_.activeProfile().budgetFile);
+}
+
 void TollwardEngine::setBudgetStorage(BudgetStore store) {
     assign(budgetStorage_, std::move(store), EngineField::budget);
     refreshBudget(now());
@@ -110,7 +120,7 @@ void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change)
 
 void TollwardEngine::swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming) {
     saveBudget(outgoing.budgetFile);
-    BudgetStore store = readBudget(incoming, stateDirectory(), now());
+    BudgetStore store = readBudget(incoming, stateDirectory(), now(), dependencies_.calendar);
     store.planGB = incoming.planGB;
     store.billingCycleStartDay = BudgetStore::validCycleDay(incoming.billingCycleStartDay);
     // The next counter reading starts a baseline of its own instead of being charged here.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <compare>
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -57,6 +59,107 @@ std::int64_t wholeDaysBetween(Date from, Date to, const Calendar& calendar) {
         ++days;
     }
     return days;
+}
+
+// A local calendar day, read from and written as a day key "yyyy-MM-dd".
+struct CalendarDay {
+    int year = 2001;
+    int month = 1;
+    int day = 1;
+
+    auto operator<=>(const CalendarDay&) const = default;
+};
+
+// Only "yyyy-MM-dd" in ASCII digits, with a month of the year and a day of that month.
+std::optional<CalendarDay> parseDayKey(std::string_view key) {
+    if (key.size() != 10 || key[4] != '-' || key[7] != '-') {
+        return std::nullopt;
+    }
+    const auto number = [key](std::size_t from, std::size_t length) {
+        int value = 0;
+        for (std::size_t i = from; i < from + length; ++i) {
+            if (key[i] < '0' || key[i] > '9') {
+                return -1;
+            }
+            value = value * 10 + (key[i] - '0');
+        }
+        return value;
+    };
+    const CalendarDay day{number(0, 4), number(5, 2), number(8, 2)};
+    if (day.year < 0 || day.month < 1 || day.month > 12 || day.day < 1 ||
+        day.day > daysInMonth(day.year, day.month)) {
+        return std::nullopt;
+    }
+    return day;
+}
+
+// Absent for a year that four digits do not hold.
+std::optional<std::string> formatDayKey(const CalendarDay& day) {
+    if (day.year < 0 || day.year > 9999) {
+        return std::nullopt;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+    return std::string(text);
+}
+
+std::optional<CalendarDay> localDay(Date date, const Calendar& calendar) {
+    return parseDayKey(calendar.dayKey(date));
+}
+
+// Days since 1970-01-01 in the proleptic Gregorian calendar, and back.
+std::int64_t dayNumber(const CalendarDay& day) {
+    const std::int64_t y = day.year - (day.month <= 2 ? 1 : 0);
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const std::int64_t yearOfEra = y - era * 400;
+    const std::int64_t dayOfYear =
+        (153 * (day.month + (day.month > 2 ? -3 : 9)) + 2) / 5 + day.day - 1;
+    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+CalendarDay fromDayNumber(std::int64_t number) {
+    const std::int64_t z = number + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t dayOfEra = z - era * 146097;
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
+    const auto month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
+    return CalendarDay{static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month,
+                       static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1)};
+}
+
+// The first day of the cycle that `day` lies in, by the same rule as `cycleStart`: the cycle
+// day of the month, or the month's last day when it has no such day.
+CalendarDay cycleStartDay(const CalendarDay& day, std::int64_t cycleDay) {
+    const auto dayIn = [cycleDay](int year, int month) {
+        return static_cast<int>(std::clamp<std::int64_t>(cycleDay, 1, daysInMonth(year, month)));
+    };
+    const int thisMonth = dayIn(day.year, day.month);
+    if (day.day >= thisMonth) {
+        return {day.year, day.month, thisMonth};
+    }
+    const int year = day.month == 1 ? day.year - 1 : day.year;
+    const int month = day.month == 1 ? 12 : day.month - 1;
+    return {year, month, dayIn(year, month)};
+}
+
+// The calibration's day: the one stored, else that of its date in `calendar`.
+std::optional<CalendarDay> calibrationDay(const BudgetStore& store, const Calendar& calendar) {
+    if (store.calibratedDay) {
+        if (const auto day = parseDayKey(*store.calibratedDay)) {
+            return day;
+        }
+    }
+    return store.calibratedAt ? localDay(*store.calibratedAt, calendar) : std::nullopt;
+}
+
+void setCalibrationDate(BudgetStore& store, Date at, const Calendar& calendar) {
+    store.calibratedAt = at;
+    const auto day = localDay(at, calendar);
+    store.calibratedDay = day ? formatDayKey(*day) : std::nullopt;
 }
 
 // recorded + offset in signed 64 bits, held at the ends of the range.
@@ -262,21 +365,55 @@ void BudgetStore::calibrate(std::uint64_t actualUsedBytes, Date now, const Calen
                                      ? int64Min
                                      : -static_cast<std::int64_t>(shortfall);
     }
-    calibratedAt = now;
+    setCalibrationDate(*this, now, calendar);
 }
 
 void BudgetStore::clearCalibration() noexcept {
     calibrationOffsetBytes = 0;
     calibratedAt.reset();
+    calibratedDay.reset();
 }
 
 bool BudgetStore::calibrationPrecedesCycle(Date now, const Calendar& calendar) const {
-    return calibrationOffsetBytes != 0 && calibratedAt && *calibratedAt < cycleStart(now, calendar);
+    if (calibrationOffsetBytes == 0) {
+        return false;
+    }
+    const auto made = calibrationDay(*this, calendar);
+    const auto today = localDay(now, calendar);
+    return made && today &&
+           cycleStartDay(*made, billingCycleStartDay) < cycleStartDay(*today, billingCycleStartDay);
 }
 
-void BudgetStore::dateUndatedCalibration(Date now) noexcept {
-    if (calibrationOffsetBytes != 0 && !calibratedAt) {
-        calibratedAt = now;
+void BudgetStore::dateCalibration(Date now, const Calendar& calendar) {
+    // An offset without a date, or a date the clock has not reached yet: made today.
+    if (calibratedAt ? *calibratedAt > now : calibrationOffsetBytes != 0) {
+        setCalibrationDate(*this, now, calendar);
+    } else if (const auto day = calibrationDay(*this, calendar)) {
+        // The day kept, or that of a date without one, in this calendar from now on.
+        calibratedDay = formatDayKey(*day);
+    }
+}
+
+void BudgetStore::moveCalibrationBack(double seconds, Date now, const Calendar& calendar) {
+    if (!calibratedAt) {
+        return;
+    }
+    const Date moved = calibratedAt->adding(-seconds);
+    if (moved > now) {
+        setCalibrationDate(*this, now, calendar);
+        return;
+    }
+    // The day the user saw moves by as many days as the date does here; in another zone than
+    // the one it was made in, the two need not be the same day.
+    const auto made = calibrationDay(*this, calendar);
+    const auto from = localDay(*calibratedAt, calendar);
+    const auto to = localDay(moved, calendar);
+    if (made && from && to) {
+        calibratedAt = moved;
+        calibratedDay =
+            formatDayKey(fromDayNumber(dayNumber(*made) + dayNumber(*to) - dayNumber(*from)));
+    } else {
+        setCalibrationDate(*this, moved, calendar);
     }
 }
 
@@ -295,6 +432,9 @@ Json::Ordered BudgetStore::toJson() const {
     object["calibrationOffsetBytes"] = calibrationOffsetBytes;
     if (calibratedAt) {
         object["calibratedAt"] = Json::finite(calibratedAt->secondsSince2001());
+    }
+    if (calibratedDay) {
+        object["calibratedDay"] = *calibratedDay;
     }
     if (interfaceBaseline) {
         Json::Ordered baseline = Json::Ordered::object();
@@ -317,6 +457,7 @@ std::optional<BudgetStore> BudgetStore::fromJson(const Json::Value& value) {
     const Json::Value* dayList = reader.optionalArray("days");
     const auto offset = reader.optionalInt64("calibrationOffsetBytes");
     const auto calibrated = reader.optionalDouble("calibratedAt");
+    const auto calibratedDay = reader.optionalString("calibratedDay");
     const Json::Value* baselineObject = reader.optionalObject("interfaceBaseline");
     const auto gaps = reader.optionalInt64("unmeasuredGaps");
     const auto lastGap = reader.optionalDouble("lastUnmeasuredGapAt");
@@ -355,6 +496,9 @@ std::optional<BudgetStore> BudgetStore::fromJson(const Json::Value& value) {
                       offset.value_or(0), std::move(baseline), gaps.value_or(0), lastGapAt);
     if (calibrated) {
         store.calibratedAt = Date(*calibrated);
+    }
+    if (calibratedDay && parseDayKey(*calibratedDay)) {
+        store.calibratedDay = calibratedDay;
     }
     return store;
 }

@@ -39,9 +39,11 @@ struct BudgetStore {
     std::int64_t billingCycleStartDay = 1;
     std::vector<DayUsage> days;  // one entry a day, new days at the end
     std::int64_t calibrationOffsetBytes = 0;
-    // When the offset was set: it belongs to the cycle of that moment. Absent when never
-    // calibrated, and in a file of an earlier version until the engine dates its offset.
+    // When the offset was set, and the local day ("yyyy-MM-dd") the user saw then. The offset
+    // belongs to the cycle of that day, in whatever time zone the store is read later. Absent
+    // when never calibrated, and in a file of an earlier version until the engine dates it.
     std::optional<Date> calibratedAt;
+    std::optional<std::string> calibratedDay;
     std::optional<InterfaceReading> interfaceBaseline;
     std::int64_t unmeasuredGaps = 0;  // restarts with the first gap of each cycle
     std::optional<Date> lastUnmeasuredGapAt;
@@ -85,16 +87,28 @@ struct BudgetStore {
     // Lines the cycle's recorded bytes up with the carrier's figure, for the cycle of `now`.
     void calibrate(std::uint64_t actualUsedBytes, Date now, const Calendar& calendar);
     void clearCalibration() noexcept;
-    // True when an offset is set that was made before the cycle of `now` began: the carrier's
-    // figure it matched was that cycle's, and the cycle of `now` counts from its own days.
+    // True when an offset is set whose day lies in a cycle before that of today's local day:
+    // the carrier's figure it matched was that cycle's, and today's cycle counts from its own
+    // days. Days are compared, not instants, so a move to another time zone keeps a
+    // calibration in the cycle the user saw when making it.
     [[nodiscard]] bool calibrationPrecedesCycle(Date now, const Calendar& calendar) const;
-    // An offset without a date comes from a file of an earlier version; it counts as made at
-    // `now`, so it stays for the cycle the file is read in.
-    void dateUndatedCalibration(Date now) noexcept;
+    // Completes the calibration's date as a file is read at `now`. An offset without a date
+    // (a file of two versions back) counts as made today; a date without a day (the previous
+    // version) gets the day of that date in this calendar; a date after `now` (the clock was
+    // put back while the program was not running) counts as made today.
+    void dateCalibration(Date now, const Calendar& calendar);
+    // The clock went back `seconds`: the calibration's date moves back as far, and its day by
+    // the local days that move crossed; a date still after `now` counts as made today.
+    void moveCalibrationBack(double seconds, Date now, const Calendar& calendar);
 
-    // The budget file's form, keys in their documented order.
+    // The budget file's form, keys in their documented order: "planGB",
+    // "billingCycleStartDay", "days", "calibrationOffsetBytes", "calibratedAt" and
+    // "calibratedDay" (each only when set), "interfaceBaseline" (when set), "unmeasuredGaps",
+    // "lastUnmeasuredGapAt" (when set).
     [[nodiscard]] Json::Ordered toJson() const;
-    // Absent when a value has the wrong type or a day entry or the baseline lacks a key.
+    // Absent when a value has the wrong type or a day entry or the baseline lacks a key. A
+    // "calibratedDay" string that names no calendar day is taken as absent, so the next
+    // `dateCalibration` gives it the day of "calibratedAt".
     [[nodiscard]] static std::optional<BudgetStore> fromJson(const Json::Value& value);
     [[nodiscard]] static std::optional<BudgetStore> decode(std::string_view text);
 

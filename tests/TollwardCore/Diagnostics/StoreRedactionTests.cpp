@@ -150,10 +150,11 @@ TEST(StoreRedactionTests, KeepsExactlyTheRawValuesOfThePersistedEnumerations) {
         "vpn-proxy", "game",     "productivity", "ai",       "other",    "safe",     "caution",
         "avoid",     "reviewed", "generated",    "pack",     "cloud",    "enforced", "asked"};
     EXPECT_EQ(StoreRedaction::allowedValues(), expected);
-    EXPECT_EQ(StoreRedaction::structuralKeys().size(), 71u);
+    EXPECT_EQ(StoreRedaction::structuralKeys().size(), 72u);
     EXPECT_TRUE(StoreRedaction::structuralKeys().contains("totalTollwardedSeconds"));
-    // The resume shell saved with each paused app, and the date of a budget's calibration.
-    for (const char* key : {"shell", "pid", "start", "calibratedAt"}) {
+    // The resume shell saved with each paused app, and the date and day of a budget's
+    // calibration.
+    for (const char* key : {"shell", "pid", "start", "calibratedAt", "calibratedDay"}) {
         EXPECT_TRUE(StoreRedaction::structuralKeys().contains(key)) << key;
     }
 }

@@ -162,35 +162,53 @@ TEST(TollwardEngineConstructionTests, ACalibrationOutlivesARestartOnlyWithinItsC
     const auto stored = harness.readJson("budget.json").value();
     EXPECT_EQ(stored["calibrationOffsetBytes"], 0);
     EXPECT_FALSE(stored.contains("calibratedAt"));
+    EXPECT_FALSE(stored.contains("calibratedDay"));
     EXPECT_THAT(harness.log.sink().messages("storage"),
                 ElementsAre("calibration offset of " + std::to_string(GB - 100 * MB) +
                             " bytes set back to 0 — it was made in an earlier billing cycle"));
 }
 
 TEST(TollwardEngineConstructionTests, ABudgetFileOfTheEarlierFormLosesNothing) {
-    // Written before calibrations were dated: its offset counts for the cycle it is read in.
-    const std::string earlier =
+    // The harness starts at 12:00 on 15 March 2024 (UTC).
+    const std::string fields =
         R"({"planGB": 12.5, "billingCycleStartDay": 1,
             "days": [{"day": "2024-02-20", "bytes": 5000}, {"day": "2024-03-10", "bytes": 7000}],
-            "calibrationOffsetBytes": 2000,
-            "interfaceBaseline": {"interface": "en5", "totalBytes": 4096, "at": 732188000},
+            "calibrationOffsetBytes": 2000,)";
+    const std::string rest =
+        R"("interfaceBaseline": {"interface": "en5", "totalBytes": 4096, "at": 732188000},
             "unmeasuredGaps": 2, "lastUnmeasuredGapAt": 732100000})";
-    EngineHarness harness;
-    harness.writeFile("budget.json", earlier);
-    auto engine = harness.makeEngine();
-    BudgetStore expected = BudgetStore::decode(earlier).value();
-    expected.calibratedAt = harness.clock.now();
-    EXPECT_EQ(engine->budget(), expected);
-    EXPECT_EQ(engine->budgetStatus()->usedBytes, 9000u);
-    EXPECT_EQ(engine->budgetStatus()->unmeasuredGaps, 2);
-    engine->shutdown();
-    EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path()), expected);
-    engine.reset();
+    const struct {
+        const char* name;
+        std::string file;
+        // The calibration's date and day once read.
+        Date calibratedAt;
+        const char* calibratedDay;
+    } cases[] = {
+        // Before calibrations were dated: its offset counts for the cycle it is read in.
+        {"undated", fields + rest, EngineHarness::defaultStart, "2024-03-15"},
+        // Dated without a day: the day is that of the date where the file is first read.
+        {"dated", fields + R"("calibratedAt": 732120000, )" + rest, Date(732120000), "2024-03-14"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        harness.writeFile("budget.json", c.file);
+        auto engine = harness.makeEngine();
+        BudgetStore expected = BudgetStore::decode(c.file).value();
+        expected.calibratedAt = c.calibratedAt;
+        expected.calibratedDay = c.calibratedDay;
+        EXPECT_EQ(engine->budget(), expected);
+        EXPECT_EQ(engine->budgetStatus()->usedBytes, 9000u);
+        EXPECT_EQ(engine->budgetStatus()->unmeasuredGaps, 2);
+        engine->shutdown();
+        EXPECT_EQ(BudgetStore::load("budget.json", harness.directory.path()), expected);
+        engine.reset();
 
-    harness.advance(20 * 86400.0);
-    engine = harness.makeEngine();
-    EXPECT_EQ(engine->budget().calibrationOffsetBytes, 0);
-    EXPECT_EQ(engine->budget().days, expected.days);
+        harness.advance(20 * 86400.0);
+        engine = harness.makeEngine();
+        EXPECT_EQ(engine->budget().calibrationOffsetBytes, 0);
+        EXPECT_EQ(engine->budget().days, expected.days);
+    }
 }
 
 TEST(TollwardEngineConstructionTests,

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Foundation/Iso8601.hpp"
 #include "TollwardCore/Storage/BudgetStore.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/CallCounter.hpp"
@@ -213,6 +215,114 @@ TEST(TollwardEngineSettingsTests, ANewCycleCountsOnlyItsOwnDaysWhateverTheLastCa
         engine->editBudget([](BudgetStore& budget) { budget.clearCalibration(); });
         EXPECT_EQ(engine->budgetStatus()->usedBytes, 40 * MB);
         EXPECT_EQ(harness.log.sink().messages("storage").size(), 1u);
+    }
+}
+
+// An ISO 8601 time with its zone's offset, as the user's clock showed it.
+Date at(const char* text) {
+    return Iso8601::parse(text).value();
+}
+
+TEST(TollwardEngineSettingsTests, ACalibrationStaysInTheCycleTheUserSawWhateverTheZoneOrClock) {
+    const char* const kolkata = "IST-5:30";
+    const char* const losAngeles = "PST8PDT,M3.2.0,M11.1.0";
+    const char* const utc = "UTC0";
+    const std::string gb = std::to_string(GB);
+    // Matched at 02:00 on 17 March in Kolkata, the first hours of a cycle that starts on the 17th.
+    const Date earlyInKolkata = at("2024-03-17T02:00:00+05:30");
+    const struct {
+        const char* name;
+        std::int64_t cycleDay;
+        // Where and when the user matched 1 GB, or where and when the engine first read `file`
+        // (the clock's reading, which may be wrong).
+        const char* madeIn;
+        Date madeAt;
+        std::string file;
+        // Seconds the clock is put back (negative: forward) after the calibration.
+        double clockSetBack;
+        // Whether the program was stopped across the move and started again at `readAt`.
+        bool restarted;
+        const char* readIn;
+        Date readAt;
+        bool keptAtRead;
+        // While kept, the start of the cycle that ends it.
+        std::optional<Date> endsAt;
+    } cases[] = {
+        {"made in Kolkata, read in Los Angeles", 17, kolkata, earlyInKolkata, "", 0, true,
+         losAngeles, at("2024-03-18T09:00:00-07:00"), true, at("2024-04-17T00:00:00-07:00")},
+        {"made late in Los Angeles, read in Kolkata", 17, losAngeles,
+         at("2024-03-16T20:00:00-07:00"), "", 0, true, kolkata, at("2024-03-17T09:00:00+05:30"),
+         false, std::nullopt},
+        // The clock ran an hour fast: March's figure was matched at 23:30 on 31 March.
+        {"the clock put right while running", 1, utc, at("2024-04-01T00:30:00Z"), "", 3600, false,
+         utc, at("2024-03-31T23:31:00Z"), true, at("2024-04-01T00:00:00Z")},
+        {"the clock put right while stopped", 1, utc, at("2024-04-01T00:30:00Z"), "", 3600, true,
+         utc, at("2024-03-31T23:40:00Z"), true, at("2024-04-01T00:00:00Z")},
+        {"the clock put forward into the next cycle", 1, utc, at("2024-03-31T23:30:00Z"), "", -3600,
+         false, utc, at("2024-04-01T00:31:00Z"), false, std::nullopt},
+        {"a dated file first read in Kolkata, then in Los Angeles", 17, kolkata,
+         at("2024-03-17T09:00:00+05:30"),
+         R"({"billingCycleStartDay": 17, "days": [], "calibrationOffsetBytes": )" + gb +
+             R"(, "calibratedAt": )" + std::to_string(earlyInKolkata.secondsSince2001()) + "}",
+         0, true, losAngeles, at("2024-03-18T09:00:00-07:00"), true,
+         at("2024-04-17T00:00:00-07:00")},
+        {"an undated file read in Los Angeles", 17, losAngeles, at("2024-03-18T09:00:00-07:00"),
+         R"({"billingCycleStartDay": 17, "calibrationOffsetBytes": )" + gb + "}", 0, true,
+         losAngeles, at("2024-03-19T09:00:00-07:00"), true, at("2024-04-17T00:00:00-07:00")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness(c.madeAt);
+        std::optional<testing::ScopedTimeZone> zone;
+        zone.emplace(c.madeIn);
+        if (!c.file.empty()) {
+            harness.writeFile("budget.json", c.file);
+        }
+        auto engine = harness.makeEngine();
+        // Passes on a counter that does not move: only the calibration counts.
+        const auto used = [&harness, &engine] {
+            EngineTestAccess::apply(*engine, hotspotPass(500 * MB));
+            return engine->budgetStatus()->usedBytes;
+        };
+        engine->editSettings(
+            [&c](TollwardSettings& settings) { settings.setBillingCycleStartDay(c.cycleDay); });
+        EngineTestAccess::apply(*engine, hotspotPass(500 * MB));
+        if (c.file.empty()) {
+            engine->editBudget([&engine](BudgetStore& budget) {
+                budget.calibrate(GB, engine->currentTime(), engine->calendar());
+            });
+        }
+        ASSERT_EQ(used(), GB);
+
+        if (c.restarted) {
+            engine.reset();
+        }
+        harness.clock.shift(-c.clockSetBack);
+        if (!c.restarted) {
+            (void)used();  // the pass that sees the clock moved
+        }
+        if (!c.restarted && c.clockSetBack > 0) {
+            // Moved back with the clock, and saved at once.
+            EXPECT_EQ(harness.readJson("budget.json").value()["calibratedDay"],
+                      engine->calendar().dayKey(c.madeAt.adding(-c.clockSetBack)));
+        }
+        zone.reset();
+        zone.emplace(c.readIn);
+        harness.advance(c.readAt.secondsSince(harness.clock.now()));
+        if (c.restarted) {
+            engine = harness.makeEngine();
+        }
+        EXPECT_EQ(used(), c.keptAtRead ? GB : 0);
+        if (c.endsAt) {
+            harness.advance(c.endsAt->adding(-60).secondsSince(harness.clock.now()));
+            EXPECT_EQ(used(), GB) << "a minute before its cycle ends";
+            EXPECT_THAT(harness.log.sink().messages("storage"), ::testing::IsEmpty());
+            harness.advance(120);
+            EXPECT_EQ(used(), 0u) << "a minute after";
+        }
+        EXPECT_THAT(harness.log.sink().messages("storage"),
+                    ElementsAre(calibrationEnded(static_cast<std::int64_t>(GB))));
+        EXPECT_EQ(harness.readJson("budget.json").value()["calibrationOffsetBytes"], 0);
     }
 }
 

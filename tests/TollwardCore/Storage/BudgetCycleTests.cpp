@@ -228,21 +228,105 @@ TEST_F(BudgetCycleTests, CalibrationMatchesTheCarrierForTheCycleItWasMadeIn) {
 }
 
 TEST_F(BudgetCycleTests, AnUndatedOffsetCountsAsMadeWhenItIsDated) {
-    // The form of an earlier version's file: an offset and no date.
+    // The form of a file two versions back: an offset and no date.
     BudgetStore store(10, 1, {}, 2000);
     EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 8, 1), calendar));
     const Date read = local(2026, 6, 9, 15);
-    store.dateUndatedCalibration(read);
+    store.dateCalibration(read, calendar);
     EXPECT_EQ(store.calibratedAt, read);
+    EXPECT_EQ(store.calibratedDay, "2026-06-09");
     EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 6, 30, 12), calendar));
     EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 7, 1, 12), calendar));
 
-    // A dated offset keeps its date; no offset needs none.
-    store.dateUndatedCalibration(local(2026, 7, 1, 12));
+    // A dated offset keeps its date and day; no offset needs none.
+    store.dateCalibration(local(2026, 7, 1, 12), calendar);
     EXPECT_EQ(store.calibratedAt, read);
+    EXPECT_EQ(store.calibratedDay, "2026-06-09");
     BudgetStore uncalibrated(10, 1);
-    uncalibrated.dateUndatedCalibration(read);
+    uncalibrated.dateCalibration(read, calendar);
     EXPECT_EQ(uncalibrated.calibratedAt, std::nullopt);
+    EXPECT_EQ(uncalibrated.calibratedDay, std::nullopt);
+}
+
+TEST_F(BudgetCycleTests, ACalibrationBelongsToTheCycleOfTheDayTheUserSaw) {
+    // 23:30 on 9 June in New York is already 10 June in Kolkata; cycles start on the 10th.
+    BudgetStore store(10, 10);
+    const Date made = local(2026, 6, 9, 23, 30);
+    store.calibrate(2000, made, calendar);
+    EXPECT_EQ(store.calibratedDay, "2026-06-09");
+    {
+        const ScopedTimeZone kolkata("IST-5:30");
+        // Its instant lies in Kolkata's cycle of 10 June; the day it was made on does not.
+        EXPECT_EQ(calendar.dayKey(made), "2026-06-10");
+        EXPECT_TRUE(store.calibrationPrecedesCycle(made.adding(60), calendar));
+    }
+    EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 6, 9, 23, 59, 59), calendar));
+    EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 6, 10), calendar));
+
+    // Made on 10 June in Kolkata (still 9 June here): it stays through this zone's 9 July.
+    store.calibratedDay = "2026-06-10";
+    EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 6, 9, 23, 45), calendar));
+    EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 7, 9, 23, 59, 59), calendar));
+    EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 7, 10), calendar));
+
+    // Cycle days a month lacks fall on its last day for the calibration's cycle too.
+    store.billingCycleStartDay = 31;
+    store.calibratedDay = "2026-02-28";
+    EXPECT_FALSE(store.calibrationPrecedesCycle(local(2026, 3, 30, 12), calendar));
+    EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 3, 31), calendar));
+    store.calibratedDay = "2026-02-27";
+    EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 2, 28), calendar));
+
+    // A file of the previous version has a date and no day: the day is that of the date in the
+    // calendar it is first read in, and then stays.
+    BudgetStore dated(10, 10, {}, 2000);
+    dated.calibratedAt = made;
+    EXPECT_FALSE(dated.calibrationPrecedesCycle(local(2026, 6, 9, 23, 45), calendar));
+    EXPECT_TRUE(dated.calibrationPrecedesCycle(local(2026, 6, 10), calendar));
+    {
+        const ScopedTimeZone kolkata("IST-5:30");
+        dated.dateCalibration(made.adding(3600), calendar);
+    }
+    EXPECT_EQ(dated.calibratedAt, made);
+    EXPECT_EQ(dated.calibratedDay, "2026-06-10");
+    EXPECT_FALSE(dated.calibrationPrecedesCycle(local(2026, 6, 10), calendar));
+}
+
+TEST_F(BudgetCycleTests, ACalibrationMovesBackWithTheClock) {
+    // Matched at 00:30 on 1 June by a clock an hour fast; put right at 00:40.
+    BudgetStore store(10, 1);
+    store.calibrate(2000, local(2026, 6, 1, 0, 30), calendar);
+    store.moveCalibrationBack(3600, local(2026, 5, 31, 23, 40), calendar);
+    EXPECT_EQ(store.calibratedAt, local(2026, 5, 31, 23, 30));
+    EXPECT_EQ(store.calibratedDay, "2026-05-31");
+    EXPECT_TRUE(store.calibrationPrecedesCycle(local(2026, 6, 1), calendar));
+
+    // Still after the clock's reading once moved: it counts as made then.
+    store.calibrate(2000, local(2026, 6, 1, 0, 30), calendar);
+    store.moveCalibrationBack(600, local(2026, 5, 31, 23, 50), calendar);
+    EXPECT_EQ(store.calibratedAt, local(2026, 5, 31, 23, 50));
+    EXPECT_EQ(store.calibratedDay, "2026-05-31");
+
+    // The day moves by the days the date crossed, whatever the zone it was made in.
+    store.calibratedAt = local(2026, 6, 1, 0, 30);
+    store.calibratedDay = "2026-06-02";
+    store.moveCalibrationBack(3 * 86400.0, local(2026, 6, 1), calendar);
+    EXPECT_EQ(store.calibratedDay, "2026-05-30");
+    store.moveCalibrationBack(1800, local(2026, 6, 1), calendar);
+    EXPECT_EQ(store.calibratedAt, local(2026, 5, 29));
+    EXPECT_EQ(store.calibratedDay, "2026-05-30");
+    store.moveCalibrationBack(1, local(2026, 6, 1), calendar);
+    EXPECT_EQ(store.calibratedDay, "2026-05-29");
+
+    // Only a dated calibration moves; a clock put back while the program was not running
+    // makes a date after the reading count as made at that reading.
+    BudgetStore undated(10, 1, {}, 2000);
+    undated.moveCalibrationBack(3600, local(2026, 6, 1), calendar);
+    EXPECT_EQ(undated, BudgetStore(10, 1, {}, 2000));
+    store.calibrate(2000, local(2026, 6, 1, 0, 30), calendar);
+    store.dateCalibration(local(2026, 5, 31, 23, 45), calendar);
+    EXPECT_EQ(store.calibratedAt, local(2026, 5, 31, 23, 45));
+    EXPECT_EQ(store.calibratedDay, "2026-05-31");
 }
 
 }  // namespace

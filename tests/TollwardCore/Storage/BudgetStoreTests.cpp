@@ -159,7 +159,8 @@ TEST_F(BudgetStoreTests, WritesTheDocumentedKeysInOrder) {
               R"("unmeasuredGaps":3,"lastUnmeasuredGapAt":2000.0})");
     EXPECT_EQ(BudgetStore::decode(Json::dump(store.toJson())), store);
 
-    // The date of a calibration is written after its offset, only when there is one.
+    // The date of a calibration is written after its offset, only when there is one, and its
+    // day after the date.
     store.calibratedAt = Date(1500.25);
     EXPECT_EQ(Json::dump(store.toJson()),
               R"({"planGB":12.5,"billingCycleStartDay":9,"days":[{"day":"2026-06-01","bytes":7}],)"
@@ -167,6 +168,27 @@ TEST_F(BudgetStoreTests, WritesTheDocumentedKeysInOrder) {
               R"("interfaceBaseline":{"interface":"en0","totalBytes":99,"at":1000.5},)"
               R"("unmeasuredGaps":3,"lastUnmeasuredGapAt":2000.0})");
     EXPECT_EQ(BudgetStore::decode(Json::dump(store.toJson())), store);
+    store.calibratedDay = "2000-12-31";
+    EXPECT_EQ(Json::dump(store.toJson()),
+              R"({"planGB":12.5,"billingCycleStartDay":9,"days":[{"day":"2026-06-01","bytes":7}],)"
+              R"("calibrationOffsetBytes":-40,"calibratedAt":1500.25,"calibratedDay":"2000-12-31",)"
+              R"("interfaceBaseline":{"interface":"en0","totalBytes":99,"at":1000.5},)"
+              R"("unmeasuredGaps":3,"lastUnmeasuredGapAt":2000.0})");
+    EXPECT_EQ(BudgetStore::decode(Json::dump(store.toJson())), store);
+}
+
+TEST_F(BudgetStoreTests, ACalibrationDayThatNamesNoDayIsTakenAsAbsent) {
+    for (const char* day : {"2026-02-29", "2026-13-01", "2026-6-01", "+026-06-01", "2026/06/01",
+                            "2026-06-00", " 2026-06-1", ""}) {
+        const auto store = BudgetStore::decode(
+            std::string(R"({"calibrationOffsetBytes": 5, "calibratedAt": 9, "calibratedDay": ")") +
+            day + "\"}");
+        ASSERT_TRUE(store) << day;
+        EXPECT_EQ(store->calibratedDay, std::nullopt) << day;
+        EXPECT_EQ(store->calibratedAt, Date(9)) << day;
+    }
+    EXPECT_EQ(BudgetStore::decode(R"({"calibratedDay": "2028-02-29"})")->calibratedDay,
+              "2028-02-29");
 }
 
 TEST_F(BudgetStoreTests, RejectsFilesWithMissingOrMistypedValues) {
@@ -185,6 +207,8 @@ TEST_F(BudgetStoreTests, RejectsFilesWithMissingOrMistypedValues) {
         R"({"interfaceBaseline": {"interface": 0, "totalBytes": 5, "at": 1}})",
         R"({"lastUnmeasuredGapAt": "yesterday"})",
         R"({"calibratedAt": "yesterday"})",
+        R"({"calibratedDay": 20260601})",
+        R"({"calibratedDay": ["2026-06-01"]})",
         R"({"unmeasuredGaps": true})",
         "[]",
         "",

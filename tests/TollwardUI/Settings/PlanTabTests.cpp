@@ -155,6 +155,8 @@ TEST_F(PlanTabTest, MatchAndClearWriteTheBudgetFile) {
     EXPECT_EQ(harness.readJson("budget.json").value()["calibrationOffsetBytes"],
               static_cast<std::int64_t>(1'000'000 * GB));
     EXPECT_EQ(engine->budget().calibratedAt, harness.clock.now());
+    EXPECT_EQ(harness.readJson("budget.json").value()["calibratedDay"],
+              engine->calendar().dayKey(harness.clock.now()));
     EXPECT_EQ(tab->carrierReadingGB(), 2'000'000.0);
     const QString adjusted = "Adjusted by +1000000.00 GB this cycle.";
     EXPECT_TRUE(testing::showsText(*tab, adjusted));
@@ -163,6 +165,7 @@ TEST_F(PlanTabTest, MatchAndClearWriteTheBudgetFile) {
     testing::settle();
     EXPECT_EQ(harness.readJson("budget.json").value()["calibrationOffsetBytes"], 0);
     EXPECT_FALSE(harness.readJson("budget.json").value().contains("calibratedAt"));
+    EXPECT_FALSE(harness.readJson("budget.json").value().contains("calibratedDay"));
     EXPECT_EQ(field("Carrier says")->text(), "");
     EXPECT_FALSE(tab->carrierReadingGB());
     EXPECT_FALSE(button("Match")->isEnabled());
