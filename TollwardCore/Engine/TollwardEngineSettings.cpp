@@ -113,6 +113,9 @@ void TollwardEngine::saveBudget(std::string_view fileName) {
 }
 
 void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change) {
+    const ChangeScope scope(observers_);
+    // A calibration made now is not to be moved back by a set-back of the clock seen later.
+    followClockSetBack();
     BudgetStore budget = budgetStorage_;
     change(budget);
     setBudget(std::move(budget));

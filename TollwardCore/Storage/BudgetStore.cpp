@@ -1,8 +1,8 @@
 #include "TollwardCore/Storage/BudgetStore.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <compare>
 #include <cstdio>
 #include <limits>
 #include <utility>
@@ -61,16 +61,9 @@ std::int64_t wholeDaysBetween(Date from, Date to, const Calendar& calendar) {
     return days;
 }
 
-// A local calendar day, read from and written as a day key "yyyy-MM-dd".
-struct CalendarDay {
-    int year = 2001;
-    int month = 1;
-    int day = 1;
+using CalendarDay = std::chrono::year_month_day;
 
-    auto operator<=>(const CalendarDay&) const = default;
-};
-
-// Only "yyyy-MM-dd" in ASCII digits, with a month of the year and a day of that month.
+// Only "yyyy-MM-dd" in ASCII digits that name a day of the calendar.
 std::optional<CalendarDay> parseDayKey(std::string_view key) {
     if (key.size() != 10 || key[4] != '-' || key[7] != '-') {
         return std::nullopt;
@@ -85,21 +78,26 @@ std::optional<CalendarDay> parseDayKey(std::string_view key) {
         }
         return value;
     };
-    const CalendarDay day{number(0, 4), number(5, 2), number(8, 2)};
-    if (day.year < 0 || day.month < 1 || day.month > 12 || day.day < 1 ||
-        day.day > daysInMonth(day.year, day.month)) {
+    const int month = number(5, 2);
+    const int day = number(8, 2);
+    const CalendarDay parsed{std::chrono::year(number(0, 4)),
+                             std::chrono::month(static_cast<unsigned>(month)),
+                             std::chrono::day(static_cast<unsigned>(day))};
+    if (number(0, 4) < 0 || month < 0 || day < 0 || !parsed.ok()) {
         return std::nullopt;
     }
-    return day;
+    return parsed;
 }
 
 // Absent for a year that four digits do not hold.
 std::optional<std::string> formatDayKey(const CalendarDay& day) {
-    if (day.year < 0 || day.year > 9999) {
+    const int year = static_cast<int>(day.year());
+    if (year < 0 || year > 9999) {
         return std::nullopt;
     }
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", day.year, day.month, day.day);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()));
     return std::string(text);
 }
 
@@ -107,43 +105,17 @@ std::optional<CalendarDay> localDay(Date date, const Calendar& calendar) {
     return parseDayKey(calendar.dayKey(date));
 }
 
-// Days since 1970-01-01 in the proleptic Gregorian calendar, and back.
-std::int64_t dayNumber(const CalendarDay& day) {
-    const std::int64_t y = day.year - (day.month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yearOfEra = y - era * 400;
-    const std::int64_t dayOfYear =
-        (153 * (day.month + (day.month > 2 ? -3 : 9)) + 2) / 5 + day.day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-CalendarDay fromDayNumber(std::int64_t number) {
-    const std::int64_t z = number + 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t dayOfEra = z - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shiftedMonth = (5 * dayOfYear + 2) / 153;
-    const auto month = static_cast<int>(shiftedMonth < 10 ? shiftedMonth + 3 : shiftedMonth - 9);
-    return CalendarDay{static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0)), month,
-                       static_cast<int>(dayOfYear - (153 * shiftedMonth + 2) / 5 + 1)};
-}
-
 // The first day of the cycle that `day` lies in, by the same rule as `cycleStart`: the cycle
 // day of the month, or the month's last day when it has no such day.
 CalendarDay cycleStartDay(const CalendarDay& day, std::int64_t cycleDay) {
-    const auto dayIn = [cycleDay](int year, int month) {
-        return static_cast<int>(std::clamp<std::int64_t>(cycleDay, 1, daysInMonth(year, month)));
+    const auto startIn = [cycleDay](std::chrono::year_month month) {
+        const auto last = static_cast<unsigned>((month / std::chrono::last).day());
+        return month /
+               std::chrono::day(static_cast<unsigned>(std::clamp<std::int64_t>(cycleDay, 1, last)));
     };
-    const int thisMonth = dayIn(day.year, day.month);
-    if (day.day >= thisMonth) {
-        return {day.year, day.month, thisMonth};
-    }
-    const int year = day.month == 1 ? day.year - 1 : day.year;
-    const int month = day.month == 1 ? 12 : day.month - 1;
-    return {year, month, dayIn(year, month)};
+    const CalendarDay thisMonth = startIn(day.year() / day.month());
+    return day >= thisMonth ? thisMonth
+                            : startIn(day.year() / day.month() - std::chrono::months(1));
 }
 
 // The calibration's day: the one stored, else that of its date in `calendar`.
@@ -409,9 +381,9 @@ void BudgetStore::moveCalibrationBack(double seconds, Date now, const Calendar& 
     const auto from = localDay(*calibratedAt, calendar);
     const auto to = localDay(moved, calendar);
     if (made && from && to) {
+        using std::chrono::sys_days;
         calibratedAt = moved;
-        calibratedDay =
-            formatDayKey(fromDayNumber(dayNumber(*made) + dayNumber(*to) - dayNumber(*from)));
+        calibratedDay = formatDayKey(sys_days(*made) + (sys_days(*to) - sys_days(*from)));
     } else {
         setCalibrationDate(*this, moved, calendar);
     }

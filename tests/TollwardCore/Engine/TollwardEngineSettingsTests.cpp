@@ -326,6 +326,22 @@ TEST(TollwardEngineSettingsTests, ACalibrationStaysInTheCycleTheUserSawWhateverT
     }
 }
 
+// The clock ran an hour fast and was put right just after midnight; the user matches April's
+// figure before the next pass. That pass sees the clock went back, but the calibration was made
+// after it did: it stays in April.
+TEST(TollwardEngineSettingsTests, ACalibrationMadeJustAfterTheClockWentBackStaysInItsCycle) {
+    EngineHarness harness(at("2024-04-01T01:10:00Z"));
+    const auto engine = harness.makeEngine();
+    EngineTestAccess::apply(*engine, hotspotPass(500 * MB));
+    harness.clock.shift(-3600);
+    engine->editBudget([&engine](BudgetStore& budget) {
+        budget.calibrate(GB, engine->currentTime(), engine->calendar());
+    });
+    EngineTestAccess::apply(*engine, hotspotPass(500 * MB));
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, GB);
+    EXPECT_EQ(engine->budget().calibratedDay, "2024-04-01");
+}
+
 TEST(TollwardEngineSettingsTests, ProfilesAddSelectRenameAndDelete) {
     EngineHarness harness;
     const auto engine = harness.makeEngine();
