@@ -349,7 +349,8 @@ private:
     // Resumes the apps a run that ended without its clean-up left paused, each process only
     // while it is still the one paused. Processes whose start time could not be read stay
     // listed, so they are tried again rather than forgotten, under a resume shell of this run
-    // for the rest of their pause. Then the resume shells that run left are ended.
+    // for the rest of their pause. Then the resume shells that run left are ended: those the
+    // file names, and those it was killed before saving, found by their scripts.
     void recoverOrphansFromPreviousRun();
 
     // TollwardEngineWatching.cpp

@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "TollwardCore/Foundation/Iso8601.hpp"
 #include "TollwardCore/Foundation/Numeric.hpp"
 
 namespace tollward {
@@ -65,28 +66,14 @@ using CalendarDay = std::chrono::year_month_day;
 
 // Only "yyyy-MM-dd" in ASCII digits that name a day of the calendar.
 std::optional<CalendarDay> parseDayKey(std::string_view key) {
-    if (key.size() != 10 || key[4] != '-' || key[7] != '-') {
+    const auto midnight =
+        key.size() == 10 ? Iso8601::parse(std::string(key) + "T00:00:00Z") : std::nullopt;
+    if (!midnight) {
         return std::nullopt;
     }
-    const auto number = [key](std::size_t from, std::size_t length) {
-        int value = 0;
-        for (std::size_t i = from; i < from + length; ++i) {
-            if (key[i] < '0' || key[i] > '9') {
-                return -1;
-            }
-            value = value * 10 + (key[i] - '0');
-        }
-        return value;
-    };
-    const int month = number(5, 2);
-    const int day = number(8, 2);
-    const CalendarDay parsed{std::chrono::year(number(0, 4)),
-                             std::chrono::month(static_cast<unsigned>(month)),
-                             std::chrono::day(static_cast<unsigned>(day))};
-    if (number(0, 4) < 0 || month < 0 || day < 0 || !parsed.ok()) {
-        return std::nullopt;
-    }
-    return parsed;
+    const std::chrono::sys_seconds seconds{
+        std::chrono::seconds(static_cast<std::int64_t>(midnight->unixTime()))};
+    return CalendarDay(std::chrono::floor<std::chrono::days>(seconds));
 }
 
 // Absent for a year that four digits do not hold.

@@ -100,6 +100,17 @@ void after(Step step, int number) {
     killHere(step, number, "after");
 }
 
+// The step done by `call`, counted and logged, with the kill points around it.
+template <typename Call>
+auto counted(Step step, Call call) {
+    const int number = before(step);
+    const auto result = call();
+    const int error = errno;
+    after(step, number);
+    errno = error;
+    return result;
+}
+
 bool endsWith(const char* text, const char* suffix) {
     const std::size_t length = std::strlen(text);
     const std::size_t suffixLength = std::strlen(suffix);
@@ -131,12 +142,7 @@ int kill(pid_t pid, int signo) {
     if (!inProgram() || signo != SIGSTOP) {
         return real(pid, signo);
     }
-    const int number = before(Step::stop);
-    const int result = real(pid, signo);
-    const int error = errno;
-    after(Step::stop, number);
-    errno = error;
-    return result;
+    return counted(Step::stop, [&] { return real(pid, signo); });
 }
 
 long syscall(long call, ...) {
@@ -161,12 +167,7 @@ long syscall(long call, ...) {
     if (call != SYS_pidfd_send_signal || arguments[1] != SIGSTOP) {
         return forward();
     }
-    const int number = before(Step::stop);
-    const long result = forward();
-    const int error = errno;
-    after(Step::stop, number);
-    errno = error;
-    return result;
+    return counted(Step::stop, forward);
 }
 
 pid_t fork() {
@@ -187,23 +188,13 @@ int rename(const char* from, const char* to) {
     if (!inProgram() || std::strcmp(baseName(to), "suspended.json") != 0) {
         return real(from, to);
     }
-    const int number = before(Step::save);
-    const int result = real(from, to);
-    const int error = errno;
-    after(Step::save, number);
-    errno = error;
-    return result;
+    return counted(Step::save, [&] { return real(from, to); });
 }
 
 static int openCounted(const char* name, const char* path, int flags, mode_t mode) {
     const auto real = next<int (*)(const char*, int, ...)>(name);
     if (inProgram() && (flags & O_CREAT) != 0 && isSuspendedTemporary(path)) {
-        const int number = before(Step::write);
-        const int result = real(path, flags, mode);
-        const int error = errno;
-        after(Step::write, number);
-        errno = error;
-        return result;
+        return counted(Step::write, [&] { return real(path, flags, mode); });
     }
     return real(path, flags, mode);
 }

@@ -119,6 +119,35 @@ void PrintTo(const VisibleRow& row, std::ostream* out) {
     *out << "event " << row.eventID.toStdString() << " at " << row.top;
 }
 
+// A Log tab over the given events, shown at 500 × 300, and the passes that log more events.
+struct ShownLog {
+    ShownLog(EngineHarness& harnessUsed, std::deque<TollwardEvent> events,
+             std::vector<std::string> timedOutTools)
+        : harness(harnessUsed),
+          engine(EngineBuilder().events(std::move(events)).build(harness)),
+          timedOut(std::move(timedOutTools)),
+          tab(*engine) {
+        tab.resize(500, 300);
+        tab.show();
+        testing::settle();
+    }
+
+    // A pass five seconds on, on which each of the tools timed out, which logs a warning each.
+    void pass() {
+        harness.advance(5);
+        TickInputs inputs;
+        inputs.timedOutCommands = timedOut;
+        EngineTestAccess::apply(*engine, inputs);
+        testing::settle();
+    }
+    [[nodiscard]] QScrollArea& scroll() { return *tab.findChild<QScrollArea*>(); }
+
+    EngineHarness& harness;
+    std::unique_ptr<TollwardEngine> engine;
+    std::vector<std::string> timedOut;
+    LogTab tab;
+};
+
 // The row at the top of the viewport: the first whose bottom is inside it.
 VisibleRow firstVisibleRow(QScrollArea& scroll) {
     VisibleRow first{{}, std::numeric_limits<int>::max()};
@@ -160,20 +189,12 @@ TEST(LogTabTests, ScrolledLogKeepsTheRowsInViewAsEventsArriveAbove) {
             events.emplace_back(harness.clock.now().adding(-static_cast<double>(index)),
                                 TollwardEvent::Kind::warning, message);
         }
-        const auto engine = EngineBuilder().events(events).build(harness);
         // A pass whose traffic snapshot and process listing both timed out logs two warnings.
-        const auto pass = [&] {
-            harness.advance(5);
-            TickInputs inputs;
-            inputs.timedOutCommands = {"/usr/bin/nettop", "/bin/ps"};
-            EngineTestAccess::apply(*engine, inputs);
-            testing::settle();
-        };
-        LogTab tab(*engine);
-        tab.resize(500, 300);
-        tab.show();
-        testing::settle();
-        auto& scroll = *tab.findChild<QScrollArea*>();
+        ShownLog log(harness, std::move(events), {"/usr/bin/nettop", "/bin/ps"});
+        const auto& engine = log.engine;
+        LogTab& tab = log.tab;
+        const auto pass = [&log] { log.pass(); };
+        QScrollArea& scroll = log.scroll();
         const QWidget* list = scroll.widget();
         wheel(scroll, c.notches);
         ASSERT_GT(scroll.verticalScrollBar()->value(), 0);
@@ -270,19 +291,10 @@ TEST(LogTabTests, ScrollHereOrAnyOtherScrollLeavesTheListWhereItWasPut) {
             events.emplace_back(harness.clock.now().adding(-index), TollwardEvent::Kind::info,
                                 "Event " + std::to_string(index));
         }
-        const auto engine = EngineBuilder().events(events).build(harness);
-        const auto pass = [&] {
-            harness.advance(5);
-            TickInputs inputs;
-            inputs.timedOutCommands = {"/usr/bin/nettop"};
-            EngineTestAccess::apply(*engine, inputs);
-            testing::settle();
-        };
-        LogTab tab(*engine);
-        tab.resize(500, 300);
-        tab.show();
-        testing::settle();
-        auto& scroll = *tab.findChild<QScrollArea*>();
+        ShownLog log(harness, std::move(events), {"/usr/bin/nettop"});
+        const auto& engine = log.engine;
+        const auto pass = [&log] { log.pass(); };
+        QScrollArea& scroll = log.scroll();
         QScrollBar& bar = *scroll.verticalScrollBar();
         wheel(scroll, 8);
         pass();
@@ -303,7 +315,7 @@ TEST(LogTabTests, ScrollHereOrAnyOtherScrollLeavesTheListWhereItWasPut) {
             EXPECT_EQ(firstVisibleRow(scroll), put);
         }
         if (!c.picture.isEmpty()) {
-            testing::savePicture(tab, c.picture);
+            testing::savePicture(log.tab, c.picture);
         }
     }
 }
