@@ -47,8 +47,8 @@ struct StateSaver::Queue {
         Encode encode;
         std::vector<Written> written;
 
-        void write(const std::filesystem::path& directory) const {
-            tell(written, writeFile(name, encode, directory));
+        void write(const std::filesystem::path& into) const {
+            tell(written, writeFile(name, encode, into));
         }
     };
 
