@@ -427,7 +427,8 @@ private:
     };
     // One tick's consequences of the ledger: the always-block asks, then every rule breach
     // stepped in on, warned about or recorded as protected. `table` is this tick's processes.
-    // The enforcement history is saved once, at the end, when it changed.
+    // The enforcement history is saved once, at the end, when it changed. A pause is only begun
+    // here: it is recorded, and its history saved, once its processes are stopped.
     void evaluate(const ProcessTable::Table& table, Date now);
     // Only pids that this tick's table still gives the breach's app label are considered.
     [[nodiscard]] BreachTargets targets(const RuleBreach& breach, const ProcessTable::Table& table,
