@@ -92,17 +92,11 @@ std::optional<CalendarDay> localDay(Date date, const Calendar& calendar) {
     return parseDayKey(calendar.dayKey(date));
 }
 
-// The first day of the cycle that `day` lies in, by the same rule as `cycleStart`: the cycle
-// day of the month, or the month's last day when it has no such day.
-CalendarDay cycleStartDay(const CalendarDay& day, std::int64_t cycleDay) {
-    const auto startIn = [cycleDay](std::chrono::year_month month) {
-        const auto last = static_cast<unsigned>((month / std::chrono::last).day());
-        return month /
-               std::chrono::day(static_cast<unsigned>(std::clamp<std::int64_t>(cycleDay, 1, last)));
-    };
-    const CalendarDay thisMonth = startIn(day.year() / day.month());
-    return day >= thisMonth ? thisMonth
-                            : startIn(day.year() / day.month() - std::chrono::months(1));
+// Noon of the day in `calendar`: an instant within that day, whatever its daylight saving.
+std::optional<Date> noonOf(const CalendarDay& day, const Calendar& calendar) {
+    return calendar.date(LocalTime{
+        static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+        static_cast<int>(static_cast<unsigned>(day.day())), 12, 0, 0, 0});
 }
 
 // The calibration's day: the one stored, else that of its date in `calendar`.
@@ -338,9 +332,8 @@ bool BudgetStore::calibrationPrecedesCycle(Date now, const Calendar& calendar) c
         return false;
     }
     const auto made = calibrationDay(*this, calendar);
-    const auto today = localDay(now, calendar);
-    return made && today &&
-           cycleStartDay(*made, billingCycleStartDay) < cycleStartDay(*today, billingCycleStartDay);
+    const auto madeAt = made ? noonOf(*made, calendar) : std::nullopt;
+    return madeAt && cycleStart(*madeAt, calendar) < cycleStart(now, calendar);
 }
 
 void BudgetStore::dateCalibration(Date now, const Calendar& calendar) {

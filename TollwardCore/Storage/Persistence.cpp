@@ -294,8 +294,8 @@ void logNoRoomForRejected(std::string_view name, const fs::path& directory) {
 }
 
 // A file that cannot be read cannot be copied: it is moved out of the next save's way instead.
-// With every copy's name taken it stays, and the next save replaces it.
-// A file that cannot be moved aside for a passing reason is held in place instead.
+// With every copy's name taken it stays, and the next save replaces it; one that cannot be moved
+// for any other reason is held in place.
 void moveAside(std::string_view name, const fs::path& directory) {
     const fs::path path = directory / name;
     for (int copy = 1; copy <= rejectedCopyLimit; ++copy) {
@@ -564,8 +564,7 @@ std::optional<std::string> read(std::string_view name, const fs::path& directory
     auto attempt = readFile(path, sizeLimit(name));
     if (attempt.outcome == Outcome::passingFailure) {
         hold(path, "its last read failed");
-        TollwardLog::storage.error("cannot read " + shown(path) + ": " +
-                                   std::generic_category().message(attempt.error) +
+        TollwardLog::storage.error("cannot read " + shown(path) + ": " + reasonOf(attempt.error) +
                                    "; it is left in place and not saved over");
         return std::nullopt;
     }
