@@ -1,7 +1,8 @@
-// ps in the four forms the program uses:
+// ps in the five forms the program uses:
 //   ps -axo pid=,uid=,pgid=,comm=   every process, with the full path of its executable, or
 //                                   "[short name]" where that cannot be read
 //   ps -o lstart= -p <pid>          when the process started, in UTC
+//   ps -o lstart=,comm= -p <pid>    both, then the full path of its executable, from one reading
 //   ps -o ppid= -p <pid>            its parent
 //   ps -o command= -p <pid>         its arguments joined by spaces, or "(short name)"
 
@@ -35,13 +36,16 @@ int processTable() {
     return Arguments::print(output);
 }
 
-int startTime(std::int32_t pid) {
+int startTime(std::int32_t pid, bool withCommand) {
     const auto process = ProcessInfo::read(pid);
     const auto text =
         process ? StartTime::text(process->startTicks, ::sysconf(_SC_CLK_TCK), StartTime::system())
                 : std::nullopt;
     if (!text) {
         return 1;
+    }
+    if (withCommand) {
+        return Arguments::print(*text + " " + ToolText::printable(process->command()) + "\n");
     }
     return Arguments::print(*text + "\n");
 }
@@ -73,8 +77,8 @@ int main(int argc, char** argv) {
     }
     if (arguments.size() == 4 && arguments[0] == "-o" && arguments[2] == "-p") {
         if (const auto pid = parsePid(arguments[3])) {
-            if (arguments[1] == "lstart=") {
-                return startTime(*pid);
+            if (arguments[1] == "lstart=" || arguments[1] == "lstart=,comm=") {
+                return startTime(*pid, arguments[1] == "lstart=,comm=");
             }
             if (arguments[1] == "ppid=") {
                 return parent(*pid);
@@ -85,6 +89,6 @@ int main(int argc, char** argv) {
         }
     }
     return Arguments::usage(
-        "ps -axo pid=,uid=,pgid=,comm= | ps -o lstart= -p <pid> | ps -o ppid= -p <pid> | "
-        "ps -o command= -p <pid>");
+        "ps -axo pid=,uid=,pgid=,comm= | ps -o lstart= -p <pid> | ps -o lstart=,comm= -p <pid> | "
+        "ps -o ppid= -p <pid> | ps -o command= -p <pid>");
 }

@@ -74,25 +74,25 @@ std::vector<std::int32_t> Enforcer::apply(EnforcementAction action,
 }
 
 Enforcer::Signalled Enforcer::applyRecordingIdentities(EnforcementAction action,
-                                                       const std::vector<std::int32_t>& pids) {
+                                                       const std::vector<ProcessEntry>& processes) {
     const auto signal = signalNumber(action);
     Signalled result;
     if (!signal) {
         return result;
     }
-    for (const std::int32_t pid : pids) {
-        if (pid < 1) {
+    for (const ProcessEntry& process : processes) {
+        if (process.pid < 1) {
             continue;
         }
         // Read while the process is held, so the identity is that of the process signalled.
-        std::string identity;
-        const bool sent = signals_->sendChecked(pid, *signal, [&] {
-            identity = startTime(pid).value_or("");
-            return true;
+        std::optional<std::string> read;
+        const bool sent = signals_->sendChecked(process.pid, *signal, [&] {
+            read = identity(process);
+            return read.has_value();
         });
         if (sent) {
-            result.pids.push_back(pid);
-            result.identities.push_back(std::move(identity));
+            result.pids.push_back(process.pid);
+            result.identities.push_back(std::move(*read));
         }
     }
     return result;
@@ -131,13 +131,17 @@ std::optional<std::string> Enforcer::startTime(std::int32_t pid) {
     return readPs("lstart=", pid);
 }
 
-std::vector<std::string> Enforcer::identities(const std::vector<std::int32_t>& pids) {
-    std::vector<std::string> result;
-    result.reserve(pids.size());
-    for (const std::int32_t pid : pids) {
-        result.push_back(startTime(pid).value_or(""));
+std::optional<std::string> Enforcer::identity(const ProcessEntry& process) {
+    if (process.pid < 1) {
+        return std::nullopt;
     }
-    return result;
+    const auto read = readPs("lstart=,comm=", process.pid);
+    const auto parts = read ? ProcessIdentity::splitStartAndCommand(*read) : std::nullopt;
+    if (parts) {
+        return parts->command == process.command ? std::optional(parts->start) : std::nullopt;
+    }
+    // Nothing readable: unknown while the pid is taken, gone otherwise.
+    return isAlive(process.pid) ? std::optional<std::string>("") : std::nullopt;
 }
 
 bool Enforcer::matchesIdentity(std::int32_t pid, const std::optional<std::string>& expected) {

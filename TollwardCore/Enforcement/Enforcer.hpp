@@ -13,6 +13,7 @@
 #include "TollwardCore/Platform/CommandRunner.hpp"
 #include "TollwardCore/Platform/ProcessSignals.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Sampling/ProcessEntry.hpp"
 #include "TollwardCore/Storage/EnforcementAction.hpp"
 
 namespace tollward {
@@ -45,17 +46,22 @@ public:
     // `warn` sends nothing.
     std::vector<std::int32_t> apply(EnforcementAction action,
                                     const std::vector<std::int32_t>& pids);
-    // Like `apply`, but reads each pid's identity while the process is held for its signal, so
-    // a pid reused before or after the signal cannot lend its start time to the process that
-    // was signalled.
+    // Like `apply` for the processes of a process table, but reads each one's identity while
+    // it is held for its signal, and signals it only while it still runs the table's command:
+    // a pid reused before or after the signal can neither be signalled nor lend its start time
+    // to the process that was.
     Signalled applyRecordingIdentities(EnforcementAction action,
-                                       const std::vector<std::int32_t>& pids);
+                                       const std::vector<ProcessEntry>& processes);
     // SIGCONT to each pid; the pids it was accepted for.
     std::vector<std::int32_t> resume(const std::vector<std::int32_t>& pids);
 
     [[nodiscard]] bool isAlive(std::int32_t pid);
     [[nodiscard]] std::optional<std::string> startTime(std::int32_t pid);
-    [[nodiscard]] std::vector<std::string> identities(const std::vector<std::int32_t>& pids);
+    // The identity of the process a process table named, read in one go with its command, so
+    // that it is known to be that process's: "" when it could not be read, and absent when the
+    // pid no longer runs the table's command, or nothing runs under it (its pid was reused, or
+    // it ended).
+    [[nodiscard]] std::optional<std::string> identity(const ProcessEntry& process);
     // True when `expected` is absent or empty, else when the current start time equals it.
     [[nodiscard]] bool matchesIdentity(std::int32_t pid,
                                        const std::optional<std::string>& expected);

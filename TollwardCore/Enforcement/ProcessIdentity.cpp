@@ -55,6 +55,16 @@ std::optional<std::time_t> asUtc(const LocalTime& time) {
     return seconds;
 }
 
+constexpr std::string_view blanks = " \t\n\r\v\f";
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
 }  // namespace
 
 bool sameStart(std::string_view stored, std::string_view current, const Calendar& calendar) {
@@ -77,6 +87,25 @@ std::optional<Date> startInstant(std::string_view current) {
         return std::nullopt;
     }
     return Date::fromUnixTime(static_cast<double>(*seconds));
+}
+
+std::optional<StartAndCommand> splitStartAndCommand(std::string_view line) {
+    const std::string_view text = trimmed(line);
+    // The start time's five fields keep their own spacing ("Mon Apr  1 09:12:33 2024").
+    std::size_t end = 0;
+    for (int field = 0; field < 5 && end != std::string_view::npos; ++field) {
+        const std::size_t begin = text.find_first_not_of(blanks, end);
+        end = begin == std::string_view::npos ? begin : text.find_first_of(blanks, begin);
+    }
+    if (end == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const std::string_view start = text.substr(0, end);
+    const std::string_view command = trimmed(text.substr(end));
+    if (command.empty() || !fields(start)) {
+        return std::nullopt;
+    }
+    return StartAndCommand{std::string(start), std::string(command)};
 }
 
 }  // namespace tollward::ProcessIdentity

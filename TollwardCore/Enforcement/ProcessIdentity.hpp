@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "TollwardCore/Foundation/Calendar.hpp"
@@ -17,5 +18,15 @@ namespace tollward::ProcessIdentity {
 
 // The instant a start time read now (in UTC) names; absent for any other text.
 [[nodiscard]] std::optional<Date> startInstant(std::string_view current);
+
+// A process's start time and executable, as one `ps -o lstart=,comm=` line gives them.
+struct StartAndCommand {
+    std::string start;  // as `ps -o lstart=` alone prints it, trimmed
+    std::string command;
+    bool operator==(const StartAndCommand&) const = default;
+};
+
+// Absent unless the line is a start time followed by a command.
+[[nodiscard]] std::optional<StartAndCommand> splitStartAndCommand(std::string_view line);
 
 }  // namespace tollward::ProcessIdentity

@@ -79,6 +79,19 @@ bool SuspendedApp::forget(const std::set<std::int32_t>& gone) {
     return changed;
 }
 
+void SuspendedApp::add(const SuspendedApp& later) {
+    // Older files hold fewer identities than pids: line them up before adding.
+    starts.resize(pids.size());
+    for (std::size_t i = 0; i < later.pids.size(); ++i) {
+        if (std::find(pids.begin(), pids.end(), later.pids[i]) == pids.end()) {
+            pids.push_back(later.pids[i]);
+            starts.push_back(i < later.starts.size() ? later.starts[i] : "");
+        }
+    }
+    bytes = later.bytes;
+    at = later.at;
+}
+
 Json::Ordered SuspendedApp::toJson() const {
     Json::Ordered object = Json::Ordered::object();
     object["app"] = app;

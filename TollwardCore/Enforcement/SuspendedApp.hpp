@@ -38,6 +38,9 @@ struct SuspendedApp {
                                                   std::int64_t pauseSeconds);
     // Drops the pids in `gone` with their identities; true when one was listed.
     bool forget(const std::set<std::int32_t>& gone);
+    // Takes in a later pause of the app: its pids that are not listed yet, with their
+    // identities, and its time and bytes, since its resume shell runs for all of them.
+    void add(const SuspendedApp& later);
 
     // One entry of "suspended.json", and back; absent when it is malformed.
     [[nodiscard]] Json::Ordered toJson() const;

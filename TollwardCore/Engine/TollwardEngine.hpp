@@ -41,7 +41,9 @@
 
 #include "TollwardCore/Catalog/AppExplanation.hpp"
 #include "TollwardCore/Catalog/ExplanationStore.hpp"
+#include "TollwardCore/Enforcement/BreachResponse.hpp"
 #include "TollwardCore/Enforcement/Enforcer.hpp"
+#include "TollwardCore/Enforcement/PauseFailure.hpp"
 #include "TollwardCore/Enforcement/ProtectionPolicy.hpp"
 #include "TollwardCore/Enforcement/ResumeShell.hpp"
 #include "TollwardCore/Enforcement/RuleBreach.hpp"
@@ -248,11 +250,13 @@ public:
     // read, held while it is checked. Refused with a warning event when this process cannot
     // step in or the action is `warn`, and when the process table cannot be read.
     void enforceNow(std::vector<std::string> apps, EnforcementAction action);
-    // Resumes those of the entry's processes that are still the ones paused, drops the entry
-    // and the app's cool-down, and snoozes the app for `snoozeMinutes` (absent: the settings'
-    // minutes; 0 or less: no snooze). Saves "suspended.json".
+    // Resumes the entry's app: continues every process of it that is paused (and those the
+    // entry names), unlists them, ends its resume shell and its pauses on their way, drops its
+    // cool-down, and snoozes it for `snoozeMinutes` (absent: the settings' minutes; 0 or less:
+    // no snooze). Saves "suspended.json".
     void resume(SuspendedApp app, std::optional<double> snoozeMinutes);
-    // `resume` for each paused entry of the named apps, in list order; other names are ignored.
+    // `resume` for each named app that is paused or on its way to it, in the order of the
+    // paused list; other names are ignored.
     void resumeApps(const std::vector<std::string>& names, std::optional<double> snoozeMinutes);
     // Resumes every paused app and clears every cool-down; `silent` adds no event (stopping,
     // quitting). Saves "suspended.json", also when nothing was paused.
@@ -400,6 +404,8 @@ private:
     void saveBudget(std::string_view fileName);
 
     // TollwardEngineHolds.cpp
+    // A hold just placed on the app ends its pauses on their way.
+    void yieldPauses(const std::string& app);
     // Whether a snooze, a mute or an allowance holds the app at `now`.
     [[nodiscard]] bool isHeldByUser(const std::string& app, Date now) const;
     // Drops the mutes that have ended by `now` and ends the others no later than a mute set at
@@ -420,31 +426,44 @@ private:
     void askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now);
 
     // TollwardEngineEvaluation.cpp
-    // The pids of a breach that may be signalled, and why the others may not.
+    // The processes of a breach that may be signalled, and why the others may not.
     struct BreachTargets {
-        std::vector<std::int32_t> pids;
+        std::vector<ProcessEntry> processes;
         std::optional<std::string> protectedReason;  // the first met
+        // Some of its processes are paused, or on their way to it, and not counted here.
+        bool somePaused = false;
     };
     // One tick's consequences of the ledger: the always-block asks, then every rule breach
     // stepped in on, warned about or recorded as protected. `table` is this tick's processes.
     // The enforcement history is saved once, at the end, when it changed. A pause is only begun
     // here: it is recorded, and its history saved, once its processes are stopped.
     void evaluate(const ProcessTable::Table& table, Date now);
-    // Only pids that this tick's table still gives the breach's app label are considered.
+    // The breaches of the active profile's rules in the ledger at `now`.
+    [[nodiscard]] std::vector<RuleBreach> breachesAt(Date now) const;
+    // Only pids that this tick's table still gives the breach's app label are considered, and
+    // none that this program has paused or is pausing.
     [[nodiscard]] BreachTargets targets(const RuleBreach& breach, const ProcessTable::Table& table,
                                         const ProtectionPolicy& policy,
                                         const std::set<std::int32_t>& protectedGroups) const;
-    void stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets, Date now);
+    // What is done with the breach under the current settings and notification capability.
+    [[nodiscard]] BreachResponse response(const RuleBreach& breach, bool hasTargets,
+                                          const std::optional<std::string>& protectedReason) const;
+    void stepIn(const RuleBreach& breach, const std::vector<ProcessEntry>& targets, Date now);
     // Pauses the targets; the step-in is recorded once a process was stopped.
-    void pauseOnBreach(const RuleBreach& breach, const std::vector<std::int32_t>& targets,
+    void pauseOnBreach(const RuleBreach& breach, const std::vector<ProcessEntry>& targets,
                        bool loopBreaker, Date now);
     // The record, event, trigger count, alert and ledger change of a step-in that signalled.
     void recordStepIn(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                       Date now);
     // The warning of a step-in that signalled nothing, and why.
     void failStepIn(const RuleBreach& breach, const std::string& reason);
-    // Records the pause, keeping the earlier entries' processes until they are known to be gone.
-    void rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled, Date now);
+    // Tells the user that the app was not paused and goes on: a warning event, a notification,
+    // and for a breach (with its bytes) the menu-bar alert. A breach's is told once, until a
+    // step-in of the app succeeds or the reason changes.
+    void tellPauseFailure(const std::string& app, const PauseFailure& failure,
+                          std::optional<std::uint64_t> breachBytes, Date now);
+    // A step-in of the app succeeded: a later failure is told again.
+    void forgetPauseFailure(const std::string& app) { pauseFailuresTold_.erase(app); }
     void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                              Date now);
     // The trigger count and the menu-bar alert of a handled breach or ask.
@@ -457,9 +476,14 @@ private:
     // The processes of a user's request, as read off the main thread.
     struct RequestedTargets;
     void signalRequestedTargets(const RequestedTargets& request);
-    // Pauses the processes of the user's request that are still the ones read.
+    // Pauses the processes of the user's request that are still the ones read and that are not
+    // paused or on their way to it.
     void pauseOnRequest(const std::string& app, const std::vector<std::int32_t>& pids,
                         const std::vector<std::string>& identities);
+    // Resumes the app by name, also when only a pause of it is on its way; `alsoResume` are
+    // pids to continue besides those listed. By value: the caller's may be a listed entry's.
+    void resumeApp(std::string app, const std::vector<std::int32_t>& alsoResume,
+                   std::optional<double> snoozeMinutes);
     // The event of a request carried out.
     void appendRequested(const std::string& app, EnforcementAction action);
 
@@ -470,24 +494,40 @@ private:
         // none of them was still the process read).
         using Done = std::function<void(const Enforcer::Signalled& stopped)>;
         // With why nothing could be stopped safely.
-        using Failed = std::function<void(const std::string& reason)>;
+        using Failed = std::function<void(const PauseFailure& failure)>;
 
         std::uint64_t serial = 0;
         // The processes to stop, each with its start time as read before.
         SuspendedApp entry;
+        // A rule's, which goes ahead only while the rules would still step in on the app;
+        // else the user's.
+        bool byRule = false;
         Done done;
         Failed failed;
     };
     // Pauses the entry's processes whose start time was read, in steps that a kill at any
     // instant leaves safe: the record is saved, off the main thread; once it is on the disk the
     // app's resume shell is replaced by one that also covers these processes, and only then is
-    // each process stopped, while it is still the one read. Then `done`, and the shell is fitted
-    // to what is paused. When the record cannot be saved or the shell cannot start, nothing is
-    // stopped and `failed` says why.
-    void beginPause(SuspendedApp entry, Pause::Done done, Pause::Failed failed);
+    // each process stopped, while it is still the one read and not listed by another pause.
+    // Then `done`, and the shell is fitted to what is paused. A pause that `stillWanted` no
+    // longer wants once its record is written, or whose processes are all listed by then, stops
+    // nothing and calls neither. When the record cannot be saved or the shell cannot start,
+    // nothing is stopped and `failed` says why.
+    void beginPause(SuspendedApp entry, bool byRule, Pause::Done done, Pause::Failed failed);
     void continuePause(std::uint64_t serial, const Persistence::SaveFailure& failure);
+    // Whether the pause would still be begun now: never for an app set to never limit; for a
+    // rule's, only while the app is not held by the user and an evaluation now would step in.
+    [[nodiscard]] bool stillWanted(const Pause& pause) const;
+    // Drops the app's pauses on their way; true when there was one. The caller saves.
+    bool dropPauses(const std::string& app);
+    // Lists the stopped processes under the app's one entry (`SuspendedApp::add`), with the
+    // breach's bytes, or the entry's own for the user's pause.
+    void listPaused(const std::string& app, const Enforcer::Signalled& stopped,
+                    std::optional<std::uint64_t> breachBytes, Date at);
     // Every pid of the app's paused entries, once each, in list order.
     [[nodiscard]] std::vector<std::int32_t> pausedPids(const std::string& app) const;
+    // The pids of the app that are paused or on their way to it.
+    [[nodiscard]] std::set<std::int32_t> pausedOrPausing(const std::string& app) const;
     // Starts a resume shell of the app for `pids` after `delaySeconds`; once it runs, the app's
     // earlier one is ended. False, with the earlier one left, when none could start.
     bool replaceResumeShell(const std::string& app, const std::vector<std::int32_t>& pids,
@@ -505,8 +545,6 @@ private:
     // "suspended.json": the paused apps, the pauses on their way among them, with their resume
     // shells.
     [[nodiscard]] std::string suspendedFileText() const;
-    // Saves it now, on this thread, after any write of it under way.
-    void saveSuspended();
     // Saves it on a background thread; `written` is told how the write went.
     void saveSuspended(StateSaver::Written written);
 
@@ -569,6 +607,8 @@ private:
     // In the order begun; saved after the paused entries.
     std::vector<Pause> pausing_;
     std::uint64_t pauseSerial_ = 0;
+    // The pause failure each app was last told of.
+    std::map<std::string, PauseFailure> pauseFailuresTold_;
     // How often watching was stopped or shut down, so that work begun before can tell.
     std::uint64_t stops_ = 0;
     // The clock's last reading that `followClockSetBack` saw.

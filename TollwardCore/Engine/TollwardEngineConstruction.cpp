@@ -234,7 +234,16 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
         if (resumed) {
             resumedApps.push_back(entry.app);
         }
-        if (!unchecked.pids.empty()) {
+        if (unchecked.pids.empty()) {
+            continue;
+        }
+        // Each app once, as files of earlier versions may list it more often.
+        const auto listedBefore =
+            std::find_if(kept.begin(), kept.end(),
+                         [&entry](const SuspendedApp& paused) { return paused.app == entry.app; });
+        if (listedBefore != kept.end()) {
+            listedBefore->add(unchecked);
+        } else {
             kept.push_back(std::move(unchecked));
         }
     }
@@ -273,7 +282,7 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
     if (suspended_.empty()) {
         Persistence::remove(Persistence::suspendedFile, stateDirectory());
     } else {
-        saveSuspended();
+        saver_.saveNow(Persistence::suspendedFile, suspendedFileText());
     }
     if (!resumedApps.empty()) {
         append(TollwardEvent::Kind::warning, "Recovered from an unclean shutdown — resumed " +

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <iterator>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,8 @@ struct TollwardEngine::RequestedTargets {
     struct App {
         std::string name;
         // The unprotected processes of the app, each with its start time read just after the
-        // table ("" where it could not be read).
+        // table with its command ("" where it could not be read); none that ran another
+        // program by then.
         std::vector<std::int32_t> pids;
         std::vector<std::string> identities;
     };
@@ -58,10 +60,13 @@ void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction
         const auto groups = policy.protectedGroups(table);
         for (auto& app : request.apps) {
             for (const auto& [pid, entry] : table) {
-                if (ProcessTable::appLabel(entry.command) == app.name &&
-                    !policy.decide(entry, selfPIDs, groups).isProtected()) {
+                if (ProcessTable::appLabel(entry.command) != app.name ||
+                    policy.decide(entry, selfPIDs, groups).isProtected()) {
+                    continue;
+                }
+                if (auto identity = reader.identity(entry)) {
                     app.pids.push_back(pid);
-                    app.identities.push_back(reader.startTime(pid).value_or(""));
+                    app.identities.push_back(std::move(*identity));
                 }
             }
         }
@@ -121,56 +126,85 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
 void TollwardEngine::pauseOnRequest(const std::string& app, const std::vector<std::int32_t>& pids,
                                     const std::vector<std::string>& identities) {
     const Date at = now();
+    const std::set<std::int32_t> paused = pausedOrPausing(app);
+    SuspendedApp entry(app, {}, 0, at);
+    for (std::size_t i = 0; i < pids.size(); ++i) {
+        if (!paused.contains(pids[i])) {
+            entry.pids.push_back(pids[i]);
+            entry.starts.push_back(identities[i]);
+        }
+    }
+    // Paused already, as far as the table showed it.
+    if (entry.pids.empty()) {
+        return;
+    }
     beginPause(
-        SuspendedApp(app, pids, 0, at, identities),
+        std::move(entry), false,
         [this, app, at](const Enforcer::Signalled& stopped) {
             if (stopped.pids.empty()) {
                 return;
             }
-            // An earlier entry of the app stays.
-            suspended_.emplace_back(app, stopped.pids, 0, at, stopped.identities);
-            touch(EngineField::suspended);
+            listPaused(app, stopped, std::nullopt, at);
             appendRequested(app, EnforcementAction::suspend);
         },
-        [this, app](const std::string& reason) {
-            append(TollwardEvent::Kind::warning,
-                   app + " → action failed (" + reason + ") (from notification)");
+        [this, app, at](const PauseFailure& failure) {
+            tellPauseFailure(app, failure, std::nullopt, at);
         });
 }
 
 void TollwardEngine::appendRequested(const std::string& app, EnforcementAction action) {
+    forgetPauseFailure(app);
     append(TollwardEvent::Kind::enforced,
            app + " → " + std::string(label(action)) + " (from notification)");
 }
 
 void TollwardEngine::resume(SuspendedApp app, std::optional<double> snoozeMinutes) {
     const ChangeScope scope(observers_);
+    resumeApp(app.app, app.pids, snoozeMinutes);
+}
+
+void TollwardEngine::resumeApp(std::string app, const std::vector<std::int32_t>& alsoResume,
+                               std::optional<double> snoozeMinutes) {
     followClockSetBack();
     // Every stored pid, unchecked: a process left stopped is worse than a stray SIGCONT.
-    enforcer().resume(app.pids);
-    const std::string id = app.id();
-    std::erase_if(suspended_, [&id](const SuspendedApp& entry) { return entry.id() == id; });
+    std::vector<std::int32_t> pids = pausedPids(app);
+    for (const std::int32_t pid : alsoResume) {
+        if (std::find(pids.begin(), pids.end(), pid) == pids.end()) {
+            pids.push_back(pid);
+        }
+    }
+    enforcer().resume(pids);
+    std::erase_if(suspended_, [&app](const SuspendedApp& entry) { return entry.app == app; });
     touch(EngineField::suspended);
-    reviseResume(app.app);
-    cooldown_.erase(app.app);
+    // Nothing of those is stopped yet, and now never will be.
+    dropPauses(app);
+    reviseResume(app);
+    cooldown_.erase(app);
     const double minutes = snoozeMinutes.value_or(settings_.snoozeMinutes);
-    std::string message = "Resumed " + app.app;
+    std::string message = "Resumed " + app;
     if (minutes > 0) {
-        snoozedUntil_[app.app] = now().adding(minutes * 60.0);
+        snoozedUntil_[app] = now().adding(minutes * 60.0);
         touch(EngineField::snoozedUntil);
         message += " · snoozed " + std::to_string(Numeric::clampToInt64(minutes)) + "min";
     }
-    saveSuspended();
+    saveSuspended({});
     append(TollwardEvent::Kind::info, std::move(message));
 }
 
 void TollwardEngine::resumeApps(const std::vector<std::string>& names,
                                 std::optional<double> snoozeMinutes) {
     const ChangeScope scope(observers_);
-    const std::vector<SuspendedApp> paused = suspended_;
-    for (const auto& entry : paused) {
-        if (std::find(names.begin(), names.end(), entry.app) != names.end()) {
-            resume(entry, snoozeMinutes);
+    std::vector<std::string> apps;
+    for (const SuspendedApp& entry : suspended_) {
+        apps.push_back(entry.app);
+    }
+    for (const Pause& pause : pausing_) {
+        apps.push_back(pause.entry.app);
+    }
+    std::set<std::string> done;
+    for (const std::string& app : apps) {
+        if (std::find(names.begin(), names.end(), app) != names.end() && done.insert(app).second) {
+            resumeApp(app, {}, snoozeMinutes);
         }
     }
 }
@@ -192,7 +226,7 @@ void TollwardEngine::resumeAll(bool silent) {
         touch(EngineField::suspended);
     }
     cooldown_.clear();
-    saveSuspended();
+    saveSuspended({});
     if (!silent && count > 0) {
         append(TollwardEvent::Kind::info, "Resumed all (" + std::to_string(count) + ")");
     }

@@ -28,10 +28,6 @@ std::string baseText(const RuleBreach& breach) {
            breach.rule.windowLabel();
 }
 
-bool contains(const std::vector<std::int32_t>& pids, std::int32_t pid) {
-    return std::find(pids.begin(), pids.end(), pid) != pids.end();
-}
-
 }  // namespace
 
 void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
@@ -41,27 +37,26 @@ void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
 
     checkAlwaysBlockedApps(now);
 
-    const auto breaches = RuleEvaluator::evaluate(
-        settings_.activeProfile().rules,
-        [this, now](double window) { return ledger_->totals(window, now); });
     std::vector<RuleBreach> warnings;
-    for (const RuleBreach& breach : breaches) {
+    for (const RuleBreach& breach : breachesAt(now)) {
         if (isHeldByUser(breach.app, now) || isCoolingDown(breach.app, now)) {
             continue;
         }
         const BreachTargets found = targets(breach, table, policy, protectedGroups);
-        const auto response = BreachResponse::decide(
-            NotificationGate::effectiveLevel(breach.level(), notificationCapability_),
-            effectiveAction(), !found.pids.empty(), found.protectedReason);
-        if (response.kind() == BreachResponse::Kind::enforce) {
-            stepIn(breach, found.pids, now);
+        // What is paused of it sends nothing more; what it sent before the stop is counted late.
+        if (found.processes.empty() && found.somePaused) {
+            continue;
+        }
+        const auto decided = response(breach, !found.processes.empty(), found.protectedReason);
+        if (decided.kind() == BreachResponse::Kind::enforce) {
+            stepIn(breach, found.processes, now);
             continue;
         }
         cooldown_[breach.app] = now.adding(warningCooldownSeconds);
-        if (response.kind() == BreachResponse::Kind::recordSilently) {
+        if (decided.kind() == BreachResponse::Kind::recordSilently) {
             append(TollwardEvent::Kind::warning,
-                   baseText(breach) + " → protected [" + response.reason() + "]");
-            protectedReasons_[breach.app] = response.reason();
+                   baseText(breach) + " → protected [" + decided.reason() + "]");
+            protectedReasons_[breach.app] = decided.reason();
             touch(EngineField::protectedReasons);
         } else {
             append(TollwardEvent::Kind::warning, baseText(breach));
@@ -78,19 +73,30 @@ void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
     }
 }
 
+std::vector<RuleBreach> TollwardEngine::breachesAt(Date now) const {
+    return RuleEvaluator::evaluate(settings_.activeProfile().rules, [this, now](double window) {
+        return ledger_->totals(window, now);
+    });
+}
+
 TollwardEngine::BreachTargets TollwardEngine::targets(
     const RuleBreach& breach, const ProcessTable::Table& table, const ProtectionPolicy& policy,
     const std::set<std::int32_t>& protectedGroups) const {
     BreachTargets result;
+    const std::set<std::int32_t> paused = pausedOrPausing(breach.app);
     for (const std::int32_t pid : breach.pids) {
         const auto entry = table.find(pid);
         // Gone, or the pid now belongs to another program: not this app's process any more.
         if (entry == table.end() || ProcessTable::appLabel(entry->second.command) != breach.app) {
             continue;
         }
+        if (paused.contains(pid)) {
+            result.somePaused = true;
+            continue;
+        }
         const auto decision = policy.decide(entry->second, selfPIDs_, protectedGroups);
         if (!decision.isProtected()) {
-            result.pids.push_back(pid);
+            result.processes.push_back(entry->second);
         } else if (!result.protectedReason) {
             result.protectedReason = decision.reason();
         }
@@ -98,7 +104,14 @@ TollwardEngine::BreachTargets TollwardEngine::targets(
     return result;
 }
 
-void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int32_t>& targets,
+BreachResponse TollwardEngine::response(const RuleBreach& breach, bool hasTargets,
+                                        const std::optional<std::string>& protectedReason) const {
+    return BreachResponse::decide(
+        NotificationGate::effectiveLevel(breach.level(), notificationCapability_),
+        effectiveAction(), hasTargets, protectedReason);
+}
+
+void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<ProcessEntry>& targets,
                             Date now) {
     cooldown_[breach.app] = now.adding(enforcementCooldownSeconds);
     const bool loopBreaker = enforcementHistory_.count(breach.app, now) >= loopBreakerThreshold;
@@ -127,25 +140,37 @@ void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<std::int
 }
 
 void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
-                                   const std::vector<std::int32_t>& targets, bool loopBreaker,
+                                   const std::vector<ProcessEntry>& targets, bool loopBreaker,
                                    Date now) {
     Enforcer acting = enforcer();
-    SuspendedApp entry(breach.app, targets, breach.bytes, now, acting.identities(targets));
+    SuspendedApp entry(breach.app, {}, breach.bytes, now);
+    for (const ProcessEntry& process : targets) {
+        // One that is no longer the table's process is not this app's to pause.
+        if (auto identity = acting.identity(process)) {
+            entry.pids.push_back(process.pid);
+            entry.starts.push_back(std::move(*identity));
+        }
+    }
+    if (entry.pids.empty()) {
+        return;
+    }
     // The pause ends after this evaluation, on a later turn of the main thread.
     beginPause(
-        std::move(entry),
+        std::move(entry), true,
         [this, breach, loopBreaker, now](const Enforcer::Signalled& stopped) {
             if (stopped.pids.empty()) {
                 failStepIn(breach, "no permission");
                 return;
             }
             recordStepIn(breach, EnforcementAction::suspend, loopBreaker, now);
-            rememberPause(breach, stopped, now);
+            listPaused(breach.app, stopped, breach.bytes, now);
             sendEnforcementPlan(breach, EnforcementAction::suspend, loopBreaker, now);
             historyChanged_ = false;
             saveEnforcementHistory();
         },
-        [this, breach](const std::string& reason) { failStepIn(breach, reason); });
+        [this, breach, now](const PauseFailure& failure) {
+            tellPauseFailure(breach.app, failure, breach.bytes, now);
+        });
 }
 
 void TollwardEngine::recordStepIn(const RuleBreach& breach, EnforcementAction action,
@@ -157,39 +182,28 @@ void TollwardEngine::recordStepIn(const RuleBreach& breach, EnforcementAction ac
                                               (loopBreaker ? " (kill loop breaker)" : ""));
     recordTrigger(breach.app, breach.bytes, now);
     ledger_->clear(breach.app);
+    forgetPauseFailure(breach.app);
 }
 
 void TollwardEngine::failStepIn(const RuleBreach& breach, const std::string& reason) {
     append(TollwardEvent::Kind::warning, baseText(breach) + " → action failed (" + reason + ")");
 }
 
-void TollwardEngine::rememberPause(const RuleBreach& breach, const Enforcer::Signalled& signalled,
-                                   Date now) {
-    // An earlier pause of the app may hold processes that were not signalled this time; they
-    // stay listed, so that resuming the app still reaches them, until they are known to be
-    // gone. A held process is tested itself, so no start time is read again for it.
-    SuspendedApp entry(breach.app, signalled.pids, breach.bytes, now, signalled.identities);
-    Enforcer acting = enforcer();
-    for (const SuspendedApp& earlier : suspended_) {
-        if (earlier.app != breach.app) {
-            continue;
-        }
-        for (const std::int32_t pid : earlier.pids) {
-            if (contains(entry.pids, pid)) {
-                continue;
-            }
-            if (acting.isAlive(pid)) {
-                entry.pids.push_back(pid);
-                entry.starts.push_back(earlier.start(pid).value_or(""));
-            } else {
-                dependencies_.signals.release(pid);
-            }
-        }
+void TollwardEngine::tellPauseFailure(const std::string& app, const PauseFailure& failure,
+                                      std::optional<std::uint64_t> breachBytes, Date now) {
+    // A rule tries again after each cool-down; the user's own request is answered each time.
+    const auto told = pauseFailuresTold_.find(app);
+    if (breachBytes && told != pauseFailuresTold_.end() && told->second == failure) {
+        return;
     }
-    std::erase_if(suspended_,
-                  [&breach](const SuspendedApp& paused) { return paused.app == breach.app; });
-    suspended_.push_back(std::move(entry));
-    touch(EngineField::suspended);
+    pauseFailuresTold_.insert_or_assign(app, failure);
+    append(TollwardEvent::Kind::warning, failure.message(app));
+    if (breachBytes) {
+        recordTrigger(app, *breachBytes, now);
+    }
+    if (settings_.notify && notifier_) {
+        notifier_(NotificationComposer::pauseFailedPlan(app, failure));
+    }
 }
 
 void TollwardEngine::sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action,

@@ -15,6 +15,7 @@ void TollwardEngine::snooze(const std::string& app, std::optional<double> minute
     const double length = minutes.value_or(settings_.snoozeMinutes);
     snoozedUntil_[app] = followClockSetBack().adding(length * 60.0);
     touch(EngineField::snoozedUntil);
+    yieldPauses(app);
     append(TollwardEvent::Kind::info,
            app + " snoozed for " + std::to_string(Numeric::clampToInt64(length)) + "min");
 }
@@ -23,6 +24,7 @@ Date TollwardEngine::muteAsks(const std::string& app, Date now) {
     const ChangeScope scope(observers_);
     const Date deadline = BlockedAppTrigger::muteDeadline(now, dependencies_.calendar);
     editSettings([&](TollwardSettings& settings) { settings.mutedAsksUntil[app] = deadline; });
+    yieldPauses(app);
     append(TollwardEvent::Kind::info, app + " muted until midnight — its policy is unchanged");
     return deadline;
 }
@@ -49,6 +51,7 @@ void TollwardEngine::allowUntilTransferEnds(const std::string& app, Date now) {
     const ChangeScope scope(observers_);
     followClockSetBack();
     transferWatcher_.allow(app, now);
+    yieldPauses(app);
     append(TollwardEvent::Kind::info, app + " allowed until this transfer finishes");
 }
 
@@ -59,6 +62,12 @@ void TollwardEngine::resumeWatching(const std::string& app) {
     }
     transferWatcher_.cancel(app);
     append(TollwardEvent::Kind::info, app + " is being watched again");
+}
+
+void TollwardEngine::yieldPauses(const std::string& app) {
+    if (dropPauses(app)) {
+        saveSuspended({});
+    }
 }
 
 bool TollwardEngine::isHeldByUser(const std::string& app, Date now) const {

@@ -6,8 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "TollwardCore/Enforcement/PauseFailure.hpp"
 #include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Storage/AppPolicy.hpp"
 
 namespace tollward {
 
@@ -16,7 +18,8 @@ namespace tollward {
 // is on the disk, and a resume shell runs that will continue it. A shell launched but not yet
 // recorded runs a script that names only listed processes, which is how the next start finds it.
 
-void TollwardEngine::beginPause(SuspendedApp entry, Pause::Done done, Pause::Failed failed) {
+void TollwardEngine::beginPause(SuspendedApp entry, bool byRule, Pause::Done done,
+                                Pause::Failed failed) {
     // A process without a start time could not be told from a later holder of its pid.
     SuspendedApp known(entry.app, {}, entry.bytes, entry.at);
     for (std::size_t i = 0; i < entry.pids.size() && i < entry.starts.size(); ++i) {
@@ -26,11 +29,11 @@ void TollwardEngine::beginPause(SuspendedApp entry, Pause::Done done, Pause::Fai
         }
     }
     if (known.pids.empty()) {
-        failed("its start time could not be read");
+        failed(PauseFailure::unidentified());
         return;
     }
     const std::uint64_t serial = ++pauseSerial_;
-    pausing_.push_back({serial, std::move(known), std::move(done), std::move(failed)});
+    pausing_.push_back({serial, std::move(known), byRule, std::move(done), std::move(failed)});
     saveSuspended(work_.onMain<Persistence::SaveFailure>(
         [this, serial](const Persistence::SaveFailure& failure) {
             continuePause(serial, failure);
@@ -42,34 +45,46 @@ void TollwardEngine::continuePause(std::uint64_t serial, const Persistence::Save
     const auto found = std::find_if(pausing_.begin(), pausing_.end(), [serial](const Pause& pause) {
         return pause.serial == serial;
     });
-    // Resuming everything, or watching stopped, dropped it before anything was stopped.
+    // The user resumed or held the app, or watching stopped, before anything was stopped.
     if (found == pausing_.end()) {
         return;
     }
     Pause pause = std::move(*found);
     pausing_.erase(found);
     const std::string& app = pause.entry.app;
-    if (failure) {
-        saveSuspended();
-        pause.failed(std::string(Persistence::suspendedFile) + " could not be saved: " + *failure);
+    // Whatever was decided while the record was written holds: the last moment to yield.
+    if (!stillWanted(pause)) {
+        saveSuspended({});
         return;
     }
-    std::vector<std::int32_t> covered = pausedPids(app);
+    if (failure) {
+        saveSuspended({});
+        pause.failed(PauseFailure::unrecorded(*failure));
+        return;
+    }
+    // A process another pause stopped meanwhile is listed already, and not stopped again.
+    const std::vector<std::int32_t> listed = pausedPids(app);
+    std::vector<std::int32_t> covered = listed;
     for (const std::int32_t pid : pause.entry.pids) {
         if (std::find(covered.begin(), covered.end(), pid) == covered.end()) {
             covered.push_back(pid);
         }
     }
+    if (covered.size() == listed.size()) {
+        saveSuspended({});
+        return;
+    }
     if (!replaceResumeShell(app, covered, Enforcer::autoResumeSeconds)) {
-        saveSuspended();
-        pause.failed("its automatic resume could not be started");
+        saveSuspended({});
+        pause.failed(PauseFailure::noResume());
         return;
     }
     Enforcer acting = enforcer();
     Enforcer::Signalled stopped;
     for (std::size_t i = 0; i < pause.entry.pids.size(); ++i) {
         const std::int32_t pid = pause.entry.pids[i];
-        if (acting.signalIfSame(pid, SIGSTOP, pause.entry.starts[i])) {
+        if (std::find(listed.begin(), listed.end(), pid) == listed.end() &&
+            acting.signalIfSame(pid, SIGSTOP, pause.entry.starts[i])) {
             stopped.pids.push_back(pid);
             stopped.identities.push_back(pause.entry.starts[i]);
         }
@@ -77,7 +92,58 @@ void TollwardEngine::continuePause(std::uint64_t serial, const Persistence::Save
     pause.done(stopped);
     // The shell resumes exactly what is paused now.
     reviseResume(app);
-    saveSuspended();
+    saveSuspended({});
+}
+
+bool TollwardEngine::stillWanted(const Pause& pause) const {
+    const std::string& app = pause.entry.app;
+    if (settings_.appPolicies.policy(app) == AppPolicy::never) {
+        return false;
+    }
+    if (!pause.byRule) {
+        return true;
+    }
+    const Date at = now();
+    if (isHeldByUser(app, at)) {
+        return false;
+    }
+    // The rules, the action and the notifications as they are now.
+    for (const RuleBreach& breach : breachesAt(at)) {
+        if (breach.app == app) {
+            return response(breach, true, std::nullopt).kind() == BreachResponse::Kind::enforce;
+        }
+    }
+    return false;
+}
+
+bool TollwardEngine::dropPauses(const std::string& app) {
+    return std::erase_if(pausing_, [&app](const Pause& pause) { return pause.entry.app == app; }) >
+           0;
+}
+
+void TollwardEngine::listPaused(const std::string& app, const Enforcer::Signalled& stopped,
+                                std::optional<std::uint64_t> breachBytes, Date at) {
+    auto entry = std::find_if(suspended_.begin(), suspended_.end(),
+                              [&app](const SuspendedApp& paused) { return paused.app == app; });
+    if (entry == suspended_.end()) {
+        entry = suspended_.insert(suspended_.end(), SuspendedApp(app, {}, 0, at));
+    }
+    // An earlier process that ended is let go of rather than listed on: its pid may be another
+    // program's by now. A held process is tested itself, not its pid.
+    Enforcer acting = enforcer();
+    std::set<std::int32_t> gone;
+    for (const std::int32_t pid : entry->pids) {
+        if (!acting.isAlive(pid)) {
+            gone.insert(pid);
+        }
+    }
+    entry->forget(gone);
+    for (const std::int32_t pid : gone) {
+        dependencies_.signals.release(pid);
+    }
+    entry->add(SuspendedApp(app, stopped.pids, breachBytes.value_or(entry->bytes), at,
+                            stopped.identities));
+    touch(EngineField::suspended);
 }
 
 std::vector<std::int32_t> TollwardEngine::pausedPids(const std::string& app) const {
@@ -90,6 +156,17 @@ std::vector<std::int32_t> TollwardEngine::pausedPids(const std::string& app) con
             if (std::find(pids.begin(), pids.end(), pid) == pids.end()) {
                 pids.push_back(pid);
             }
+        }
+    }
+    return pids;
+}
+
+std::set<std::int32_t> TollwardEngine::pausedOrPausing(const std::string& app) const {
+    const std::vector<std::int32_t> paused = pausedPids(app);
+    std::set<std::int32_t> pids(paused.begin(), paused.end());
+    for (const Pause& pause : pausing_) {
+        if (pause.entry.app == app) {
+            pids.insert(pause.entry.pids.begin(), pause.entry.pids.end());
         }
     }
     return pids;
@@ -165,10 +242,6 @@ std::string TollwardEngine::suspendedFileText() const {
         listed.push_back(pause.entry);
     }
     return Json::dump(SuspendedFile::encode(listed, resumeShells_));
-}
-
-void TollwardEngine::saveSuspended() {
-    saver_.saveNow(Persistence::suspendedFile, suspendedFileText());
 }
 
 void TollwardEngine::saveSuspended(StateSaver::Written written) {

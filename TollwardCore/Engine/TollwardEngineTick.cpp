@@ -173,7 +173,7 @@ void TollwardEngine::pruneSuspended() {
         reviseResume(app);
     }
     touch(EngineField::suspended);
-    saveSuspended();
+    saveSuspended({});
 }
 
 void TollwardEngine::persistIfDue(Date now) {

@@ -151,4 +151,14 @@ NotificationPlan NotificationComposer::enforcedPlan(const std::string& app, std:
         NotificationStyle::persistent, app + " was stopped", subtitle, "", {Action::view}, {app}};
 }
 
+NotificationPlan NotificationComposer::pauseFailedPlan(const std::string& app,
+                                                       const PauseFailure& failure) {
+    return {NotificationStyle::persistent,
+            app + " could not be paused",
+            "It goes on using data",
+            failure.explanation(),
+            {Action::snooze, Action::allowlist, Action::view},
+            {app}};
+}
+
 }  // namespace tollward

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TollwardCore/Enforcement/PauseFailure.hpp"
 #include "TollwardCore/Enforcement/RuleBreach.hpp"
 #include "TollwardCore/Storage/BudgetStatus.hpp"
 #include "TollwardCore/Storage/EnforcementAction.hpp"
@@ -44,6 +45,8 @@ inline constexpr int repeatedAskThreshold = 4;
 // After an automatic enforcement; `window` is the rule's window label.
 [[nodiscard]] NotificationPlan enforcedPlan(const std::string& app, std::uint64_t bytes,
                                             const std::string& window, EnforcementAction action);
+// After a pause that could not be made safe, so that the app goes on.
+[[nodiscard]] NotificationPlan pauseFailedPlan(const std::string& app, const PauseFailure& failure);
 
 }  // namespace NotificationComposer
 

@@ -7,7 +7,17 @@
 
 namespace tollward {
 
-QtExecutor::QtExecutor() : mainContext_(new QObject) {}
+namespace {
+
+// A save held up by a slow disk, a pass, a lookup and an update check each hold a thread for as
+// long as they take: on a machine with fewer cores, none of them must wait for another.
+constexpr int fewestBackgroundThreads = 4;
+
+}  // namespace
+
+QtExecutor::QtExecutor() : mainContext_(new QObject) {
+    pool_.setMaxThreadCount(std::max(pool_.maxThreadCount(), fewestBackgroundThreads));
+}
 
 QtExecutor::~QtExecutor() {
     shutDown();

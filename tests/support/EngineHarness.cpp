@@ -7,6 +7,7 @@
 
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Platform/ToolText.hpp"
+#include "TollwardCore/Sampling/ProcessTable.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
 
 namespace tollward::testing {
@@ -32,12 +33,29 @@ EngineHarness::EngineHarness(Date start) : clock(executor, start) {
                              const auto startTime = processes.startTime(*pid);
                              return startTime ? std::optional(*startTime + "\n") : std::nullopt;
                          }
+                         if (const auto pid = queriedPid(args, "lstart=,comm=")) {
+                             const auto startTime = processes.startTime(*pid);
+                             const auto command = tableCommand(*pid);
+                             return startTime && command
+                                        ? std::optional(*startTime + " " + *command + "\n")
+                                        : std::nullopt;
+                         }
                          if (const auto pid = queriedPid(args, "command=")) {
                              const auto command = processes.command(*pid);
                              return command ? std::optional(*command + "\n") : std::nullopt;
                          }
                          return std::nullopt;
                      });
+}
+
+std::optional<std::string> EngineHarness::tableCommand(std::int32_t pid) const {
+    const auto table = commands.answerTo(SystemToolPaths::current().ps, ProcessTable::psArguments);
+    if (!table) {
+        return std::nullopt;
+    }
+    const auto entries = ProcessTable::parse(*table);
+    const auto found = entries.find(pid);
+    return found == entries.end() ? std::nullopt : std::optional(found->second.command);
 }
 
 EngineDependencies EngineHarness::dependencies(Capabilities capabilities) {

@@ -23,7 +23,8 @@ namespace tollward::testing {
 // Everything an engine under test reaches, faked: a fresh state directory, a clock that moves
 // with the manual executor, scripted tools, made-up processes, a recording warning sink and
 // captured log lines, in the UTC time zone. The `ps` queries for one process's start time and
-// command line are answered from `processes`; every other tool answers what the test scripts.
+// command line are answered from `processes`, and its executable from the process table the test
+// scripted; every other tool answers what the test scripts.
 class EngineHarness {
 public:
     // 2024-03-15 12:00:00 UTC.
@@ -49,6 +50,8 @@ public:
     // The state file's bytes, read as they are; absent when it is missing.
     [[nodiscard]] std::optional<std::string> readText(std::string_view name) const;
     void writeFile(std::string_view name, std::string_view contents) const;
+    // The executable the scripted process table gives the pid.
+    [[nodiscard]] std::optional<std::string> tableCommand(std::int32_t pid) const;
 
     ScopedTimeZone timeZone{"UTC0"};
     TemporaryDirectory directory;

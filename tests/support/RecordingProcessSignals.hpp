@@ -41,8 +41,9 @@ public:
     void ignoreTerminate(std::int32_t pid);
     // The process refuses every signal, as another user's would.
     void refuseSignals(std::int32_t pid);
-    // Detached launches fail from now on, as when no shell can be started.
-    void failLaunches() { launchesFail_ = true; }
+    // Detached launches fail from now on, as when no shell can be started (or, with `false`, no
+    // longer do).
+    void failLaunches(bool fail = true) { launchesFail_ = fail; }
     // Called with the pid and the signal before each signal is sent.
     void onSignal(std::function<void(std::int32_t pid, int signo)> watcher) {
         watcher_ = std::move(watcher);

@@ -68,6 +68,13 @@ public:
         return drained;
     }
 
+    // The output given for exactly this command, if any.
+    [[nodiscard]] std::optional<std::string> answerTo(
+        const std::string& path, const std::vector<std::string>& arguments) const {
+        const auto found = outputs_.find({path, arguments});
+        return found == outputs_.end() ? std::nullopt : std::optional(found->second);
+    }
+
     [[nodiscard]] const std::vector<Call>& calls() const noexcept { return calls_; }
     // The calls of one tool, in order.
     [[nodiscard]] std::vector<Call> calls(const std::string& path) const {

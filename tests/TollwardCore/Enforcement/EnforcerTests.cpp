@@ -26,12 +26,14 @@ using testing::waitFor;
 const SystemToolPaths tools = SystemToolPaths::standIns("/opt/tollward-tools");
 
 // Answers `ps -o <column> -p <pid>` from a table, as the macOS tool prints it; a pid without an
-// answer prints nothing. Every call is appended to the shared event list.
+// answer prints nothing, and `lstart=,comm=` prints both, for a pid in both. Every call is
+// appended to the shared event list.
 class FakePs final : public CommandRunner {
 public:
     explicit FakePs(std::vector<std::string>& events) : events_(events) {}
 
     std::map<std::string, std::string> lstart;  // pid text -> output
+    std::map<std::string, std::string> comm;
     std::map<std::string, std::string> ppid;
     std::map<std::string, std::string> command;
 
@@ -46,6 +48,14 @@ public:
             return std::nullopt;
         }
         events_.push_back("ps " + arguments[1] + " " + arguments[3]);
+        if (arguments[1] == "lstart=,comm=") {
+            const auto start = lstart.find(arguments[3]);
+            const auto executable = comm.find(arguments[3]);
+            if (start == lstart.end() || executable == comm.end()) {
+                return std::nullopt;
+            }
+            return start->second + " " + executable->second + "\n";
+        }
         const auto& table = arguments[1] == "lstart=" ? lstart
                             : arguments[1] == "ppid=" ? ppid
                                                       : command;
@@ -116,6 +126,17 @@ private:
     std::vector<std::string>& events_;
 };
 
+const std::string appPath = "/opt/apps/Sync";
+
+// The processes of a table, each running the app.
+std::vector<ProcessEntry> ofTheApp(const std::vector<std::int32_t>& pids) {
+    std::vector<ProcessEntry> processes;
+    for (const std::int32_t pid : pids) {
+        processes.emplace_back(pid, 501, appPath, pid);
+    }
+    return processes;
+}
+
 class EnforcerTests : public ::testing::Test {
 protected:
     std::vector<std::string> events;
@@ -166,7 +187,8 @@ TEST_F(EnforcerTests, PidsBelowOneAreRefusedEverywhere) {
     const std::vector<std::int32_t> invalid{0, -1, -100};
     for (const EnforcementAction action : allEnforcementActions) {
         EXPECT_THAT(enforcer.apply(action, invalid), IsEmpty());
-        EXPECT_EQ(enforcer.applyRecordingIdentities(action, invalid), Enforcer::Signalled{});
+        EXPECT_EQ(enforcer.applyRecordingIdentities(action, ofTheApp(invalid)),
+                  Enforcer::Signalled{});
     }
     EXPECT_THAT(enforcer.resume(invalid), IsEmpty());
     signals.alive = {0, -1};
@@ -174,7 +196,7 @@ TEST_F(EnforcerTests, PidsBelowOneAreRefusedEverywhere) {
     EXPECT_FALSE(enforcer.isAlive(0));
     EXPECT_FALSE(enforcer.isAlive(-1));
     EXPECT_FALSE(enforcer.startTime(-1).has_value());
-    EXPECT_THAT(enforcer.identities({0, -1}), ElementsAre("", ""));
+    EXPECT_EQ(enforcer.identity(ofTheApp({0}).front()), std::nullopt);
     EXPECT_THAT(enforcer.escalationTargets({0, -1}, {"", ""}), IsEmpty());
     enforcer.scheduleTerminateEscalation({0, -1}, {"", ""}, 5.0);
     executor.advance(10);
@@ -187,42 +209,60 @@ TEST_F(EnforcerTests, PidsBelowOneAreRefusedEverywhere) {
     EXPECT_THAT(events, IsEmpty()) << "no ps run for an invalid pid";
 }
 
-TEST_F(EnforcerTests, IdentitiesAreTrimmedStartTimesOrEmpty) {
-    ps.lstart = {{"100", "  Mon Apr  1 09:12:33 2024 \n"}, {"101", " \n"}};
-    EXPECT_THAT(enforcer.identities({100, 101, 102}),
-                ElementsAre("Mon Apr  1 09:12:33 2024", "", ""));
-    EXPECT_EQ(events,
-              (std::vector<std::string>{"ps lstart= 100", "ps lstart= 101", "ps lstart= 102"}));
+// An identity is read with the command, in one run: only the process the table named lends its
+// start time; one that another program took the pid of, or that ended, has none.
+TEST_F(EnforcerTests, AnIdentityIsTheStartTimeOfTheProcessTheTableNamed) {
+    const std::string start = "Mon Apr  1 09:12:33 2024";
+    // 100 runs the app, 101 another program, 102 the app but cannot be read, 103 is gone,
+    // 104 prints no command.
+    signals.alive = {100, 101, 102, 104};
+    ps.lstart = {{"100", "  " + start}, {"101", start}, {"104", start}};
+    ps.comm = {{"100", appPath + " "}, {"101", "/usr/bin/sleep"}, {"104", ""}};
+    const struct {
+        std::int32_t pid;
+        std::optional<std::string> identity;
+    } cases[] = {{100, start}, {101, std::nullopt}, {102, ""}, {103, std::nullopt}, {104, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(enforcer.identity(ofTheApp({c.pid}).front()), c.identity) << c.pid;
+    }
+    EXPECT_EQ(events.front(), "ps lstart=,comm= 100");
 
     EXPECT_TRUE(enforcer.matchesIdentity(102, std::nullopt));
     EXPECT_TRUE(enforcer.matchesIdentity(102, ""));
-    EXPECT_FALSE(enforcer.matchesIdentity(102, "Mon Apr  1 09:12:33 2024"));
-    EXPECT_TRUE(enforcer.matchesIdentity(100, "Mon Apr  1 09:12:33 2024"));
+    EXPECT_FALSE(enforcer.matchesIdentity(102, start));
+    EXPECT_TRUE(enforcer.matchesIdentity(100, start));
     EXPECT_FALSE(enforcer.matchesIdentity(100, "Tue Apr  2 09:12:33 2024"));
 }
 
 TEST_F(EnforcerTests, IdentityIsReadBeforeTheSignal) {
-    ps.lstart = {{"100", "Mon Apr  1 09:12:33 2024"}, {"101", "Mon Apr  1 09:12:34 2024"}};
+    ps.lstart = {{"100", "Mon Apr  1 09:12:33 2024"},
+                 {"101", "Mon Apr  1 09:12:34 2024"},
+                 {"103", "Mon Apr  1 09:12:35 2024"}};
+    ps.comm = {{"100", appPath}, {"101", appPath}, {"103", "/usr/bin/sleep"}};
+    signals.alive = {100, 101, 102, 103};
     signals.refusing = {101};
     // Once signalled, the pid shows another process's start time, as after a reuse.
     signals.onSend = [this](std::int32_t pid) {
         ps.lstart[std::to_string(pid)] = "Sun Dec 13 23:59:59 2026";
     };
-    const auto signalled =
-        enforcer.applyRecordingIdentities(EnforcementAction::terminate, {100, 101, 102});
+    // 103 is no longer the app's: another program took its pid after the table was read.
+    const auto signalled = enforcer.applyRecordingIdentities(EnforcementAction::terminate,
+                                                             ofTheApp({100, 101, 102, 103}));
     EXPECT_THAT(signalled.pids, ElementsAre(100, 102));
     EXPECT_THAT(signalled.identities, ElementsAre("Mon Apr  1 09:12:33 2024", ""));
     std::vector<std::string> expected;
-    for (const char* pid : {"100", "101", "102"}) {
+    for (const char* pid : {"100", "101", "102", "103"}) {
         expected.insert(expected.end(),
-                        {std::string("hold ") + pid, std::string("ps lstart= ") + pid,
-                         "signal " + std::string(pid) + " " + std::to_string(SIGTERM),
-                         std::string("release ") + pid});
+                        {std::string("hold ") + pid, std::string("ps lstart=,comm= ") + pid});
+        if (pid != std::string("103")) {
+            expected.push_back("signal " + std::string(pid) + " " + std::to_string(SIGTERM));
+        }
+        expected.push_back(std::string("release ") + pid);
     }
     EXPECT_EQ(events, expected);
 
     events.clear();
-    EXPECT_EQ(enforcer.applyRecordingIdentities(EnforcementAction::warn, {100}),
+    EXPECT_EQ(enforcer.applyRecordingIdentities(EnforcementAction::warn, ofTheApp({100})),
               Enforcer::Signalled{});
     EXPECT_THAT(events, IsEmpty());
 }
@@ -465,9 +505,10 @@ TEST_F(EnforcerProcessTests, TerminateEscalatesToKillOnlyWhileTheStartTimeIsUnch
     ASSERT_TRUE(waitFor([&] { return stubborn.state() == 'S' && reused.state() == 'S'; }));
     ps.lstart = {{std::to_string(stubborn.pid()), "Mon Dec 14 10:00:00 2026\n"},
                  {std::to_string(reused.pid()), "Mon Dec 14 10:00:01 2026\n"}};
+    ps.comm = {{std::to_string(stubborn.pid()), appPath}, {std::to_string(reused.pid()), appPath}};
 
-    const auto signalled = enforcer.applyRecordingIdentities(EnforcementAction::terminate,
-                                                             {stubborn.pid(), reused.pid()});
+    const auto signalled = enforcer.applyRecordingIdentities(
+        EnforcementAction::terminate, ofTheApp({stubborn.pid(), reused.pid()}));
     ASSERT_THAT(signalled.pids, ElementsAre(stubborn.pid(), reused.pid()));
     enforcer.scheduleTerminateEscalation(signalled.pids, signalled.identities, 0.25);
 

@@ -56,6 +56,8 @@ public:
         harness.commands.answer(ps, ProcessTable::psArguments,
                                 pid + " 501 " + pid + " /opt/apps/Sleeper\n");
         harness.commands.answer(ps, {"-o", "lstart=", "-p", pid}, std::string(started) + "\n");
+        harness.commands.answer(ps, {"-o", "lstart=,comm=", "-p", pid},
+                                std::string(started) + " /opt/apps/Sleeper\n");
         harness.commands.respond(ps, [this, ps](const std::vector<std::string>& arguments) {
             return realTools.run(ps, arguments, Enforcer::psTimeout);
         });

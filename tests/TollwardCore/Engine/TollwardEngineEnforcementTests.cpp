@@ -98,7 +98,7 @@ TEST(TollwardEngineEnforcementTests, PausesTheUnprotectedProcessesOfEachRequeste
     EXPECT_FALSE(engine->lastAlert());
 }
 
-TEST(TollwardEngineEnforcementTests, ASecondRequestWhileTheFirstIsInFlightPausesAgain) {
+TEST(TollwardEngineEnforcementTests, ASecondRequestWhileTheFirstIsInFlightStopsNothingTwice) {
     RunningApps apps;
     EngineHarness& harness = apps.harness;
     const auto engine = harness.makeEngine();
@@ -107,16 +107,15 @@ TEST(TollwardEngineEnforcementTests, ASecondRequestWhileTheFirstIsInFlightPauses
     engine->enforceNow({"Mail"}, EnforcementAction::suspend);
     harness.executor.runUntilIdle();
 
-    ASSERT_EQ(engine->suspended().size(), 2u);
-    EXPECT_EQ(engine->suspended()[0].pids, engine->suspended()[1].pids);
-    EXPECT_EQ(harness.processes.signals().size(), 4u);
-    EXPECT_EQ(engine->events().size(), 2u);
+    ASSERT_EQ(engine->suspended().size(), 1u);
+    EXPECT_EQ(engine->suspended()[0].pids, (std::vector<std::int32_t>{101, 102}));
+    EXPECT_EQ(harness.processes.signals().size(), 2u);
+    EXPECT_EQ(engine->events().size(), 1u);
 
-    // Resuming the app resumes both entries, one event each.
     engine->resumeApps({"Mail"}, 0.0);
     EXPECT_TRUE(engine->suspended().empty());
     EXPECT_EQ(messages(*engine)[0], "Resumed Mail");
-    EXPECT_EQ(messages(*engine)[1], "Resumed Mail");
+    EXPECT_EQ(engine->events().size(), 2u);
     EXPECT_FALSE(harness.processes.isStopped(101));
     EXPECT_FALSE(harness.processes.isStopped(102));
 }
@@ -147,18 +146,20 @@ TEST(TollwardEngineEnforcementTests, QuitEscalatesOnlyForTheProcessesThatStayed)
 TEST(TollwardEngineEnforcementTests, AProcessReplacedAfterTheTableWasReadIsLeftAlone) {
     RunningApps apps;
     EngineHarness& harness = apps.harness;
-    // Right after its start time is read, pid 102 ends and the number goes to another process.
+    // Right after its identity is read, pid 102 ends and the number goes to another process.
     harness.commands.respond(ps, [&harness](const std::vector<std::string>& arguments) {
-        if (arguments != std::vector<std::string>{"-o", "lstart=", "-p", arguments.back()}) {
-            return std::optional<std::string>();
-        }
         const std::int32_t pid = std::stoi(arguments.back());
-        auto start = harness.processes.startTime(pid);
+        const auto start = harness.processes.startTime(pid);
+        if (arguments[1] == "lstart=") {
+            return start;
+        }
+        const auto identity =
+            start ? std::optional(*start + " " + *harness.tableCommand(pid)) : std::nullopt;
         if (pid == 102 && start == fetchStart) {
             harness.processes.endProcess(102);
             harness.processes.addProcess(102, "Fri Mar 15 11:59:59 2024");
         }
-        return start;
+        return identity;
     });
     const auto engine = harness.makeEngine();
 
@@ -231,6 +232,7 @@ TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
     EXPECT_EQ(harness.processes.signals(),
               (std::vector<Signal>{{101, SIGCONT, true}, {102, SIGCONT, true}}));
     EXPECT_EQ(engine->suspended(), (std::vector<SuspendedApp>{slack}));
+    harness.executor.runUntilIdle();
     EXPECT_EQ(harness.readJson("suspended.json"),
               Json::parse(Json::dump(SuspendedFile::encode({slack}, {}))));
     EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Mail"));
@@ -241,6 +243,7 @@ TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
     // Minutes absent: the settings' 15 minutes.
     engine->resumeApps({"Slack", "Zoom"}, std::nullopt);
     EXPECT_TRUE(engine->suspended().empty());
+    harness.executor.runUntilIdle();
     EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
     EXPECT_EQ(engine->snoozedUntil(), (std::map<std::string, Date>{{"Slack", now.adding(900)}}));
     EXPECT_EQ(engine->events().front().message, "Resumed Slack · snoozed 15min");
@@ -256,6 +259,7 @@ TEST(TollwardEngineEnforcementTests, ResumeAllOnAnEmptyAndAFullList) {
         engine->resumeAll(false);
         EXPECT_TRUE(engine->events().empty());
         EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Zoom"));
+        harness.executor.runUntilIdle();
         EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
     }
     for (const bool silent : {false, true}) {
@@ -271,6 +275,7 @@ TEST(TollwardEngineEnforcementTests, ResumeAllOnAnEmptyAndAFullList) {
         EXPECT_EQ(harness.processes.signals(),
                   (std::vector<Signal>{{101, SIGCONT, true}, {201, SIGCONT, true}}));
         EXPECT_TRUE(engine->suspended().empty());
+        harness.executor.runUntilIdle();
         EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
         EXPECT_EQ(messages(*engine), silent ? std::vector<std::string>{}
                                             : std::vector<std::string>{"Resumed all (2)"});
@@ -322,6 +327,7 @@ TEST(TollwardEngineEnforcementTests, ResumingNeverLeavesAPausedProcessStopped) {
 
             EXPECT_TRUE(real.runsAgain());
             EXPECT_TRUE(engine->suspended().empty());
+            real.harness.executor.runUntilIdle();
             EXPECT_EQ(real.harness.readJson("suspended.json"), Json::parse("[]"));
             if (!operation.event.empty()) {
                 EXPECT_EQ(engine->events().front().message, operation.event);
@@ -375,13 +381,13 @@ TEST(TollwardEngineEnforcementTests, AnAppHasAtMostOneResumeShellAndNoneOnceResu
         RealProcesses real;
         const auto engine = real.makeEngine();
         for (int round = 0; round < 3; ++round) {
-            // Paused twice: two entries, still one shell, holding both.
+            // Paused twice: listed once, under one shell.
             for (int pause = 0; pause < 2; ++pause) {
                 engine->enforceNow({RealProcesses::app}, EnforcementAction::suspend);
                 real.harness.executor.runUntilIdle();
                 real.harness.advance(1);
             }
-            ASSERT_EQ(engine->suspended().size(), 2u);
+            ASSERT_EQ(engine->suspended().size(), 1u);
             // The shell and its sleep.
             EXPECT_TRUE(waitFor(
                 [&real] {
@@ -389,11 +395,6 @@ TEST(TollwardEngineEnforcementTests, AnAppHasAtMostOneResumeShellAndNoneOnceResu
                 },
                 std::chrono::seconds(30)));
 
-            if (std::string(operation.name) == "resume") {
-                // The other entry is still paused: its shell stays.
-                operation.resume(*engine);
-                EXPECT_EQ(real.resumeShellGroups().size(), 1u);
-            }
             operation.resume(*engine);
             EXPECT_TRUE(waitFor([&real] { return real.resumeShellProcesses() == 0; },
                                 std::chrono::seconds(30)));

@@ -93,8 +93,8 @@ TEST(TollwardEngineEvaluationTests, AnAppThatKeepsComingBackIsPausedFromItsThird
     const auto suspended = harness.readJson("suspended.json").value();
     ASSERT_EQ(suspended.size(), 1u);
     EXPECT_EQ(suspended[0]["app"], "Sync");
-    EXPECT_EQ(suspended[0]["pids"], (std::vector<int>{4105, 4104, 4103}));
-    EXPECT_EQ(suspended[0]["starts"], (Strings{startTime(5), startTime(4), startTime(3)}));
+    EXPECT_EQ(suspended[0]["pids"], (std::vector<int>{4103, 4104, 4105}));
+    EXPECT_EQ(suspended[0]["starts"], (Strings{startTime(3), startTime(4), startTime(5)}));
     EXPECT_EQ(suspended[0]["at"], start.adding(3720).secondsSince2001());
     EXPECT_EQ(engine->suspended().size(), 1u);
     ASSERT_EQ(harness.processes.launches().size(), 3u);
@@ -460,10 +460,11 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilThe
         evaluate(harness, *engine, table);
 
         ASSERT_EQ(engine->suspended().size(), 1u);
-        EXPECT_EQ(engine->suspended()[0].pids, (std::vector<std::int32_t>{604, 601}));
-        EXPECT_EQ(engine->suspended()[0].starts[1], startTime(1));
+        EXPECT_EQ(engine->suspended()[0].pids, (std::vector<std::int32_t>{601, 604}));
+        EXPECT_EQ(engine->suspended()[0].starts[0], startTime(1));
+        harness.executor.runUntilIdle();
         EXPECT_EQ(harness.readJson("suspended.json").value()[0]["pids"],
-                  (std::vector<int>{604, 601}));
+                  (std::vector<int>{601, 604}));
         // What was held of the two that went is let go of.
         EXPECT_EQ(harness.processes.released(), (std::vector<std::int32_t>{602, 603}));
         // The app's one automatic resume holds every process still paused.
@@ -471,7 +472,7 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilThe
         ASSERT_EQ(shells.size(), 1u);
         EXPECT_EQ(shells.begin()->second,
                   SystemToolPaths::current().shell +
-                      " -c sleep 1800; kill -CONT 604 2>/dev/null; kill -CONT 601 2>/dev/null");
+                      " -c sleep 1800; kill -CONT 601 2>/dev/null; kill -CONT 604 2>/dev/null");
 
         // Quitting continues both; the program that took 603 is not touched.
         engine->shutdown();
@@ -479,7 +480,7 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilThe
         EXPECT_FALSE(harness.processes.isStopped(604));
         EXPECT_EQ(acceptedSignals(harness.processes),
                   (Strings{"SIGSTOP 601", "SIGSTOP 602", "SIGSTOP 603", "SIGSTOP 604",
-                           "SIGCONT 604", "SIGCONT 601"}));
+                           "SIGCONT 601", "SIGCONT 604"}));
     }
 }
 

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "TollwardCore/Enforcement/PauseFailure.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
+#include "TollwardCore/Warnings/NotificationComposer.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/FileSizeLimit.hpp"
@@ -26,11 +28,14 @@ std::string startTime(std::int32_t pid) {
     return "Fri Mar 15 11:" + std::to_string(10 + pid % 50) + ":00 2024";
 }
 
-// Sync's processes, each in a group of its own, running and listed by `ps`.
+// Sync's processes, each in a group of its own, running (those not running yet start now) and
+// listed by `ps`.
 std::string runSync(EngineHarness& harness, const std::vector<std::int32_t>& pids) {
     std::string table;
     for (const std::int32_t pid : pids) {
-        harness.processes.addProcess(pid, startTime(pid));
+        if (!harness.processes.startTime(pid)) {
+            harness.processes.addProcess(pid, startTime(pid));
+        }
         table += std::to_string(pid) + " 501 " + std::to_string(pid) + " " + syncPath + "\n";
     }
     harness.commands.answer(ps, ProcessTable::psArguments, table);
@@ -154,22 +159,22 @@ TEST(TollwardEnginePausingTests, NothingIsStoppedBeforeTheRecordIsWritten) {
     EXPECT_EQ(engine->suspended().size(), 1u);
 }
 
-// A pause that cannot be made safe stops nothing and says why; the app is tried again after its
-// cool-down, like any step-in that failed.
+// A pause that cannot be made safe stops nothing, and the user is told which app goes on using
+// data and why, with the menu-bar alert; the app is tried again after its cool-down.
 TEST(TollwardEnginePausingTests, APauseThatCannotBeMadeSafeStopsNothingAndSaysWhy) {
     const struct {
         const char* name;
         std::function<void(EngineHarness&)> goWrong;
-        std::string reason;
+        PauseFailure failure;
     } cases[] = {
-        {"the disk is full", {}, "suspended.json could not be saved: File too large"},
+        {"the disk is full", {}, PauseFailure::unrecorded("File too large")},
         {"no shell can start", [](EngineHarness& harness) { harness.processes.failLaunches(); },
-         "its automatic resume could not be started"},
+         PauseFailure::noResume()},
         {"the start time cannot be read",
          [](EngineHarness& harness) {
-             harness.commands.answer(ps, {"-o", "lstart=", "-p", "501"}, "");
+             harness.commands.answer(ps, {"-o", "lstart=,comm=", "-p", "501"}, "");
          },
-         "its start time could not be read"},
+         PauseFailure::unidentified()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,38 +191,57 @@ TEST(TollwardEnginePausingTests, APauseThatCannotBeMadeSafeStopsNothingAndSaysWh
         EXPECT_FALSE(harness.processes.isStopped(501));
         EXPECT_TRUE(harness.processes.runningLaunches().empty());
         EXPECT_TRUE(engine->suspended().empty());
-        EXPECT_EQ(eventMessages(*engine),
-                  Strings{"Sync used 2.0 MB in 1min → action failed (" + c.reason + ")"});
+        EXPECT_EQ(eventMessages(*engine), Strings{c.failure.message("Sync")});
         EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::warning);
-        EXPECT_EQ(engine->liveness().triggerCount, 0);
+        EXPECT_EQ(harness.notifier.plans(),
+                  std::vector{NotificationComposer::pauseFailedPlan("Sync", c.failure)});
+        EXPECT_EQ(engine->liveness().triggerCount, 1);
+        EXPECT_EQ(engine->lastAlert(),
+                  (MenuPresentation::AlertBadge{"Sync", 2 * MiB, harness.clock.now(), true}));
         EXPECT_EQ(EngineTestAccess::ledger(*engine).total("Sync", 60, harness.clock.now()),
                   2 * MiB);
 
-        // The user's own request says so the same way.
+        // The user's own request is answered each time.
         request(harness, *engine, {501});
         EXPECT_FALSE(harness.processes.isStopped(501));
-        EXPECT_EQ(engine->events().front().message,
-                  "Sync → action failed (" + c.reason + ") (from notification)");
+        EXPECT_EQ(eventMessages(*engine).size(), 2u);
+        EXPECT_EQ(engine->events().front().message, c.failure.message("Sync"));
+        EXPECT_EQ(harness.notifier.plans().size(), 2u);
     }
 }
 
-// A record that cannot be written is logged once until a save succeeds; once there is room the
-// app is paused at its next breach after the cool-down.
-TEST(TollwardEnginePausingTests, AFullDiskIsLoggedOnceAndThePauseComesWithRoom) {
+// Attempts that fail alike are told once: one event, one notification, one alert. Another
+// reason is told again; once there is room the app is paused at its next breach after the
+// cool-down, and a later failure is told again.
+TEST(TollwardEnginePausingTests, AFullDiskIsToldOnceAndThePauseComesWithRoom) {
     EngineHarness harness;
     const auto engine = pausingEngine(harness);
     FileSizeLimit fullDisk(1);
-    breach(harness, *engine, {601});
-    harness.advance(10);
-    breach(harness, *engine, {601});
-    ASSERT_EQ(engine->events().size(), 2u);
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        breach(harness, *engine, {601});
+        harness.advance(10);
+    }
     EXPECT_FALSE(harness.processes.isStopped(601));
+    EXPECT_EQ(eventMessages(*engine),
+              Strings{"Sync could not be paused and goes on using data. Its pause could not be "
+                      "recorded on the disk (File too large). Make room on the disk, or let "
+                      "Tollward write to its state folder, so that it can be paused."});
+    EXPECT_EQ(harness.notifier.plans().size(), 1u);
+    EXPECT_EQ(harness.notifier.plans()[0].title, "Sync could not be paused");
+    EXPECT_EQ(engine->liveness().triggerCount, 1);
     const std::string failure = "cannot save " +
                                 (harness.directory.path() / "suspended.json").string() +
                                 ": File too large; the file is left as it was";
     EXPECT_EQ(harness.log.sink().messages("storage"), Strings{failure});
 
     fullDisk.lift();
+    harness.processes.failLaunches();
+    breach(harness, *engine, {601});
+    EXPECT_FALSE(harness.processes.isStopped(601));
+    EXPECT_EQ(engine->events().front().message, PauseFailure::noResume().message("Sync"));
+    EXPECT_EQ(harness.notifier.plans().size(), 2u);
+
+    harness.processes.failLaunches(false);
     harness.advance(9);
     breach(harness, *engine, {601});
     EXPECT_FALSE(harness.processes.isStopped(601));
@@ -225,6 +249,204 @@ TEST(TollwardEnginePausingTests, AFullDiskIsLoggedOnceAndThePauseComesWithRoom) 
     breach(harness, *engine, {601});
     EXPECT_TRUE(harness.processes.isStopped(601));
     EXPECT_TRUE(savedWithItsStart(harness, 601));
+
+    harness.advance(10);
+    harness.processes.failLaunches();
+    breach(harness, *engine, {601, 602});
+    EXPECT_FALSE(harness.processes.isStopped(602));
+    EXPECT_EQ(engine->events().front().message, PauseFailure::noResume().message("Sync"));
+}
+
+// Sync's processes breach again, and the record of their pause is held on its way to the disk.
+void breachWhileTheWriteIsHeld(EngineHarness& harness, TollwardEngine& engine,
+                               const std::vector<std::int32_t>& pids) {
+    const std::string table = runSync(harness, pids);
+    EngineTestAccess::recordUsage(engine, harness.clock.now(),
+                                  {{"Sync", 2 * MiB, std::set(pids.begin(), pids.end())}});
+    harness.executor.holdBackgroundWork();
+    EngineTestAccess::evaluate(engine, ProcessTable::parse(table), harness.clock.now());
+    harness.executor.runUntilIdle();
+}
+
+void releaseTheWrite(EngineHarness& harness) {
+    harness.executor.releaseBackgroundWork();
+    harness.executor.runUntilIdle();
+}
+
+// Whether the saved file lists the pid at all.
+bool listed(const EngineHarness& harness, std::int32_t pid) {
+    const auto saved = harness.readJson("suspended.json");
+    if (!saved || !saved->is_array()) {
+        return false;
+    }
+    for (const auto& entry : *saved) {
+        for (const auto& listedPid : entry["pids"]) {
+            if (listedPid == pid) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A pause on its way yields to whatever the user or the settings decide while its record is
+// written: nothing of it is stopped, no shell of it is left and the record goes without it.
+TEST(TollwardEnginePausingTests, APauseOnItsWayYieldsToEveryLaterDecision) {
+    using Decide = std::function<void(TollwardEngine&)>;
+    const struct {
+        const char* name;
+        Decide decide;
+        bool yields;
+        // The app's earlier pause ends with it.
+        bool resumesTheApp;
+    } decisions[] = {
+        {"nothing decided", {}, false, false},
+        {"the app resumed by name", [](auto& e) { e.resumeApps({"Sync"}, 0.0); }, true, true},
+        {"snoozed", [](auto& e) { e.snooze("Sync"); }, true, false},
+        {"set to never limit",
+         [](auto& e) {
+             e.editSettings([](auto& s) { s.appPolicies.set(AppPolicy::never, "Sync"); });
+         },
+         true, false},
+        {"its rule deleted", [](auto& e) { e.editSettings([](auto& s) { s.setRules({}); }); }, true,
+         false},
+        {"its rule's level lowered",
+         [](auto& e) {
+             e.editSettings([](auto& s) {
+                 auto rules = s.rules();
+                 rules.front().level = ActionLevel::notify;
+                 s.setRules(rules);
+             });
+         },
+         true, false},
+        {"the action set to warn",
+         [](auto& e) {
+             e.editSettings([](auto& s) { s.enforcementAction = EnforcementAction::warn; });
+         },
+         true, false},
+        {"another profile", [](auto& e) { e.addProfile("Trip"); }, true, false},
+        {"watching stopped", [](auto& e) { e.stop(); }, true, true},
+    };
+    for (const auto& d : decisions) {
+        SCOPED_TRACE(d.name);
+        EngineHarness harness;
+        const auto engine = pausingEngine(harness);
+        breach(harness, *engine, {301});
+        ASSERT_TRUE(harness.processes.isStopped(301));
+        harness.advance(10);
+        breachWhileTheWriteIsHeld(harness, *engine, {301, 302});
+        if (d.decide) {
+            d.decide(*engine);
+        }
+        releaseTheWrite(harness);
+
+        EXPECT_EQ(harness.processes.isStopped(302), !d.yields);
+        EXPECT_EQ(underARunningShell(harness, 302), !d.yields);
+        EXPECT_EQ(listed(harness, 302), !d.yields);
+        EXPECT_EQ(harness.processes.isStopped(301), !d.resumesTheApp);
+        EXPECT_EQ(listed(harness, 301), !d.resumesTheApp);
+        EXPECT_EQ(harness.processes.runningLaunches().empty(), d.resumesTheApp);
+    }
+}
+
+// What a paused process sent between the pass's sample and its stop is counted after the
+// step-in cleared the app's usage: it is no new breach, however late it comes. A new process of
+// the app still is.
+TEST(TollwardEnginePausingTests, APausedAppsLateBytesAreNoNewBreach) {
+    EngineHarness harness;
+    const auto engine = pausingEngine(harness);
+    breach(harness, *engine, {501});
+    ASSERT_TRUE(harness.processes.isStopped(501));
+    for (int pass = 0; pass < 3; ++pass) {
+        harness.advance(11);
+        breach(harness, *engine, {501});
+    }
+    EXPECT_EQ(acceptedSignals(harness.processes), Strings{"SIGSTOP 501"});
+    EXPECT_EQ(harness.readJson("enforcement-history.json").value()["records"].size(), 1u);
+    EXPECT_EQ(harness.notifier.plans().size(), 1u);
+    EXPECT_EQ(engine->events().size(), 1u);
+    EXPECT_EQ(harness.processes.launches().size(), 1u);
+
+    harness.advance(11);
+    breach(harness, *engine, {501, 502});
+    EXPECT_EQ(acceptedSignals(harness.processes), (Strings{"SIGSTOP 501", "SIGSTOP 502"}));
+    ASSERT_EQ(engine->suspended().size(), 1u);
+    EXPECT_EQ(engine->suspended()[0].pids, (std::vector<std::int32_t>{501, 502}));
+}
+
+// However often an app is paused, and by whom, it is listed once and no process of it twice;
+// resuming it continues every process, lists nothing and leaves no shell.
+TEST(TollwardEnginePausingTests, AnAppIsListedOnceHoweverOftenItIsPaused) {
+    using Pause =
+        std::function<void(EngineHarness&, TollwardEngine&, const std::vector<std::int32_t>&)>;
+    const auto ruleOnItsWayThenUser = [](EngineHarness& harness, TollwardEngine& engine,
+                                         const std::vector<std::int32_t>& pids) {
+        breachWhileTheWriteIsHeld(harness, engine, pids);
+        engine.enforceNow({"Sync"}, EnforcementAction::suspend);
+        releaseTheWrite(harness);
+    };
+    const struct {
+        const char* name;
+        Pause first;
+        Pause second;
+    } orders[] = {
+        {"the user twice", request, request},
+        {"a rule, then the user", breach, request},
+        {"the user, then a rule", request, breach},
+        {"the user while a rule's pause is on its way", ruleOnItsWayThenUser, request},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.name);
+        EngineHarness harness;
+        const auto engine = pausingEngine(harness);
+        order.first(harness, *engine, {701});
+        harness.advance(11);
+        order.second(harness, *engine, {701, 702});
+
+        ASSERT_EQ(engine->suspended().size(), 1u);
+        EXPECT_EQ(engine->suspended()[0].pids, (std::vector<std::int32_t>{701, 702}));
+        const auto saved = harness.readJson("suspended.json").value();
+        ASSERT_EQ(saved.size(), 1u);
+        EXPECT_EQ(saved[0]["pids"], (std::vector<int>{701, 702}));
+        EXPECT_EQ(acceptedSignals(harness.processes), (Strings{"SIGSTOP 701", "SIGSTOP 702"}));
+        EXPECT_EQ(harness.processes.runningLaunches().size(), 1u);
+
+        engine->resume(engine->suspended()[0], 0.0);
+        harness.executor.runUntilIdle();
+        EXPECT_FALSE(harness.processes.isStopped(701));
+        EXPECT_FALSE(harness.processes.isStopped(702));
+        EXPECT_TRUE(engine->suspended().empty());
+        EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
+        EXPECT_TRUE(harness.processes.runningLaunches().empty());
+    }
+}
+
+// A process that ended after the table was read, its pid taken by another program of the user
+// before its identity was read, is neither stopped nor listed, whoever asks.
+TEST(TollwardEnginePausingTests, AProcessThatTookAnAppsPidIsNeverStopped) {
+    const struct {
+        const char* name;
+        std::function<void(EngineHarness&, TollwardEngine&, const std::vector<std::int32_t>&)>
+            pause;
+    } askers[] = {{"a rule", breach}, {"the user", request}};
+    for (const auto& asker : askers) {
+        for (const bool reused : {false, true}) {
+            SCOPED_TRACE(std::string(asker.name) + (reused ? ", pid reused" : ", the app's own"));
+            EngineHarness harness;
+            const auto engine = pausingEngine(harness);
+            if (reused) {
+                harness.commands.answer(ps, {"-o", "lstart=,comm=", "-p", "801"},
+                                        startTime(801) + " /usr/bin/sleep\n");
+            }
+            asker.pause(harness, *engine, {801});
+
+            EXPECT_EQ(harness.processes.isStopped(801), !reused);
+            EXPECT_EQ(engine->suspended().empty(), reused);
+            EXPECT_EQ(listed(harness, 801), !reused);
+            EXPECT_EQ(harness.processes.launches().empty(), reused);
+            EXPECT_EQ(engine->events().empty(), reused);
+        }
+    }
 }
 
 }  // namespace

@@ -258,11 +258,13 @@ TEST(TollwardEngineTickTests, HoldsThatEndNowAndPausedAppsThatAreGoneAreDropped)
     EXPECT_EQ(engine->snoozedUntil(), (std::map<std::string, Date>{{"Music", now.adding(60)}}));
     // Mail keeps the process that still runs.
     EXPECT_EQ(engine->suspended(), std::vector{SuspendedApp("Mail", {501}, 1, now)});
+    harness.executor.runUntilIdle();
     EXPECT_EQ(harness.readJson("suspended.json").value().size(), 1u);
 
     // Nothing dropped, nothing written.
     Persistence::remove("suspended.json", harness.directory.path());
     apply(*engine, fullPass());
+    harness.executor.runUntilIdle();
     EXPECT_FALSE(harness.hasFile("suspended.json"));
 }
 
@@ -292,6 +294,7 @@ TEST(TollwardEngineTickTests, APausedProcessThatEndsIsLetGoOfAndItsShellFollows)
               "sleep 1200; kill -CONT 701 2>/dev/null");
     EXPECT_EQ(harness.processes.endedLaunches(),
               std::vector{RecordingProcessSignals::firstLaunchPid});
+    harness.executor.runUntilIdle();
     EXPECT_EQ(harness.readJson("suspended.json").value()[0]["shell"]["pid"],
               RecordingProcessSignals::firstLaunchPid + 1);
 
@@ -307,6 +310,7 @@ TEST(TollwardEngineTickTests, APausedProcessThatEndsIsLetGoOfAndItsShellFollows)
     EXPECT_EQ(harness.processes.endedLaunches(),
               (std::vector{RecordingProcessSignals::firstLaunchPid,
                            RecordingProcessSignals::firstLaunchPid + 1}));
+    harness.executor.runUntilIdle();
     EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
 }
 

@@ -296,8 +296,8 @@ TEST(TollwardEngineWatchingTests, StopResumesForgetsAndSavesEvenWhenNotRunning) 
     EXPECT_THAT(engine.suspended(), IsEmpty());
     EXPECT_THAT(engine.usage(), IsEmpty());
     EXPECT_THAT(EngineTestAccess::ledger(engine).totals(3600, harness.clock.now()), IsEmpty());
-    EXPECT_EQ(harness.readJson("suspended.json"), Json::Value::array());
     harness.executor.runUntilIdle();
+    EXPECT_EQ(harness.readJson("suspended.json"), Json::Value::array());
     for (const char* file : {"ledger.json", "budget.json", "liveness.json"}) {
         EXPECT_TRUE(harness.hasFile(file)) << file;
     }

@@ -18,14 +18,18 @@ using testing::EngineBuilder;
 using testing::EngineHarness;
 using Strings = std::vector<std::string>;
 
-// Two apps running, each paused once before, so that every answer has something to act on.
+// Two apps running, each with one process paused before and one not, so that every answer has
+// something to act on.
 struct TwoApps {
     TwoApps() {
         harness.commands.answer(SystemToolPaths::current().ps, ProcessTable::psArguments,
                                 "  101   501   101 /Applications/Mail.app/Contents/MacOS/Mail\n"
-                                "  201   501   201 /opt/sync/Sync\n");
-        harness.processes.addProcess(101);
-        harness.processes.addProcess(201);
+                                "  102   501   102 /Applications/Mail.app/Contents/MacOS/Mail\n"
+                                "  201   501   201 /opt/sync/Sync\n"
+                                "  202   501   202 /opt/sync/Sync\n");
+        for (const std::int32_t pid : {101, 102, 201, 202}) {
+            harness.processes.addProcess(pid);
+        }
         const Date at = harness.clock.now().adding(-60);
         engine = EngineBuilder()
                      .suspended({SuspendedApp("Mail", {101}, 0, at),
@@ -75,7 +79,7 @@ TEST(NotificationActionRouterTests, EachAnswerCallsItsEngineOperationWithTheWarn
          {"Mail \u2192 暂停（可恢复） (from notification)",
           "Sync \u2192 暂停（可恢复） (from notification)"},
          {},
-         {"Mail", "Sync", "Mail", "Sync"}},
+         both},
         {NotificationAction::terminate,
          {"Mail \u2192 退出 (from notification)", "Sync \u2192 退出 (from notification)"},
          {},

@@ -1,6 +1,7 @@
 #include "TollwardUI/Runtime/QtExecutor.hpp"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <QCoreApplication>
 #include <QThread>
@@ -8,16 +9,22 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "TollwardCore/Engine/StateSaver.hpp"
+#include "tests/support/TemporaryDirectory.hpp"
+#include "tests/support/WaitFor.hpp"
 #include "tests/support/qt/QtWait.hpp"
 
 namespace tollward {
 namespace {
 
+using testing::TemporaryDirectory;
+using testing::waitFor;
 using testing::waitForEvents;
 
 bool onMainThread() {
@@ -132,6 +139,52 @@ TEST(QtExecutorTests, ShutDownWaitsForRunningWorkAndDropsTheRest) {
     EXPECT_FALSE(queuedRan);
     EXPECT_FALSE(timerRan);
     EXPECT_FALSE(lateWork);
+}
+
+// This thread and those it starts run on one core while it lives.
+class OneCore {
+public:
+    OneCore() {
+        ::sched_getaffinity(0, sizeof before_, &before_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &before_)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        ::sched_setaffinity(0, sizeof one, &one);
+    }
+    ~OneCore() { ::sched_setaffinity(0, sizeof before_, &before_); }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+
+private:
+    cpu_set_t before_{};
+};
+
+// A save that the disk holds up for as long as it likes takes one background thread; a sampling
+// pass handed over meanwhile still runs, also on a machine of one core.
+TEST(QtExecutorTests, AHeldSaveHoldsUpNoPassOnOneCore) {
+    const OneCore oneCore;
+    QtExecutor executor;
+    std::promise<void> diskDone;
+    const std::shared_future<void> disk = diskDone.get_future().share();
+    TemporaryDirectory directory;
+    StateSaver saver(executor, directory.path());
+    std::atomic<bool> writing{false};
+    saver.save("ledger.json", [&writing, disk] {
+        writing = true;
+        disk.wait();
+        return std::string("{}");
+    });
+    ASSERT_TRUE(waitFor([&writing] { return writing.load(); }));
+    std::atomic<bool> passed{false};
+    executor.runInBackground([&passed] { passed = true; });
+    EXPECT_TRUE(waitFor([&passed] { return passed.load(); }));
+    diskDone.set_value();
+    executor.shutDown();
 }
 
 TEST(QtExecutorTests, SecondsBecomeWholeMillisecondsWithinRange) {
