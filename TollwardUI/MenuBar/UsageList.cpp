@@ -161,6 +161,8 @@ void UsageList::hold() {
 void UsageList::endHold() {
     QCoreApplication::instance()->removeEventFilter(this);
     held_ = false;
+    // With more than one button held, Qt may have lost track of which row the pointer is on.
+    refreshHoverLater();
     if (std::exchange(heldBack_, false)) {
         Q_EMIT released();
     }

@@ -22,7 +22,8 @@ namespace tollward {
 // date: which row is where stays until no button is held, wherever the last one is let go, so a
 // release on the rows lands on the row that was pressed. Then `released` asks for the refill
 // that gives the rows their new order. Rows that slide under a resting pointer, as they or
-// anything holding them move, take the hover shading from those that slid away.
+// anything holding them move, take the hover shading from those that slid away; once a press
+// ends, the row under the pointer alone is shaded, however the buttons were let go.
 class UsageList final : public QWidget {
     Q_OBJECT
 

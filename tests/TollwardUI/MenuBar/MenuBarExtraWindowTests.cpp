@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QSignalSpy>
@@ -416,6 +417,83 @@ TEST_F(MenuBarExtraWindowTests, AClickThatCollapsesARowKeepsTheHoverOnTheRowUnde
             settleLayout();
         }
     }
+    window->close();
+}
+
+// The apps whose main line shows the hover (or press) shading, as drawn: its middle, blank in
+// every row, is not the window's colour.
+std::vector<std::string> shadedApps(QWidget& panel) {
+    std::vector<std::string> apps;
+    for (const UsageRow* row : usageRows(panel)) {
+        QAbstractButton* line = row->toggleButton();
+        const QImage drawn = line->grab().toImage();
+        if (drawn.pixelColor(drawn.rect().center()) != line->palette().color(QPalette::Window)) {
+            apps.push_back(row->app());
+        }
+    }
+    return apps;
+}
+
+// The centre of the main line of the usage row at `index`, in the panel.
+QPoint onRow(QWidget& panel, std::size_t index) {
+    const QAbstractButton* line = usageRows(panel)[index]->toggleButton();
+    return line->mapTo(&panel, line->rect().center());
+}
+
+// A left press on the usage row at `index`, then a right press at `letGo` and both let go there.
+void pressTwoButtonsFrom(QWidget& panel, std::size_t index, QPoint letGo) {
+    QWindow* handle = panel.windowHandle();
+    const QPoint pressed = onRow(panel, index);
+    QCursor::setPos(panel.mapToGlobal(pressed));
+    testing::settle();
+    QTest::mousePress(handle, Qt::LeftButton, {}, pressed);
+    QCursor::setPos(panel.mapToGlobal(letGo));
+    testing::settle();
+    QTest::mousePress(handle, Qt::RightButton, {}, letGo);
+    QTest::mouseRelease(handle, Qt::RightButton, {}, letGo);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, letGo);
+    testing::settle();
+}
+
+// A left press on a usage row and a right press elsewhere, both let go there: Qt tells neither
+// the pressed row that the pointer left it nor a row they were let go on that the pointer is on
+// it. Whatever the passes do next, and however often it happens, the row under the pointer
+// alone is shaded.
+TEST_F(MenuBarExtraWindowTests, ATwoButtonPressLeavesNoStaleHoverOnTheUsageRows) {
+    openOnThreeApps();
+    const QPoint onTitle =
+        centreOfLabel(*window, testing::textsTopToBottom(window->content()).front());
+    const std::vector<std::string> none;
+    pressTwoButtons(onTitle, Qt::LeftButton);
+    EXPECT_EQ(shadedApps(*window), none) << "at once";
+    testing::savePicture(*window, QStringLiteral("menu-panel-two-button-press-on-title"));
+
+    // Again from the other rows, each time followed by a pass that moves them.
+    std::uint64_t slack = 2 * MiB;
+    for (std::size_t index : {1U, 2U}) {
+        SCOPED_TRACE(index);
+        pressTwoButtonsFrom(*window, index, onTitle);
+        EXPECT_EQ(shadedApps(*window), none) << "let go";
+        slack += 4 * MiB;
+        pass(9 * MiB, slack, 11 * MiB / 2);
+        EXPECT_EQ(shadedApps(*window), none) << "after the pass";
+    }
+    ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Slack", "Dropbox", "Spotify"}));
+    QCursor::setPos(window->mapToGlobal(QPoint(-20, -20)));
+    testing::settle();
+    EXPECT_EQ(shadedApps(*window), none) << "off the panel";
+
+    QCursor::setPos(window->mapToGlobal(onRow(*window, 2)));
+    testing::settle();
+    EXPECT_EQ(shadedApps(*window), (std::vector<std::string>{"Spotify"}));
+    testing::savePicture(*window, QStringLiteral("menu-panel-two-button-press-then-on-a-row"));
+
+    // Let go on another row, which then moves away from under the pointer.
+    pressTwoButtonsFrom(*window, 0, onRow(*window, 1));
+    EXPECT_EQ(shadedApps(*window), (std::vector<std::string>{"Dropbox"}));
+    pass(20 * MiB, slack, 11 * MiB / 2);
+    ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}));
+    EXPECT_EQ(shadedApps(*window), (std::vector<std::string>{"Slack"}));
     window->close();
 }
 
