@@ -226,6 +226,11 @@ TEST_F(EnforcerTests, AnIdentityIsTheStartTimeOfTheProcessTheTableNamed) {
         EXPECT_EQ(enforcer.identity(ofTheApp({c.pid}).front()), c.identity) << c.pid;
     }
     EXPECT_EQ(events.front(), "ps lstart=,comm= 100");
+    // The command is the rest of the line, spaces and all.
+    const std::string spaced = "/Applications/Sync Pro.app/Contents/MacOS/Sync Pro";
+    ps.lstart["105"] = start;
+    ps.comm["105"] = spaced;
+    EXPECT_EQ(enforcer.identity(ProcessEntry(105, 501, spaced, 105)), start);
 
     EXPECT_TRUE(enforcer.matchesIdentity(102, std::nullopt));
     EXPECT_TRUE(enforcer.matchesIdentity(102, ""));

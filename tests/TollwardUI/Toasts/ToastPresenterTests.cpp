@@ -309,5 +309,16 @@ TEST_F(ToastPresenterTests, PicturesOfAPersistentAndATransientCard) {
     testing::savePicture(*shown[2], QStringLiteral("toast-persistent-three-answers"));
 }
 
+TEST_F(ToastPresenterTests, PictureOfAPauseThatCouldNotBeMadeSafe) {
+    presenter.show(NotificationComposer::pauseFailedPlan(
+        "Dropbox", PauseFailure::unrecorded("No space left on device")));
+    ToastView& card = *cards().front();
+    const QRect inside = card.rect().adjusted(12, 12, -12, -12);
+    for (QLabel* label : card.findChildren<QLabel*>()) {
+        EXPECT_TRUE(inside.contains(label->geometry())) << label->text().toStdString();
+    }
+    testing::savePicture(card, QStringLiteral("toast-pause-failed"));
+}
+
 }  // namespace
 }  // namespace tollward
