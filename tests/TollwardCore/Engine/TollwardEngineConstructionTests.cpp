@@ -305,6 +305,33 @@ TEST(TollwardEngineConstructionTests, APausedProcessThatCouldNotBeCheckedStaysLi
     EXPECT_FALSE(harness.processes.isStopped(501));
 }
 
+// Earlier versions listed an app once for each pause: what of it stays paused is listed once,
+// dated from its latest pause, with nothing lost.
+TEST(TollwardEngineConstructionTests, AnAppListedTwiceByAnEarlierVersionIsListedOnce) {
+    EngineHarness harness;
+    const std::string laterStart = "Fri Mar 15 09:00:00 2024";
+    harness.writeFile("suspended.json",
+                      R"([{"app": "Mail", "pids": [501], "starts": [")" + mailStartTime +
+                          R"("], "bytes": 9, "at": 0},
+                          {"app": "Mail", "pids": [501, 502], "starts": [")" +
+                          mailStartTime + R"(", ")" + laterStart + R"("], "bytes": 7, "at": 60}])");
+    for (const std::int32_t pid : {501, 502}) {
+        harness.processes.addProcess(pid, pid == 501 ? mailStartTime : laterStart);
+        EXPECT_TRUE(harness.processes.send(pid, SIGSTOP));
+    }
+    harness.commands.timeOut(ScriptedMachine::tools().ps);
+    const auto engine = harness.makeEngine();
+
+    EXPECT_EQ(engine->suspended(), std::vector{SuspendedApp("Mail", {501, 502}, 7, Date(60),
+                                                            {mailStartTime, laterStart})});
+    EXPECT_EQ(harness.readJson("suspended.json").value().size(), 1u);
+    harness.commands.timeOut(ScriptedMachine::tools().ps, false);
+    engine->resumeApps({"Mail"}, 0.0);
+    EXPECT_FALSE(harness.processes.isStopped(501));
+    EXPECT_FALSE(harness.processes.isStopped(502));
+    EXPECT_TRUE(engine->suspended().empty());
+}
+
 }  // namespace
 }  // namespace tollward
 
