@@ -469,7 +469,7 @@ private:
     // The trigger count and the menu-bar alert of a handled breach or ask.
     void recordTrigger(const std::string& app, std::uint64_t bytes, Date now);
     [[nodiscard]] bool isCoolingDown(const std::string& app, Date now) const;
-    void saveEnforcementHistory() const;
+    void saveEnforcementHistory();
     [[nodiscard]] Enforcer enforcer();
 
     // TollwardEngineEnforcement.cpp

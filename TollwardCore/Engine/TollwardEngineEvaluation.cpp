@@ -253,9 +253,10 @@ void TollwardEngine::markAlertsSeen() {
     touch(EngineField::lastAlert);
 }
 
-void TollwardEngine::saveEnforcementHistory() const {
-    Persistence::save(enforcementHistory_.toJson(), Persistence::enforcementHistoryFile,
-                      stateDirectory());
+void TollwardEngine::saveEnforcementHistory() {
+    // Off the main thread: a slow disk holds up no pass.
+    saver_.save(std::string(Persistence::enforcementHistoryFile),
+                [history = enforcementHistory_.toJson()] { return Json::dump(history); });
 }
 
 Enforcer TollwardEngine::enforcer() {
