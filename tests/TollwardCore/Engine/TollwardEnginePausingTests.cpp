@@ -65,21 +65,30 @@ void request(EngineHarness& harness, TollwardEngine& engine,
     harness.executor.runUntilIdle();
 }
 
-// Whether the saved file lists the pid with its start time.
-bool savedWithItsStart(const EngineHarness& harness, std::int32_t pid) {
+// The start time the saved file lists the pid with ("" for none), if it lists the pid.
+std::optional<std::string> savedStart(const EngineHarness& harness, std::int32_t pid) {
     const auto saved = harness.readJson("suspended.json");
     if (!saved || !saved->is_array()) {
-        return false;
+        return std::nullopt;
     }
     for (const auto& entry : *saved) {
         const auto& pids = entry["pids"];
         for (std::size_t i = 0; i < pids.size(); ++i) {
-            if (pids[i] == pid && entry["starts"][i] == startTime(pid)) {
-                return true;
+            if (pids[i] == pid) {
+                const auto& starts = entry["starts"];
+                return i < starts.size() ? starts[i].get<std::string>() : "";
             }
         }
     }
-    return false;
+    return std::nullopt;
+}
+
+bool savedWithItsStart(const EngineHarness& harness, std::int32_t pid) {
+    return savedStart(harness, pid) == startTime(pid);
+}
+
+bool listed(const EngineHarness& harness, std::int32_t pid) {
+    return savedStart(harness, pid).has_value();
 }
 
 // Whether a launched shell still runs that would continue the pid.
@@ -271,22 +280,6 @@ void breachWhileTheWriteIsHeld(EngineHarness& harness, TollwardEngine& engine,
 void releaseTheWrite(EngineHarness& harness) {
     harness.executor.releaseBackgroundWork();
     harness.executor.runUntilIdle();
-}
-
-// Whether the saved file lists the pid at all.
-bool listed(const EngineHarness& harness, std::int32_t pid) {
-    const auto saved = harness.readJson("suspended.json");
-    if (!saved || !saved->is_array()) {
-        return false;
-    }
-    for (const auto& entry : *saved) {
-        for (const auto& listedPid : entry["pids"]) {
-            if (listedPid == pid) {
-                return true;
-            }
-        }
-    }
-    return false;
 }
 
 // A pause on its way yields to whatever the user or the settings decide while its record is
