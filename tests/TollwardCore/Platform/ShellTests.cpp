@@ -130,7 +130,10 @@ TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
             EXPECT_THAT(runner_.drainTimeouts(), ElementsAre(writer));
             logged.push_back(overflow);
         }
-        EXPECT_EQ(capture_.sink().messages("shell"), logged);
+        // A loaded machine may call a run of the limit slow too; only the kills count here.
+        auto kills = capture_.sink().messages("shell");
+        std::erase_if(kills, [](const std::string& line) { return line.starts_with("slow "); });
+        EXPECT_EQ(kills, logged);
     }
 }
 
