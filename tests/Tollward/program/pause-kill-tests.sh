@@ -44,13 +44,18 @@ write_pausing_settings() {
 SETTINGS
 }
 
+# The file that holds the preloaded program's thread at the point it names.
+holding="$work/hold"
+
 # Starts the program without a display on the state directory $1, its output in $work/$2.log;
-# with $3, preloaded with KillPoint logging its steps to $3 and killing at the point $4 names.
+# with $3, preloaded with KillPoint logging its steps to $3, killing at the point $4 names and
+# holding at the one $holding names.
 start_program_offscreen() {
     (
         export QT_QPA_PLATFORM=offscreen TOLLWARD_STATE_DIR="$1"
         if [ -n "${3:-}" ]; then
-            export LD_PRELOAD="$preload" TOLLWARD_KILL_EVENTS="$3" TOLLWARD_KILL_AT="$4"
+            export LD_PRELOAD="$preload" TOLLWARD_KILL_EVENTS="$3" TOLLWARD_KILL_AT="$4" \
+                TOLLWARD_HOLD_AT="$holding"
         fi
         exec "$program"
     ) >"$work/$2.log" 2>&1 &
@@ -101,8 +106,10 @@ check_covered() {
 
 # The lines of the steps logged so far, of the step $1 ("<step> <n>", without " done").
 steps_so_far() { grep -c "^$1 [0-9]*\$" "$events"; }
+# The last $1 lines logged of the pause's steps, without the sampling passes around them.
+last_pause_steps() { grep -v '^sample ' "$events" | tail -n "$1"; }
 # The pause is complete: its last step, the save after the stops, has landed.
-pause_complete() { all_stopped "$@" && tail -n 1 "$events" | grep -q '^save [0-9]* done$'; }
+pause_complete() { all_stopped "$@" && last_pause_steps 1 | grep -q '^save [0-9]* done$'; }
 
 # The next start takes over what the killed run left, and its quit leaves the app running with
 # no resume shell. The rule is off: nothing is paused again meanwhile.
@@ -144,11 +151,11 @@ killed_pause() {
         shift
         senders="$*"
     fi
-    wait_for 90 program_ended || fail "$point was never reached: $(tail -n 5 "$events" 2>&1)"
+    wait_for 90 program_ended || fail "$point was never reached: $(last_pause_steps 5 2>&1)"
     wait "$program_pid"
     status=$?
     [ "$status" -eq 137 ] || fail "$point: the program ended with status $status, not by SIGKILL"
-    [ "$(tail -n 1 "$events")" = "kill $point" ] || fail "$point: killed elsewhere: $(tail -n 3 "$events")"
+    [ "$(last_pause_steps 1)" = "kill $point" ] || fail "$point: killed elsewhere: $(last_pause_steps 3)"
     check_covered $senders
     check_next_start rule-off
     end_processes $senders
