@@ -14,7 +14,8 @@
 #   two        two processes: between their stops and after the last
 #   replaced   two paused processes, one of which ends: its app's shell gives way to another;
 #              before and after that launch and its save
-#   full-disk  the state directory full: the pause stops nothing, and nothing is left behind
+#   full-disk  the state directory full: the pause stops nothing, is told once however often the
+#              rule tries again, and nothing is left behind; with room again the app is paused
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -181,10 +182,13 @@ replaced_session() {
     done
 }
 
-# The record's save began, and the save after its failure.
-record_tried() { [ "$(grep -c '^write [0-9]* done$' "$events" 2>/dev/null)" -ge 2 ]; }
+# The record's save began, and the save after its failure, for $1 pauses.
+records_tried() { [ "$(grep -c '^write [0-9]* done$' "$events" 2>/dev/null)" -ge $(($1 * 2)) ]; }
+# The number of notifications titled $1 posted so far.
+notices_titled() { notification_calls | grep -cF "\"summary\": \"$1\""; }
 
-# The state directory (a full file system of its own) has no room for the pause's record.
+# The state directory (a full file system of its own) has no room for the pause's record. The
+# rule tries again after each cool-down; the user is told once. With room, the app is paused.
 full_disk_session() {
     cycle=full
     state="$work/full"
@@ -194,16 +198,21 @@ full_disk_session() {
     dd if=/dev/zero of="$state/filler" bs=4096 2>/dev/null
     start_senders 1
     start_program_offscreen "$state" full "$events" "$work/no-point"
-    wait_for 90 record_tried || fail "no pause was tried"
+    wait_for 120 records_tried 4 || fail "the rule did not try four times: $(last_pause_steps 5)"
     ! grep -q '^stop\|^launch\|^save' "$events" ||
-        fail "a pause whose record could not be saved went on: $(cat "$events")"
+        fail "a pause whose record could not be saved went on: $(last_pause_steps 20)"
     all_running_unwatched $senders || fail "the app was paused without a record"
+    told=$(notices_titled "TrafficSender could not be paused")
+    [ "$told" -eq 1 ] || fail "told $told times that the app could not be paused: $(notification_calls)"
+    rm "$state/filler"
+    wait_for 60 pause_complete $senders || fail "with room the app was not paused: $(last_pause_steps 5)"
+    check_covered $senders
     kill -KILL "$program_pid"
     wait_for_program_end
-    all_running_unwatched $senders || fail "the killed run left the app paused"
-    check_next_start
+    check_covered $senders
+    check_next_start rule-off
     end_processes $senders
-    say "ok: nothing paused without room for its record"
+    say "ok: nothing paused without room for its record, told once; paused once there was room"
 }
 
 # Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
