@@ -5,18 +5,23 @@
 //   launch  a resume shell started (a fork; "after" is once the shell runs and is held)
 //   write   a save of suspended.json begun (its temporary file made)
 //   save    a save of suspended.json landed (its temporary file renamed over it)
+//   sample  a run of nettop started: one a sampling pass, begun once the pass before it ended
 // TOLLWARD_KILL_EVENTS names the log, which gets "<step> <n>" as each step is about to happen
 // and "<step> <n> done" once it has. TOLLWARD_KILL_AT names a file that the test may write at any
 // time: "<step> <n> <before|after>" kills the program just before or just after the n-th such
 // step, counted from the program's start, with "kill <step> <n> <before|after>" logged first.
+// TOLLWARD_HOLD_AT names a file that may name a point the same way: the thread that reaches it
+// logs "hold <step> <n> <before|after>" and waits there for as long as the file names it.
 
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdarg.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -28,8 +33,8 @@
 
 namespace {
 
-enum class Step { stop, launch, write, save };
-constexpr const char* stepNames[] = {"stop", "launch", "write", "save"};
+enum class Step { stop, launch, write, save, sample };
+constexpr const char* stepNames[] = {"stop", "launch", "write", "save", "sample"};
 
 // The process the program was started as; its forked children count nothing.
 pid_t programPid = 0;
@@ -60,9 +65,9 @@ void appendLine(const std::string& line) {
     ::close(log);
 }
 
-// The kill point the test set, as its three words; empty when none.
-std::string killPoint() {
-    const char* path = std::getenv("TOLLWARD_KILL_AT");
+// The point the file that the environment key names sets, as its three words; empty when none.
+std::string pointIn(const char* key) {
+    const char* path = std::getenv(key);
     FILE* file = path != nullptr ? std::fopen(path, "re") : nullptr;
     if (file == nullptr) {
         return "";
@@ -77,27 +82,35 @@ std::string killPoint() {
     return point;
 }
 
-void killHere(Step step, int number, const char* when) {
+// Holds the thread, then kills the program, where the files name this point.
+void atPoint(Step step, int number, const char* when) {
     const std::string here =
         std::string(stepNames[static_cast<int>(step)]) + " " + std::to_string(number) + " " + when;
-    if (killPoint() == here) {
+    if (pointIn("TOLLWARD_HOLD_AT") == here) {
+        appendLine("hold " + here);
+        const timespec pause{0, 50'000'000};
+        while (pointIn("TOLLWARD_HOLD_AT") == here) {
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    if (pointIn("TOLLWARD_KILL_AT") == here) {
         appendLine("kill " + here);
         next<int (*)(pid_t, int)>("kill")(programPid, SIGKILL);
     }
 }
 
-// Counts the step and logs it; kills the program first when that is the point set.
+// Counts the step and logs it; holds or kills first when that is the point set.
 int before(Step step) {
     const int number = ++counts[static_cast<int>(step)];
     appendLine(std::string(stepNames[static_cast<int>(step)]) + " " + std::to_string(number));
-    killHere(step, number, "before");
+    atPoint(step, number, "before");
     return number;
 }
 
 void after(Step step, int number) {
     appendLine(std::string(stepNames[static_cast<int>(step)]) + " " + std::to_string(number) +
                " done");
-    killHere(step, number, "after");
+    atPoint(step, number, "after");
 }
 
 // The step done by `call`, counted and logged, with the kill points around it.
@@ -189,6 +202,18 @@ int rename(const char* from, const char* to) {
         return real(from, to);
     }
     return counted(Step::save, [&] { return real(from, to); });
+}
+
+int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    static const auto real =
+        next<int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*,
+                     const posix_spawnattr_t*, char* const[], char* const[])>("posix_spawn");
+    const auto forward = [&] { return real(pid, path, actions, attributes, argv, envp); };
+    if (!inProgram() || std::strcmp(baseName(path), "nettop") != 0) {
+        return forward();
+    }
+    return counted(Step::sample, forward);
 }
 
 static int openCounted(const char* name, const char* path, int flags, mode_t mode) {

@@ -14,7 +14,12 @@
 #   two        two processes: between their stops and after the last
 #   replaced   two paused processes, one of which ends: its app's shell gives way to another;
 #              before and after that launch and its save
-#   full-disk  the state directory full: the pause stops nothing, and nothing is left behind
+#   full-disk  the state directory full: the pause stops nothing, is told once however often the
+#              rule tries again, and nothing is left behind; with room again the app is paused
+#   held-resume  a second process's pause held on its way to the disk while the user resumes and
+#              snoozes the app: once let go it stops nothing
+#   once       a fast app is paused once: what it sent before its stop is no new breach
+#   held-save  on one core, the passes go on while the pause's record is held on its way
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -44,14 +49,20 @@ write_pausing_settings() {
 SETTINGS
 }
 
+# The file that holds the preloaded program's thread at the point it names.
+holding="$work/hold"
+
 # Starts the program without a display on the state directory $1, its output in $work/$2.log;
-# with $3, preloaded with KillPoint logging its steps to $3 and killing at the point $4 names.
+# with $3, preloaded with KillPoint logging its steps to $3, killing at the point $4 names and
+# holding at the one $holding names. Bound to the processor $pinned_cpu where that is set.
 start_program_offscreen() {
     (
         export QT_QPA_PLATFORM=offscreen TOLLWARD_STATE_DIR="$1"
         if [ -n "${3:-}" ]; then
-            export LD_PRELOAD="$preload" TOLLWARD_KILL_EVENTS="$3" TOLLWARD_KILL_AT="$4"
+            export LD_PRELOAD="$preload" TOLLWARD_KILL_EVENTS="$3" TOLLWARD_KILL_AT="$4" \
+                TOLLWARD_HOLD_AT="$holding"
         fi
+        [ -z "${pinned_cpu:-}" ] || exec taskset -c "$pinned_cpu" "$program"
         exec "$program"
     ) >"$work/$2.log" 2>&1 &
     program_pid=$!
@@ -101,8 +112,10 @@ check_covered() {
 
 # The lines of the steps logged so far, of the step $1 ("<step> <n>", without " done").
 steps_so_far() { grep -c "^$1 [0-9]*\$" "$events"; }
+# The last $1 lines logged of the pause's steps, without the sampling passes around them.
+last_pause_steps() { grep -v '^sample ' "$events" | tail -n "$1"; }
 # The pause is complete: its last step, the save after the stops, has landed.
-pause_complete() { all_stopped "$@" && tail -n 1 "$events" | grep -q '^save [0-9]* done$'; }
+pause_complete() { all_stopped "$@" && last_pause_steps 1 | grep -q '^save [0-9]* done$'; }
 
 # The next start takes over what the killed run left, and its quit leaves the app running with
 # no resume shell. The rule is off: nothing is paused again meanwhile.
@@ -144,11 +157,11 @@ killed_pause() {
         shift
         senders="$*"
     fi
-    wait_for 90 program_ended || fail "$point was never reached: $(tail -n 5 "$events" 2>&1)"
+    wait_for 90 program_ended || fail "$point was never reached: $(last_pause_steps 5 2>&1)"
     wait "$program_pid"
     status=$?
     [ "$status" -eq 137 ] || fail "$point: the program ended with status $status, not by SIGKILL"
-    [ "$(tail -n 1 "$events")" = "kill $point" ] || fail "$point: killed elsewhere: $(tail -n 3 "$events")"
+    [ "$(last_pause_steps 1)" = "kill $point" ] || fail "$point: killed elsewhere: $(last_pause_steps 3)"
     check_covered $senders
     check_next_start rule-off
     end_processes $senders
@@ -174,10 +187,13 @@ replaced_session() {
     done
 }
 
-# The record's save began, and the save after its failure.
-record_tried() { [ "$(grep -c '^write [0-9]* done$' "$events" 2>/dev/null)" -ge 2 ]; }
+# The record's save began, and the save after its failure, for $1 pauses.
+records_tried() { [ "$(grep -c '^write [0-9]* done$' "$events" 2>/dev/null)" -ge $(($1 * 2)) ]; }
+# The number of notifications titled $1 posted so far.
+notices_titled() { notification_calls | grep -cF "\"summary\": \"$1\""; }
 
-# The state directory (a full file system of its own) has no room for the pause's record.
+# The state directory (a full file system of its own) has no room for the pause's record. The
+# rule tries again after each cool-down; the user is told once. With room, the app is paused.
 full_disk_session() {
     cycle=full
     state="$work/full"
@@ -187,16 +203,135 @@ full_disk_session() {
     dd if=/dev/zero of="$state/filler" bs=4096 2>/dev/null
     start_senders 1
     start_program_offscreen "$state" full "$events" "$work/no-point"
-    wait_for 90 record_tried || fail "no pause was tried"
+    wait_for 120 records_tried 4 || fail "the rule did not try four times: $(last_pause_steps 5)"
     ! grep -q '^stop\|^launch\|^save' "$events" ||
-        fail "a pause whose record could not be saved went on: $(cat "$events")"
+        fail "a pause whose record could not be saved went on: $(last_pause_steps 20)"
     all_running_unwatched $senders || fail "the app was paused without a record"
+    told=$(notices_titled "TrafficSender could not be paused")
+    [ "$told" -eq 1 ] || fail "told $told times that the app could not be paused: $(notification_calls)"
+    rm "$state/filler"
+    wait_for 60 pause_complete $senders || fail "with room the app was not paused: $(last_pause_steps 5)"
+    check_covered $senders
     kill -KILL "$program_pid"
     wait_for_program_end
-    all_running_unwatched $senders || fail "the killed run left the app paused"
-    check_next_start
+    check_covered $senders
+    check_next_start rule-off
     end_processes $senders
-    say "ok: nothing paused without room for its record"
+    say "ok: nothing paused without room for its record, told once; paused once there was room"
+}
+
+# Holds the preloaded program's thread at the point $1 names until release_hold.
+hold_at() { echo "$1" >"$holding"; }
+release_hold() { rm -f "$holding"; }
+# The point $1 holds a thread.
+held() { grep -qx "hold $1" "$events"; }
+# At least $2 lines "<step> <n> done" of the step $1.
+done_at_least() { [ "$(grep -c "^$1 [0-9]* done\$" "$events")" -ge "$2" ]; }
+# Waits up to $2 seconds for $1 more sampling passes to begin: each begins once the one before it
+# has ended.
+wait_for_passes() { wait_for "$2" passes_begun $(($(steps_so_far sample) + $1)); }
+passes_begun() { [ "$(steps_so_far sample)" -ge "$1" ]; }
+
+# Ends the program with SIGTERM, which resumes what it paused.
+quit_program() {
+    kill -TERM "$program_pid"
+    wait_for_program_end
+    [ "$program_status" -eq 0 ] || fail "$point: the program ended with status $program_status"
+}
+
+# The app's first process paused by the rule; the record of a second one's pause held on its way
+# to the disk while the user answers the first pause's notification with "Resume + snooze". Once
+# the record lands nothing of the app is stopped, not then and not in the passes after it.
+held_resume_session() {
+    state="$work/held"
+    events="$work/events-held"
+    point="a pause held while its app was resumed"
+    write_pausing_settings "$state" true
+    start_senders 1
+    first=$senders
+    start_program_offscreen "$state" held "$events" "$work/no-point"
+    wait_for 90 pause_complete $first || fail "the app's first process was not paused"
+    wait_for 30 notification_id "TrafficSender was paused" resumeAndSnooze ||
+        fail "no notification of the pause offers Resume + snooze: $(notification_calls)"
+    notice=$(notification_id "TrafficSender was paused" resumeAndSnooze)
+    record=$(($(steps_so_far write) + 1))
+    stops=$(steps_so_far stop)
+    hold_at "write $record before"
+    start_senders 1
+    senders="$first $senders"
+    wait_for 60 held "write $record before" ||
+        fail "the second process's pause did not begin: $(last_pause_steps 5)"
+    invoke_notification_action "$notice" resumeAndSnooze
+    wait_for 30 is_running $first || fail "Resume + snooze did not resume the paused process"
+    release_hold
+    # The held record lands, then the save of the resume queued behind it; the passes after
+    # those would pause the app again but for the snooze.
+    wait_for 30 done_at_least save $((record + 1)) ||
+        fail "the saves after the held one did not land: $(last_pause_steps 5)"
+    wait_for_passes 3 30 || fail "the sampling passes stopped"
+    [ "$(steps_so_far stop)" -eq "$stops" ] ||
+        fail "the resumed app was stopped again: $(last_pause_steps 12)"
+    all_running_unwatched $senders || fail "a process of the resumed app is stopped or watched"
+    [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] ||
+        fail "the resumed app is still listed: $(cat "$state/suspended.json")"
+    quit_program
+    end_processes $senders
+    say "ok: a pause on its way yielded to Resume + snooze"
+}
+
+# An app sending 16 MiB a second is paused once, in each of two runs: what it sent before its
+# stop, counted in the passes after it, is no new breach once the rule's cool-down has passed.
+once_session() {
+    sender_rate=16777216
+    for run in 1 2; do
+        cycle=once-$run
+        state="$work/$cycle"
+        events="$work/events-$cycle"
+        point="run $run"
+        write_pausing_settings "$state" true
+        posted=$(notices_titled "TrafficSender was paused")
+        start_senders 1
+        start_program_offscreen "$state" "$cycle" "$events" "$work/no-point"
+        wait_for 90 pause_complete $senders || fail "$point: the app was not paused"
+        # Twice the cool-down of 10 s after an attempt, at a pass a second.
+        wait_for_passes 20 90 || fail "$point: the sampling passes stopped"
+        [ "$(steps_so_far stop)" -eq 1 ] ||
+            fail "$point: paused again: $(grep '^stop' "$events" | tr '\n' ' ')"
+        told=$(($(notices_titled "TrafficSender was paused") - posted))
+        [ "$told" -eq 1 ] || fail "$point: told $told times that the app was paused"
+        records=$(grep -o '"app"' "$state/enforcement-history.json" | wc -l)
+        [ "$records" -eq 1 ] ||
+            fail "$point: $records records of enforcement: $(cat "$state/enforcement-history.json")"
+        quit_program
+        end_processes $senders
+        say "ok: $point paused the app once"
+    done
+}
+
+# The processors the process $1 may run on, as a list like "0-3,6".
+allowed_cpus() { awk '/^Cpus_allowed_list:/ { print $2 }' "/proc/$1/status"; }
+
+# Bound to one processor, the program goes on sampling while the record of a pause is held on
+# its way to the disk for seconds.
+held_save_session() {
+    state="$work/one-core"
+    events="$work/events-one-core"
+    point="a record held on one processor"
+    pinned_cpu=$(allowed_cpus self | cut -d , -f 1 | cut -d - -f 1)
+    write_pausing_settings "$state" true
+    # The first save of suspended.json is the first pause's record.
+    hold_at "write 1 before"
+    start_senders 1
+    start_program_offscreen "$state" one-core "$events" "$work/no-point"
+    wait_for 90 held "write 1 before" || fail "no pause began: $(last_pause_steps 5)"
+    [ "$(allowed_cpus "$program_pid")" = "$pinned_cpu" ] ||
+        fail "the program is not bound to processor $pinned_cpu"
+    wait_for_passes 4 30 || fail "no sampling pass ended while the record was held"
+    release_hold
+    wait_for 30 pause_complete $senders || fail "the pause did not end once its record landed"
+    quit_program
+    end_processes $senders
+    say "ok: the passes went on while a record was held"
 }
 
 # Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
@@ -217,8 +352,8 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk)
-    require_programs dbus-run-session dbus-send ip unshare nsenter setpriv mount timeout
+one | two | replaced | full-disk | held-resume | once | held-save)
+    require_programs dbus-run-session dbus-send ip unshare nsenter setpriv mount timeout taskset
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     unshare -n -m -p -f --mount-proc sh -c '
         mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
@@ -235,13 +370,16 @@ one | two | replaced | full-disk)
     in_namespace
     ;;
 *-session)
-    trap 'status=$?; [ "$status" -eq 0 ] || tail -n 20 "$work"/*.log >&2; end_started; exit $status' EXIT
+    trap 'status=$?; [ "$status" -eq 0 ] || tail -n 20 "$work"/*.log >&2; release_hold; end_started; exit $status' EXIT
     start_notification_server
     case "$test_name" in
     one-session) one_session ;;
     two-session) two_session ;;
     replaced-session) replaced_session ;;
     full-disk-session) full_disk_session ;;
+    held-resume-session) held_resume_session ;;
+    once-session) once_session ;;
+    held-save-session) held_save_session ;;
     esac
     ;;
 *)
