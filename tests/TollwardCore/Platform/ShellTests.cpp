@@ -117,6 +117,16 @@ TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
         {"one byte more", {std::to_string(Shell::outputLimit + 1)}, false},
         {"without end", {}, false},
     };
+    // A busy machine may also note the run that ends as slow; that note is not this test's.
+    const auto loggedBesidesSlowness = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : capture_.sink().messages("shell")) {
+            if (!line.starts_with("slow ")) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
     std::vector<std::string> logged;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +140,7 @@ TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
             EXPECT_THAT(runner_.drainTimeouts(), ElementsAre(writer));
             logged.push_back(overflow);
         }
-        EXPECT_EQ(capture_.sink().messages("shell"), logged);
+        EXPECT_EQ(loggedBesidesSlowness(), logged);
     }
 }
 
