@@ -11,6 +11,10 @@ Notifier::Notifier(QDBusConnection bus, NotificationLog log, QObject* parent)
       bus_(std::move(bus)),
       log_(std::move(log)),
       watcher_(serviceName, bus_, QDBusServiceWatcher::WatchForOwnerChange) {
+    waitBound_.setSingleShot(true);
+    waitBound_.setInterval(bodyFormWait);
+    // A server that has not said in time gets the form that is safe for any server.
+    connect(&waitBound_, &QTimer::timeout, this, [this] { sendWaiting(true); });
     connect(&watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) {
                 ownerSeenChanging_ = true;
@@ -35,6 +39,7 @@ Notifier::Notifier(QDBusConnection bus, NotificationLog log, QObject* parent)
             return;
         }
         ownerChanged(reply.arguments().front().toString());
+        readCapabilities(false);
     });
 }
 
@@ -42,24 +47,7 @@ void Notifier::ownerChanged(const QString& newOwner) {
     owner_ = newOwner;
     // Ids are the server's own: another server may hand out the same ones again.
     posted_.clear();
-    bodyMarkup_ = true;
-    if (!owner_.isEmpty()) {
-        readServerCapabilities();
-    }
-}
-
-void Notifier::readServerCapabilities() {
-    whenAnswered(
-        bus_.asyncCall(serverCall(QStringLiteral("GetCapabilities"))),
-        [this](const QDBusMessage& reply) {
-            if (!isFromServer(reply) || reply.type() != QDBusMessage::ReplyMessage ||
-                reply.arguments().size() != 1 ||
-                reply.arguments().front().metaType() != QMetaType::fromType<QStringList>()) {
-                return;
-            }
-            bodyMarkup_ =
-                reply.arguments().front().toStringList().contains(QStringLiteral("body-markup"));
-        });
+    bodyMarkup_.reset();
 }
 
 bool Notifier::isFromServer(const QDBusMessage& message) const {

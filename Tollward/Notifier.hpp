@@ -6,7 +6,10 @@
 #include <QDBusServiceWatcher>
 #include <QObject>
 #include <QString>
+#include <QTimer>
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,10 @@ namespace tollward {
 // bus): posts each warning with its buttons, turns the user's answer back into an action for
 // the apps of that warning, and tells whether a server is there to show them. Every call to
 // the server is asynchronous; handlers run on the main thread.
+//
+// A body is written for the server that shows it: escaped for one that renders markup, as is
+// for one that shows plain text. So nothing is sent to a server before it has said which it
+// does; deliveries wait for that answer, or for `bodyFormWait` and then go in the escaped form.
 class Notifier final : public QObject {
     Q_OBJECT
 
@@ -33,6 +40,7 @@ public:
     static constexpr QLatin1String serviceName{"org.freedesktop.Notifications"};
     static constexpr QLatin1String objectPath{"/org/freedesktop/Notifications"};
     static constexpr QLatin1String interfaceName{"org.freedesktop.Notifications"};
+    static constexpr std::chrono::milliseconds bodyFormWait{2000};
 
     // Create on the main thread; `bus` is the session bus in the program.
     Notifier(QDBusConnection bus, NotificationLog log, QObject* parent = nullptr);
@@ -42,15 +50,17 @@ public:
     // Where each freshly read capability goes.
     CapabilityHandler onCapabilityChange;
 
-    // Posts one notification for the plan; a plan with an empty title posts nothing. A
-    // persistent plan stays until answered (critical urgency, no expiry); a transient one is
-    // of normal urgency, silent and expires as the server decides.
+    // Posts one notification for the plan, at once or once the server has said how it shows a
+    // body; a plan with an empty title posts nothing. A persistent plan stays until answered
+    // (critical urgency, no expiry); a transient one is of normal urgency, silent and expires
+    // as the server decides.
     void deliver(const NotificationPlan& plan);
     // There is nothing to grant on this desktop: a server that answers is the authorization.
     // Logs the answer, then refreshes the capability.
     void requestAuthorization();
-    // Asks whether a server answers and hands the capability to `onCapabilityChange`. Also
-    // done by itself whenever a server comes or goes.
+    // Asks the server what it can do and hands the capability to `onCapabilityChange`: a
+    // server that answers can be sent notifications, written as its answer says. Also done by
+    // itself whenever a server comes or goes.
     void refreshCapability();
 
 private Q_SLOTS:
@@ -59,7 +69,13 @@ private Q_SLOTS:
 
 private:
     void ownerChanged(const QString& newOwner);
-    void readServerCapabilities();
+    // Asks the server what it can do, which tells how it shows a body; with `report`, the
+    // answer also goes to `onCapabilityChange`.
+    void readCapabilities(bool report);
+    void reportCapability(bool authorized);
+    // Sends the deliveries that waited, written for a server that renders markup or not.
+    void sendWaiting(bool bodyMarkup);
+    void send(const NotificationPlan& plan, bool bodyMarkup);
     // True for a message from the current owner of the service name.
     [[nodiscard]] bool isFromServer(const QDBusMessage& message) const;
     [[nodiscard]] QDBusMessage serverCall(const QString& method) const;
@@ -71,9 +87,10 @@ private:
     QDBusServiceWatcher watcher_;
     QString owner_;  // unique bus name of the current server; empty while there is none
     bool ownerSeenChanging_ = false;
-    // Until the server says otherwise its bodies are taken as markup, so outside text is
-    // escaped rather than interpreted.
-    bool bodyMarkup_ = true;
+    // Whether the current server renders markup in a body; absent until it has said.
+    std::optional<bool> bodyMarkup_;
+    std::vector<NotificationPlan> waiting_;  // deliveries made before it said, oldest first
+    QTimer waitBound_;                       // ends their wait after `bodyFormWait`
     PostedNotifications posted_;
 };
 

@@ -1,4 +1,5 @@
 #include <QDBusError>
+#include <QStringList>
 
 #include "Tollward/Notifier.hpp"
 
@@ -15,6 +16,15 @@ std::string settingsMessage(bool authorized) {
 
 bool meansNoServer(const QDBusMessage& reply) {
     return QDBusError(reply).type() == QDBusError::ServiceUnknown;
+}
+
+// Whether the server's answer to GetCapabilities says it renders markup in a body. An answer
+// of another form is taken as yes, which is safe for any server.
+bool rendersBodyMarkup(const QDBusMessage& answer) {
+    const QList<QVariant> arguments = answer.arguments();
+    return arguments.size() != 1 ||
+           arguments.front().metaType() != QMetaType::fromType<QStringList>() ||
+           arguments.front().toStringList().contains(QStringLiteral("body-markup"));
 }
 
 }  // namespace
@@ -35,17 +45,40 @@ void Notifier::requestAuthorization() {
 }
 
 void Notifier::refreshCapability() {
-    whenAnswered(bus_.asyncCall(serverCall(QStringLiteral("GetServerInformation"))),
-                 [this](const QDBusMessage& reply) {
-                     NotificationCapability capability;
-                     capability.authorized = reply.type() == QDBusMessage::ReplyMessage;
-                     capability.alertsEnabled = true;
-                     capability.inAppChannelAvailable = true;
-                     log_.append(settingsMessage(capability.authorized));
-                     if (onCapabilityChange) {
-                         onCapabilityChange(capability);
+    readCapabilities(true);
+}
+
+void Notifier::readCapabilities(bool report) {
+    whenAnswered(bus_.asyncCall(serverCall(QStringLiteral("GetCapabilities"))),
+                 [this, report](const QDBusMessage& reply) {
+                     if (reply.type() != QDBusMessage::ReplyMessage) {
+                         if (report) {
+                             reportCapability(false);
+                         }
+                         return;
+                     }
+                     // A former server's answer says nothing of the current one, which is
+                     // asked by itself.
+                     if (!isFromServer(reply)) {
+                         return;
+                     }
+                     bodyMarkup_ = rendersBodyMarkup(reply);
+                     sendWaiting(*bodyMarkup_);
+                     if (report) {
+                         reportCapability(true);
                      }
                  });
+}
+
+void Notifier::reportCapability(bool authorized) {
+    NotificationCapability capability;
+    capability.authorized = authorized;
+    capability.alertsEnabled = true;
+    capability.inAppChannelAvailable = true;
+    log_.append(settingsMessage(capability.authorized));
+    if (onCapabilityChange) {
+        onCapabilityChange(capability);
+    }
 }
 
 }  // namespace tollward

@@ -1,5 +1,6 @@
 #include <QStringList>
 #include <QVariantMap>
+#include <utility>
 
 #include "Tollward/Notifier.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
@@ -69,6 +70,24 @@ void Notifier::deliver(const NotificationPlan& plan) {
     if (plan.title.empty()) {
         return;
     }
+    if (bodyMarkup_) {
+        send(plan, *bodyMarkup_);
+        return;
+    }
+    waiting_.push_back(plan);
+    if (!waitBound_.isActive()) {
+        waitBound_.start();
+    }
+}
+
+void Notifier::sendWaiting(bool bodyMarkup) {
+    waitBound_.stop();
+    for (const NotificationPlan& plan : std::exchange(waiting_, {})) {
+        send(plan, bodyMarkup);
+    }
+}
+
+void Notifier::send(const NotificationPlan& plan, bool bodyMarkup) {
     const bool persistent = plan.style == NotificationStyle::persistent;
     const auto icon =
         SymbolTable::find(persistent ? "exclamationmark.triangle.fill" : "info.circle.fill");
@@ -77,7 +96,7 @@ void Notifier::deliver(const NotificationPlan& plan) {
 
     QDBusMessage notify = serverCall(QStringLiteral("Notify"));
     notify << QStringLiteral("Tollward") << 0U << (icon ? qtText(icon->themeName) : QString())
-           << qtText(plan.title) << (bodyMarkup_ ? escapedMarkup(bodyText(plan)) : bodyText(plan))
+           << qtText(plan.title) << (bodyMarkup ? escapedMarkup(bodyText(plan)) : bodyText(plan))
            << actionList(plan.actions) << hints(plan.style)
            << (persistent ? neverExpires : serverDecides);
     whenAnswered(bus_.asyncCall(notify),

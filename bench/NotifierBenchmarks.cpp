@@ -1,6 +1,6 @@
-// Posting a warning while the notification server never answers: `deliver` must hand the call
-// to the bus and return at once (well under a millisecond), whatever the server does. Needs a
-// session bus; scripts/run-benchmarks.sh gives it a private one.
+// Posting a warning while the notification server never answers a notification: `deliver` must
+// hand the call to the bus and return at once (well under a millisecond), whatever the server does.
+// Needs a session bus; scripts/run-benchmarks.sh gives it a private one.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,24 +10,27 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusContext>
+#include <QEventLoop>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QVariantMap>
 #include <chrono>
 
 #include "Tollward/Notifier.hpp"
 #include "TollwardCore/Platform/SystemClock.hpp"
-#include "TollwardCore/Storage/Persistence.hpp"
 
 namespace tollward {
 namespace {
 
-// Owns the service name and takes every call without ever replying.
+// Owns the service name and says what it can do, but takes every notification without ever
+// replying.
 class SilentServer final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public Q_SLOTS:
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
     uint Notify(const QString&, uint, const QString&, const QString&, const QString&,
                 const QStringList&, const QVariantMap&, int) {
         setDelayedReply(true);
@@ -68,8 +71,24 @@ void deliverToASilentServer(benchmark::State& state) {
         return;
     }
     const SystemClock clock;
+    // Its log goes to a directory of its own.
+    const QTemporaryDir logDirectory;
     Notifier notifier(QDBusConnection::sessionBus(),
-                      NotificationLog(Persistence::directory(), clock));
+                      NotificationLog(logDirectory.path().toStdString(), clock));
+    // Once the server has said what it can do, each delivery goes to the bus at once.
+    bool ready = false;
+    notifier.onCapabilityChange = [&](const NotificationCapability& capability) {
+        ready = capability.authorized;
+    };
+    notifier.refreshCapability();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!ready && std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    }
+    if (!ready) {
+        state.SkipWithError("the server did not say what it can do");
+        return;
+    }
     const NotificationPlan plan{NotificationStyle::persistent,
                                 "Chrome Helper is using a lot of data",
                                 "1.2 GB in 5min · limit 1 GB",

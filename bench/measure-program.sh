@@ -65,6 +65,7 @@ case "${1:-}" in
 measure-namespace)
     label=$2 program=$3 helpers=$4 work=$5
     trap 'end_started' EXIT
+    start_private_display
     make_networks "$6"
     dbus-run-session --config-file="$bus_config" -- \
         sh "$0" measure-session "$label" "$program" "$helpers" "$work"
@@ -103,8 +104,6 @@ measure-session)
         set -- $run
         work="$scratch/$1"
         mkdir -p "$work"
-        # Each run's X server outside its pid namespace, where the servers' lock files agree.
-        start_display
         unshare -n -m -p -f --mount-proc \
             sh "$0" measure-namespace "$1" "$program" "$helpers" "$work" "$2" &
         runs="${runs:-} $!"

@@ -73,8 +73,7 @@ protected:
         };
     }
 
-    // Waits until the notifier has seen the server arrive: it asks what the server renders
-    // before it refreshes the capability, so that answer has come in too.
+    // Waits until the notifier has seen the server arrive and answer what it renders.
     void waitUntilReady() {
         ASSERT_TRUE(waitForEvents([&] { return !capabilities.empty(); }));
         ASSERT_TRUE(capabilities.back().authorized);
@@ -163,11 +162,41 @@ TEST_F(NotifierTests, PlansBecomeNotifyCallsByTheirStyle) {
     EXPECT_EQ(transient.value("expireTimeout").toInt(), -1);
 }
 
-TEST_F(NotifierTests, BodiesGoPlainToAServerWithoutMarkup) {
-    const StandInServer server({"actions", "body"});
+// A server that tells what it can do this long after it is asked.
+constexpr std::chrono::milliseconds slowAnswer{300};
+const NotificationPlan markedUp{NotificationStyle::transient, "A", "<b>x</b> & y", "", {}, {}};
+const QString escaped = "&lt;b&gt;x&lt;/b&gt; &amp; y";
+
+TEST_F(NotifierTests, BodiesGoPlainToASlowServerWithoutMarkupOnceItIsReported) {
+    const StandInServer server({"actions", "body"}, slowAnswer);
     waitUntilReady();
-    notifier->deliver({NotificationStyle::transient, "A", "<b>x</b> & y", "", {}, {}});
+    notifier->deliver(markedUp);
     EXPECT_EQ(server.waitForNotify(1).value("body").toString(), "<b>x</b> & y");
+}
+
+TEST_F(NotifierTests, DeliveriesWaitForASlowServerToTellHowItShowsABody) {
+    // At start, and after each change of server: each is sent what it shows as written.
+    const std::vector<std::pair<QStringList, QString>> servers = {
+        {{"actions", "body"}, "<b>x</b> & y"},
+        {{"actions", "body", "body-markup"}, escaped},
+        {{"actions", "body"}, "<b>x</b> & y"},
+    };
+    for (const auto& [told, body] : servers) {
+        auto server = std::make_unique<StandInServer>(told, slowAnswer);
+        notifier->deliver(markedUp);
+        EXPECT_EQ(server->waitForNotify(1).value("body").toString(), body)
+            << told.join(' ').toStdString();
+        const std::size_t seen = capabilities.size();
+        server.reset();
+        EXPECT_FALSE(capabilityAfter(seen).authorized) << "the notifier saw it go";
+    }
+}
+
+TEST_F(NotifierTests, ASilentServerIsSentTheSafeFormOnceTheWaitIsOver) {
+    const StandInServer server({"actions", "body"}, StandInServer::never);
+    notifier->deliver(markedUp);
+    EXPECT_EQ(server.waitForNotify(1).value("body").toString(), escaped);
+    EXPECT_TRUE(capabilities.empty()) << "sent before the server said anything";
 }
 
 TEST_F(NotifierTests, OnlyTheServersAnswersToOfferedKeysOfOurNotificationsCount) {

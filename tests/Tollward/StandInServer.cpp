@@ -34,11 +34,15 @@ bool notificationServiceOwned() {
         .value();
 }
 
-StandInServer::StandInServer(const QStringList& capabilities) : control_(controlConnection()) {
+StandInServer::StandInServer(const QStringList& capabilities,
+                             std::chrono::milliseconds capabilitiesAfter)
+    : control_(controlConnection()) {
+    const QString delay = capabilitiesAfter == never ? QStringLiteral("never")
+                                                     : QString::number(capabilitiesAfter.count());
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_.start(QStringLiteral(TOLLWARD_TEST_QT_HELPERS "/NotificationServerStandIn"),
-                   capabilities);
-    running_ = process_.waitForStarted() &&
+                   QStringList{QStringLiteral("--capabilities-after=") + delay} + capabilities);
+    running_ = process_.waitForStarted(waitMilliseconds) &&
                QTest::qWaitFor([] { return notificationServiceOwned(); }, waitMilliseconds);
     EXPECT_TRUE(running_) << "the stand-in notification server did not start";
 }

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <cstdint>
 
 namespace tollward::testing {
@@ -14,9 +15,14 @@ namespace tollward::testing {
 // drives it over its test interface, through a connection of its own.
 class StandInServer {
 public:
-    // Starts it with these capabilities and waits until it owns the service name.
+    // The delay of a server that never answers GetCapabilities.
+    static constexpr std::chrono::milliseconds never{-1};
+
+    // Starts it with these capabilities, which it tells `capabilitiesAfter` after it is asked,
+    // and waits until it owns the service name.
     explicit StandInServer(const QStringList& capabilities = {QStringLiteral("actions"),
-                                                              QStringLiteral("body")});
+                                                              QStringLiteral("body")},
+                           std::chrono::milliseconds capabilitiesAfter = {});
     ~StandInServer();
     StandInServer(const StandInServer&) = delete;
     StandInServer& operator=(const StandInServer&) = delete;

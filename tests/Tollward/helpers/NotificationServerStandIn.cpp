@@ -1,7 +1,8 @@
 // A stand-in for the desktop's notification server, for the tests: it owns
 // org.freedesktop.Notifications on the session bus, records every call it gets and, when asked
 // on its own test interface, sends the signals a real server sends when the user answers.
-// Usage: NotificationServerStandIn [capability ...]   (default: actions body)
+// Usage: NotificationServerStandIn [--capabilities-after=<milliseconds>|never] [capability ...]
+// (default: answers GetCapabilities at once, with actions body)
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <QTimer>
 #include <QVariantMap>
 #include <cstdio>
 
@@ -37,12 +39,16 @@ QJsonObject describedHints(const QVariantMap& hints) {
     return described;
 }
 
+// The delay of a server that never answers GetCapabilities.
+constexpr int answerNever = -1;
+
 class Server final : public QObject, protected QDBusContext {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 
 public:
-    explicit Server(QStringList capabilities) : capabilities_(std::move(capabilities)) {}
+    Server(QStringList capabilities, int capabilitiesAfter)
+        : capabilities_(std::move(capabilities)), capabilitiesAfter_(capabilitiesAfter) {}
 
     QJsonArray calls;
 
@@ -67,7 +73,17 @@ public Q_SLOTS:
 
     QStringList GetCapabilities() {
         calls.append(record(QStringLiteral("GetCapabilities")));
-        return capabilities_;
+        if (capabilitiesAfter_ == 0) {
+            return capabilities_;
+        }
+        setDelayedReply(true);
+        if (capabilitiesAfter_ != answerNever) {
+            QTimer::singleShot(capabilitiesAfter_, this,
+                               [bus = connection(), reply = message().createReply(capabilities_)] {
+                                   bus.send(reply);
+                               });
+        }
+        return {};
     }
 
     QString GetServerInformation(QString& vendor, QString& version, QString& specVersion) {
@@ -98,6 +114,7 @@ private:
     }
 
     QStringList capabilities_;
+    int capabilitiesAfter_;
     uint nextId_ = 1;
 };
 
@@ -123,11 +140,17 @@ private:
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     QStringList capabilities = QCoreApplication::arguments().mid(1);
+    int capabilitiesAfter = 0;
+    const QString delayOption = QStringLiteral("--capabilities-after=");
+    if (!capabilities.isEmpty() && capabilities.front().startsWith(delayOption)) {
+        const QString delay = capabilities.takeFirst().mid(delayOption.size());
+        capabilitiesAfter = delay == QStringLiteral("never") ? answerNever : delay.toInt();
+    }
     if (capabilities.isEmpty()) {
         capabilities = {QStringLiteral("actions"), QStringLiteral("body")};
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
-    Server server(capabilities);
+    Server server(capabilities, capabilitiesAfter);
     Control control(server);
     if (!bus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||

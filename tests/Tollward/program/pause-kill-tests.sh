@@ -353,7 +353,7 @@ in_namespace() {
 
 case "$test_name" in
 one | two | replaced | full-disk | held-resume | once | held-save)
-    require_programs dbus-run-session dbus-send ip unshare nsenter setpriv mount timeout taskset
+    require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     unshare -n -m -p -f --mount-proc sh -c '
         mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&

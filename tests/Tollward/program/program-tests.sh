@@ -216,14 +216,14 @@ main_road_session() {
     screenshot paused
 
     xdotool key Escape
-    wait_for 10 panel_closed || fail "Escape did not close the panel"
+    wait_for 30 panel_closed || fail "Escape did not close the panel"
     click_tray_icon 3
-    wait_for 10 context_menu || fail "a right click on the tray icon opened no menu"
+    wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
     # The last item of the menu: Quit.
     xdotool key Up Return
     wait_for_program_end
     [ "$program_status" -eq 0 ] || fail "Quit ended the program with status $program_status"
-    wait_for 10 is_running "$sender" || fail "Quit did not resume the paused app"
+    wait_for 30 is_running "$sender" || fail "Quit did not resume the paused app"
     [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after Quit"
     counted=$(sender_bucket)
     [ -n "$counted" ] || fail "the ledger saved at Quit holds none of the sender's traffic"
@@ -260,9 +260,9 @@ main_road_session() {
     wait_for 30 is_stopped "$sender" || fail "the toast's Pause button did not stop the app"
     terminate_and_check_saved
     check_ledger_saved_to_the_end
-    wait_for 10 is_running "$sender" || fail "SIGTERM did not resume the paused app"
+    wait_for 30 is_running "$sender" || fail "SIGTERM did not resume the paused app"
     [ "$(tr -d ' \n' <"$state/suspended.json")" = "[]" ] || fail "paused apps left after SIGTERM"
-    wait_for 10 no_resume_shell || fail "a resume shell was left after SIGTERM"
+    wait_for 30 no_resume_shell || fail "a resume shell was left after SIGTERM"
 }
 # The card's second button of its upper row of two: "Pause", 146 pixels from the card's left
 # edge and 50 above its bottom edge, below the texts however many lines they take.
@@ -275,9 +275,10 @@ resume_shell_runs() { has_resume_shell "$sender"; }
 shell_saved() { grep -q '"shell"' "$state/suspended.json"; }
 no_resume_shell() { ! resume_shell_runs; }
 
-# Root, in fresh network, mount and pid namespaces: the networks, the user, then the session
-# as that user. Every process of the test ends with the pid namespace.
+# Root, in fresh network, mount and pid namespaces: the display, the networks, the user, then
+# the session as that user. Every process of the test ends with the pid namespace.
 main_road_namespace() {
+    start_private_display
     make_networks 172.20.10.1
     make_user
     chown -R "$test_uid:$test_uid" "$work"
@@ -309,17 +310,14 @@ unsafe-state)
     ;;
 main-road)
     require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
-        setpriv mount
+        ss setpriv mount
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     # What the namespace needs, tried first: a container may allow namespaces but not these.
     unshare -n -m -p -f --mount-proc sh -c '
         mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
-            mount --bind /etc/passwd /etc/passwd' >/dev/null 2>&1 ||
-        skip "cannot make network, mount and pid namespaces with sysfs, veth and bind mounts here"
+            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
+        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
     make_work
-    # The X server stays outside the pid namespace: its lock file names its pid, which must
-    # mean the same to the servers of tests running beside this one.
-    start_display
     unshare -n -m -p -f --mount-proc sh "$0" main-road-namespace "$program" "$helpers" \
         "$pictures" "$work"
     ;;

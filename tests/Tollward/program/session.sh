@@ -105,6 +105,19 @@ start_display() {
 }
 display_reachable() { kill -0 "$1" && xdotool getdisplaygeometry; }
 
+# Exports DISPLAY for a virtual screen of this network and mount namespace's own; run as root in
+# fresh ones. Its clients reach it through its abstract socket, which lives in the network
+# namespace, and the directories of its socket file and compiled keymap are this namespace's
+# own: no X server elsewhere on the machine can take its number, remove or replace its socket
+# or overwrite its keymap, nor it theirs.
+start_private_display() {
+    mkdir -p -m 1777 /tmp/.X11-unix &&
+        mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix &&
+        mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb ||
+        fail "cannot give the X server directories of its own"
+    start_display
+}
+
 # A tray host along the top edge, on the right.
 start_tray_host() {
     trayer --edge top --align right --widthtype request --height 24 --SetDockType true \
@@ -241,14 +254,14 @@ has_resume_shell() {
 # veth pair, whose default route goes through the gateway $1 (a phone hotspot's 172.20.10.1
 # makes the route metered). Run as root inside a fresh network and mount namespace. Mounts sysfs
 # afresh so that the interface tools see this namespace's interfaces, and starts the far host's
-# sink on port 9000.
+# sink on port 9000, returning once it listens.
 make_networks() {
     mount -t sysfs sysfs /sys || fail "cannot mount sysfs"
     ip link set lo up
     unshare -n sleep 100000 &
     far_host=$!
     track "$far_host"
-    wait_for 10 namespace_differs "$far_host" || fail "the far host's namespace did not appear"
+    wait_for 30 namespace_differs "$far_host" || fail "the far host's namespace did not appear"
     ip link add tw0 type veth peer name tw1 &&
         ip link set tw1 netns "$far_host" &&
         ip addr add "${1%.*}.2/28" dev tw0 &&
@@ -260,8 +273,10 @@ make_networks() {
         fail "cannot set up the networks"
     nsenter -t "$far_host" -n "$helpers/TrafficSink" 9000 &
     track $!
+    wait_for 30 sink_listening || fail "the far host's sink does not listen"
 }
 namespace_differs() { [ "$(readlink "/proc/$1/ns/net")" != "$(readlink /proc/self/ns/net)" ]; }
+sink_listening() { nsenter -t "$far_host" -n ss -Hltn 'sport = :9000' | grep -q .; }
 
 # An ordinary user, known in this mount namespace only: its name and group go into copies of
 # /etc/passwd and /etc/group mounted over the real ones. Sets test_uid.

@@ -117,6 +117,16 @@ TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
         {"one byte more", {std::to_string(Shell::outputLimit + 1)}, false},
         {"without end", {}, false},
     };
+    // A busy machine may also note the run that ends as slow; that note is not this test's.
+    const auto loggedBesidesSlowness = [&] {
+        std::vector<std::string> lines;
+        for (const std::string& line : capture_.sink().messages("shell")) {
+            if (!line.starts_with("slow ")) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
     std::vector<std::string> logged;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,10 +140,7 @@ TEST_F(ShellTests, OutputPastTheLimitKillsTheToolLikeATimeout) {
             EXPECT_THAT(runner_.drainTimeouts(), ElementsAre(writer));
             logged.push_back(overflow);
         }
-        // A loaded machine may call a run of the limit slow too; only the kills count here.
-        auto kills = capture_.sink().messages("shell");
-        std::erase_if(kills, [](const std::string& line) { return line.starts_with("slow "); });
-        EXPECT_EQ(kills, logged);
+        EXPECT_EQ(loggedBesidesSlowness(), logged);
     }
 }
 
