@@ -33,6 +33,21 @@ namespace {
 constexpr const char* daemonPath = "/usr/bin/dbus-daemon";
 constexpr const char* devicePath = "/org/freedesktop/NetworkManager/Devices/7";
 
+// Whether something listens on the socket at `path`: its file exists from the daemon's bind,
+// a moment before the daemon listens.
+bool listening(const std::filesystem::path& path) {
+    const int probe = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    const bool accepted = probe >= 0 && connect(probe, reinterpret_cast<const sockaddr*>(&address),
+                                                sizeof address) == 0;
+    if (probe >= 0) {
+        close(probe);
+    }
+    return accepted;
+}
+
 // A bus daemon of our own, reachable through DBUS_SYSTEM_BUS_ADDRESS while it lives.
 class PrivateBus {
 public:
@@ -52,7 +67,7 @@ public:
             pid_ = -1;
         }
         posix_spawn_file_actions_destroy(&actions);
-        ready_ = pid_ > 0 && waitFor([&] { return std::filesystem::exists(socketPath); });
+        ready_ = pid_ > 0 && waitFor([&] { return listening(socketPath); });
         if (const char* previous = getenv("DBUS_SYSTEM_BUS_ADDRESS")) {
             previous_ = previous;
         }
