@@ -65,6 +65,18 @@ void request(EngineHarness& harness, TollwardEngine& engine,
     harness.executor.runUntilIdle();
 }
 
+// Who pauses Sync's processes, and how.
+using PauseBy =
+    std::function<void(EngineHarness&, TollwardEngine&, const std::vector<std::int32_t>&)>;
+struct Asker {
+    const char* name;
+    PauseBy pause;
+};
+
+std::vector<Asker> askers() {
+    return {{"a rule", breach}, {"the user", request}};
+}
+
 // The start time the saved file lists the pid with ("" for none), if it lists the pid.
 std::optional<std::string> savedStart(const EngineHarness& harness, std::int32_t pid) {
     const auto saved = harness.readJson("suspended.json");
@@ -106,12 +118,7 @@ bool underARunningShell(const EngineHarness& harness, std::int32_t pid) {
 // with what tells it from a later holder of its pid, and under a shell that will continue it.
 // Whoever asks for the pause, and also when the app's earlier pause gives way to a new shell.
 TEST(TollwardEnginePausingTests, EveryStoppedProcessIsOnTheDiskAndUnderARunningShell) {
-    const struct {
-        const char* name;
-        std::function<void(EngineHarness&, TollwardEngine&, const std::vector<std::int32_t>&)>
-            pause;
-    } askers[] = {{"a rule", breach}, {"the user", request}};
-    for (const auto& asker : askers) {
+    for (const auto& asker : askers()) {
         for (const bool pausedBefore : {false, true}) {
             SCOPED_TRACE(std::string(asker.name) +
                          (pausedBefore ? ", paused before" : ", a first pause"));
@@ -370,8 +377,6 @@ TEST(TollwardEnginePausingTests, APausedAppsLateBytesAreNoNewBreach) {
 // However often an app is paused, and by whom, it is listed once and no process of it twice;
 // resuming it continues every process, lists nothing and leaves no shell.
 TEST(TollwardEnginePausingTests, AnAppIsListedOnceHoweverOftenItIsPaused) {
-    using Pause =
-        std::function<void(EngineHarness&, TollwardEngine&, const std::vector<std::int32_t>&)>;
     const auto ruleOnItsWayThenUser = [](EngineHarness& harness, TollwardEngine& engine,
                                          const std::vector<std::int32_t>& pids) {
         breachWhileTheWriteIsHeld(harness, engine, pids);
@@ -380,8 +385,8 @@ TEST(TollwardEnginePausingTests, AnAppIsListedOnceHoweverOftenItIsPaused) {
     };
     const struct {
         const char* name;
-        Pause first;
-        Pause second;
+        PauseBy first;
+        PauseBy second;
     } orders[] = {
         {"the user twice", request, request},
         {"a rule, then the user", breach, request},
@@ -417,12 +422,7 @@ TEST(TollwardEnginePausingTests, AnAppIsListedOnceHoweverOftenItIsPaused) {
 // A process that ended after the table was read, its pid taken by another program of the user
 // before its identity was read, is neither stopped nor listed, whoever asks.
 TEST(TollwardEnginePausingTests, AProcessThatTookAnAppsPidIsNeverStopped) {
-    const struct {
-        const char* name;
-        std::function<void(EngineHarness&, TollwardEngine&, const std::vector<std::int32_t>&)>
-            pause;
-    } askers[] = {{"a rule", breach}, {"the user", request}};
-    for (const auto& asker : askers) {
+    for (const auto& asker : askers()) {
         for (const bool reused : {false, true}) {
             SCOPED_TRACE(std::string(asker.name) + (reused ? ", pid reused" : ", the app's own"));
             EngineHarness harness;
