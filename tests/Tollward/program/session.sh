@@ -75,13 +75,15 @@ unlock_displays() { exec 4<&-; }
 
 # Exports DISPLAY for a fresh virtual screen of 1280 × 800 that a client has reached. The
 # display numbers are the whole machine's: a server that cannot be reached once started keeps
-# its number while another one starts, then ends; the test's output tells.
+# its number while another one starts, then ends; the test's output tells. The server never
+# resets: by default it does when its last client leaves, and a client that connects meanwhile
+# (the tray host, just after the check that reached it) is turned away.
 start_display() {
     lock_displays
     unreachable=""
     for attempt in 1 2 3; do
         : >"$work/display"
-        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 4<&- \
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 4<&- \
             2>>"$work/xvfb.log" &
         server=$!
         if ! wait_for 30 test -s "$work/display"; then
