@@ -231,7 +231,8 @@ void TollwardEngine::recoverOrphansFromPreviousRun() {
                     break;
             }
         }
-        if (resumed) {
+        if (resumed &&
+            std::find(resumedApps.begin(), resumedApps.end(), entry.app) == resumedApps.end()) {
             resumedApps.push_back(entry.app);
         }
         if (unchecked.pids.empty()) {

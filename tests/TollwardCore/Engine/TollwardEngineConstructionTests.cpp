@@ -307,9 +307,8 @@ TEST(TollwardEngineConstructionTests, APausedProcessThatCouldNotBeCheckedStaysLi
 
 // Earlier versions listed an app once for each pause: what of it stays paused is listed once,
 // dated from its latest pause, with nothing lost.
-TEST(TollwardEngineConstructionTests, AnAppListedTwiceByAnEarlierVersionIsListedOnce) {
-    EngineHarness harness;
-    const std::string laterStart = "Fri Mar 15 09:00:00 2024";
+// Mail's two entries as an earlier version wrote them, both processes stopped.
+void writeMailListedTwice(EngineHarness& harness, const std::string& laterStart) {
     harness.writeFile("suspended.json",
                       R"([{"app": "Mail", "pids": [501], "starts": [")" + mailStartTime +
                           R"("], "bytes": 9, "at": 0},
@@ -319,6 +318,12 @@ TEST(TollwardEngineConstructionTests, AnAppListedTwiceByAnEarlierVersionIsListed
         harness.processes.addProcess(pid, pid == 501 ? mailStartTime : laterStart);
         EXPECT_TRUE(harness.processes.send(pid, SIGSTOP));
     }
+}
+
+TEST(TollwardEngineConstructionTests, AnAppListedTwiceByAnEarlierVersionIsListedOnce) {
+    EngineHarness harness;
+    const std::string laterStart = "Fri Mar 15 09:00:00 2024";
+    writeMailListedTwice(harness, laterStart);
     harness.commands.timeOut(ScriptedMachine::tools().ps);
     const auto engine = harness.makeEngine();
 
@@ -330,6 +335,17 @@ TEST(TollwardEngineConstructionTests, AnAppListedTwiceByAnEarlierVersionIsListed
     EXPECT_FALSE(harness.processes.isStopped(501));
     EXPECT_FALSE(harness.processes.isStopped(502));
     EXPECT_TRUE(engine->suspended().empty());
+}
+
+TEST(TollwardEngineConstructionTests, AnAppListedTwiceByAnEarlierVersionIsNamedOnceWhenRecovered) {
+    EngineHarness harness;
+    writeMailListedTwice(harness, "Fri Mar 15 09:00:00 2024");
+    const auto engine = harness.makeEngine();
+
+    EXPECT_FALSE(harness.processes.isStopped(501));
+    EXPECT_FALSE(harness.processes.isStopped(502));
+    EXPECT_THAT(eventMessages(*engine),
+                ElementsAre("Recovered from an unclean shutdown — resumed Mail"));
 }
 
 }  // namespace
