@@ -13,17 +13,6 @@ namespace tollward {
 
 namespace {
 
-constexpr std::string_view whiteSpace = " \t\n\r\v\f";
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(whiteSpace);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(whiteSpace);
-    return text.substr(first, last - first + 1);
-}
-
 // The text cut at each `separator`; one piece, the whole text, when it holds none.
 std::vector<std::string_view> pieces(std::string_view text, std::string_view separator) {
     std::vector<std::string_view> result;
@@ -117,7 +106,7 @@ std::optional<std::string> Enforcer::readPs(const char* column, std::int32_t pid
     if (!output) {
         return std::nullopt;
     }
-    const std::string_view text = trimmed(*output);
+    const std::string_view text = ToolText::trimSpacesAndBreaks(*output);
     if (text.empty()) {
         return std::nullopt;
     }

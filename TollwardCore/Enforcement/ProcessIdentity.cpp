@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+#include "TollwardCore/Platform/ToolText.hpp"
+
 namespace tollward::ProcessIdentity {
 
 namespace {
@@ -55,16 +57,6 @@ std::optional<std::time_t> asUtc(const LocalTime& time) {
     return seconds;
 }
 
-constexpr std::string_view blanks = " \t\n\r\v\f";
-
-std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
-
 }  // namespace
 
 bool sameStart(std::string_view stored, std::string_view current, const Calendar& calendar) {
@@ -90,18 +82,20 @@ std::optional<Date> startInstant(std::string_view current) {
 }
 
 std::optional<StartAndCommand> splitStartAndCommand(std::string_view line) {
-    const std::string_view text = trimmed(line);
+    const std::string_view text = ToolText::trimSpacesAndBreaks(line);
     // The start time's five fields keep their own spacing ("Mon Apr  1 09:12:33 2024").
     std::size_t end = 0;
     for (int field = 0; field < 5 && end != std::string_view::npos; ++field) {
-        const std::size_t begin = text.find_first_not_of(blanks, end);
-        end = begin == std::string_view::npos ? begin : text.find_first_of(blanks, begin);
+        const std::size_t begin = text.find_first_not_of(ToolText::spacesAndBreaks, end);
+        end = begin == std::string_view::npos
+                  ? begin
+                  : text.find_first_of(ToolText::spacesAndBreaks, begin);
     }
     if (end == std::string_view::npos) {
         return std::nullopt;
     }
     const std::string_view start = text.substr(0, end);
-    const std::string_view command = trimmed(text.substr(end));
+    const std::string_view command = ToolText::trimSpacesAndBreaks(text.substr(end));
     if (command.empty() || !fields(start)) {
         return std::nullopt;
     }

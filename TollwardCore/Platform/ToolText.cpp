@@ -99,6 +99,14 @@ std::string_view trimSpacesAndTabs(std::string_view text) noexcept {
     return text;
 }
 
+std::string_view trimSpacesAndBreaks(std::string_view text) noexcept {
+    const auto first = text.find_first_not_of(spacesAndBreaks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(spacesAndBreaks) - first + 1);
+}
+
 std::string_view trimWhiteSpace(std::string_view text) noexcept {
     while (const std::size_t size = whiteSpaceAt(text, false)) {
         text.remove_prefix(size);

@@ -13,6 +13,12 @@ namespace tollward::ToolText {
 // The text without spaces and tabs at either end; line breaks stay.
 [[nodiscard]] std::string_view trimSpacesAndTabs(std::string_view text) noexcept;
 
+// Spaces, tabs and the ASCII line breaks, which separate the fields of a tool's output.
+inline constexpr std::string_view spacesAndBreaks = " \t\n\r\v\f";
+
+// The text without them at either end.
+[[nodiscard]] std::string_view trimSpacesAndBreaks(std::string_view text) noexcept;
+
 // The text without the system's white space at either end: tab and the Unicode space
 // separators (U+0020, U+00A0, U+2000 to U+200A, U+3000 and the like); line breaks stay.
 [[nodiscard]] std::string_view trimWhiteSpace(std::string_view text) noexcept;
