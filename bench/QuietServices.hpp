@@ -33,6 +33,7 @@ public:
     bool sendChecked(std::int32_t, int, const std::function<bool()>&) override { return false; }
     void release(std::int32_t) override {}
     bool isAlive(std::int32_t) override { return false; }
+    bool mayBeStopped(std::int32_t) override { return false; }
     std::optional<std::int32_t> launchDetached(const std::string&,
                                                const std::vector<std::string>&) override {
         return std::nullopt;

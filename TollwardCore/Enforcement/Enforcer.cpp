@@ -101,6 +101,10 @@ bool Enforcer::isAlive(std::int32_t pid) {
     return pid >= 1 && signals_->isAlive(pid);
 }
 
+bool Enforcer::isPaused(std::int32_t pid) {
+    return isAlive(pid) && signals_->mayBeStopped(pid);
+}
+
 std::optional<std::string> Enforcer::readPs(const char* column, std::int32_t pid) {
     const auto output = runner_->run(psPath_, {"-o", column, "-p", std::to_string(pid)}, psTimeout);
     if (!output) {
@@ -159,6 +163,13 @@ std::vector<std::int32_t> Enforcer::escalationTargets(const std::vector<std::int
 
 bool Enforcer::signalIfSame(std::int32_t pid, int signo, const std::string& identity) {
     return isAlive(pid) && signals_->sendChecked(pid, signo, [&] { return isSame(pid, identity); });
+}
+
+bool Enforcer::signalIfStill(const ProcessEntry& process, int signo, const std::string& identity) {
+    return isAlive(process.pid) && signals_->sendChecked(process.pid, signo, [&] {
+        const auto read = this->identity(process);
+        return read && (identity.empty() || *read == identity);
+    });
 }
 
 void Enforcer::scheduleTerminateEscalation(const std::vector<std::int32_t>& pids,

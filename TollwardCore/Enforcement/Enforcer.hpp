@@ -56,6 +56,8 @@ public:
     std::vector<std::int32_t> resume(const std::vector<std::int32_t>& pids);
 
     [[nodiscard]] bool isAlive(std::int32_t pid);
+    // Alive and stopped, or with a stop still on its way to it: what may be listed as paused.
+    [[nodiscard]] bool isPaused(std::int32_t pid);
     [[nodiscard]] std::optional<std::string> startTime(std::int32_t pid);
     // The identity of the process a process table named, read in one go with its command, so
     // that it is known to be that process's: "" when it could not be read, and absent when the
@@ -73,6 +75,9 @@ public:
     // identity names any live process), checking and signalling one held process, so that a
     // pid reused meanwhile is never signalled. True when the signal was accepted.
     bool signalIfSame(std::int32_t pid, int signo, const std::string& identity);
+    // `signalIfSame` for a process of a process table, which must also still run the table's
+    // command: an exec keeps the start time. Both are read in one go, while the process is held.
+    bool signalIfStill(const ProcessEntry& process, int signo, const std::string& identity);
 
     // After `delaySeconds` on a background thread, force-quits those of the pids that are still
     // the processes that were asked to quit (`signalIfSame` with SIGKILL).

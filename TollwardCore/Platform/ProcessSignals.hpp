@@ -8,8 +8,8 @@
 
 namespace tollward {
 
-// The program's only ways of touching other processes: signals, the liveness test and the
-// detached resume shell. Tests pass a fake that records instead.
+// The program's only ways of touching other processes: signals, the liveness and stop tests and
+// the detached resume shell. Tests pass a fake that records instead.
 class ProcessSignals {
 public:
     virtual ~ProcessSignals() = default;
@@ -30,6 +30,10 @@ public:
     // True when the process exists, also when it belongs to another user; false below 1. A
     // process `sendChecked` stopped is tested itself, not its pid.
     [[nodiscard]] virtual bool isAlive(std::int32_t pid) = 0;
+    // False only when the process that has the pid is read to run: not stopped, and no stop on
+    // its way to it, whether pending, taken by some of its threads only, or waiting for an
+    // uninterruptible sleep to end. True when that cannot be read; false below 1.
+    [[nodiscard]] virtual bool mayBeStopped(std::int32_t pid) = 0;
     // Starts the program at the absolute `path` in a session of its own, with stdio on the null
     // device, and leaves it running on its own (also after this program quits). Its pid, which
     // also names its process group, or nothing when it was not started.

@@ -1,13 +1,11 @@
 #include "TollwardCore/Platform/ProcessVitals.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include "TollwardCore/Platform/ProcText.hpp"
 
 namespace tollward::ProcessVitals {
 namespace {
@@ -76,24 +74,8 @@ std::optional<ProcessMetrics> parseStatus(std::string_view status) {
 }
 
 std::optional<ProcessMetrics> current() {
-    const int descriptor = ::open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return std::nullopt;
-    }
-    std::string status;
-    char chunk[4096];
-    for (;;) {
-        const ssize_t count = ::read(descriptor, chunk, sizeof chunk);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count <= 0) {
-            break;
-        }
-        status.append(chunk, static_cast<std::size_t>(count));
-    }
-    ::close(descriptor);
-    return parseStatus(status);
+    const auto status = ProcText::read("/proc/self/status");
+    return status ? parseStatus(*status) : std::nullopt;
 }
 
 }  // namespace tollward::ProcessVitals

@@ -9,6 +9,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "TollwardCore/Platform/ProcText.hpp"
+#include "TollwardCore/Platform/StopState.hpp"
 
 namespace tollward {
 
@@ -146,6 +151,33 @@ bool SystemProcessSignals::isAlive(std::int32_t pid) {
         }
     }
     return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+bool SystemProcessSignals::mayBeStopped(std::int32_t pid) {
+    if (pid < 1) {
+        return false;
+    }
+    const std::string process = "/proc/" + std::to_string(pid);
+    const auto status = ProcText::read(process + "/status");
+    const auto shown = status ? StopState::shown(*status) : std::nullopt;
+    if (!shown || *shown) {
+        return true;
+    }
+    std::error_code error;
+    std::filesystem::directory_iterator threads(process + "/task", error);
+    if (error) {
+        return true;
+    }
+    for (; threads != std::filesystem::directory_iterator(); threads.increment(error)) {
+        // A thread that ended meanwhile holds nothing.
+        const auto stat = ProcText::read((threads->path() / "stat").string());
+        const auto holds = stat ? StopState::threadHolds(*stat) : std::nullopt;
+        if (holds.value_or(false)) {
+            return true;
+        }
+    }
+    // A list cut short may have left out the thread that holds the stop.
+    return static_cast<bool>(error);
 }
 
 std::optional<std::int32_t> SystemProcessSignals::launchDetached(

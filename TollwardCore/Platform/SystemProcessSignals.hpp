@@ -25,6 +25,9 @@ public:
     void release(std::int32_t pid) override;
     // A process stopped through `sendChecked` is tested through its descriptor.
     [[nodiscard]] bool isAlive(std::int32_t pid) override;
+    // From /proc: the pending signals first, then the state of each thread, so that a stop
+    // taken between the two reads shows in the thread that took it.
+    [[nodiscard]] bool mayBeStopped(std::int32_t pid) override;
     // The started program gets an empty signal mask, default signal dispositions, no inherited
     // descriptors beyond stdio and an environment holding only PATH=/usr/bin:/bin.
     [[nodiscard]] std::optional<std::int32_t> launchDetached(

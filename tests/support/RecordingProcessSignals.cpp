@@ -14,6 +14,13 @@ void RecordingProcessSignals::endProcess(std::int32_t pid) {
     processes_.erase(pid);
 }
 
+void RecordingProcessSignals::setStopped(std::int32_t pid, bool stopped) {
+    const auto found = processes_.find(pid);
+    if (found != processes_.end()) {
+        found->second.stopped = stopped;
+    }
+}
+
 void RecordingProcessSignals::ignoreTerminate(std::int32_t pid) {
     const auto found = processes_.find(pid);
     if (found != processes_.end()) {
@@ -132,6 +139,10 @@ void RecordingProcessSignals::release(std::int32_t pid) {
 
 bool RecordingProcessSignals::isAlive(std::int32_t pid) {
     return pid >= 1 && processes_.contains(pid) && isHeldOrFree(pid);
+}
+
+bool RecordingProcessSignals::mayBeStopped(std::int32_t pid) {
+    return isStopped(pid);
 }
 
 std::optional<std::int32_t> RecordingProcessSignals::launchDetached(

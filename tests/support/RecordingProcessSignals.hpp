@@ -37,6 +37,11 @@ public:
                     std::string command = "");
     // The process exits by itself.
     void endProcess(std::int32_t pid);
+    // Another program stops or continues the process, as an earlier run, a resume shell's
+    // script or a `kill -CONT` from a terminal does: a hold of it stays, and no signal of ours
+    // is recorded.
+    void stopFromOutside(std::int32_t pid) { setStopped(pid, true); }
+    void continueFromOutside(std::int32_t pid) { setStopped(pid, false); }
     // The process stays after SIGTERM, as one that ignores it would.
     void ignoreTerminate(std::int32_t pid);
     // The process refuses every signal, as another user's would.
@@ -82,6 +87,8 @@ public:
                                    const std::function<bool()>& isSame) override;
     void release(std::int32_t pid) override;
     [[nodiscard]] bool isAlive(std::int32_t pid) override;
+    // A stop takes at once: true only for a stopped process.
+    [[nodiscard]] bool mayBeStopped(std::int32_t pid) override;
     [[nodiscard]] std::optional<std::int32_t> launchDetached(
         const std::string& path, const std::vector<std::string>& arguments) override;
     void endDetached(std::int32_t pid) override;
@@ -100,6 +107,7 @@ private:
         bool refusesSignals = false;
     };
 
+    void setStopped(std::int32_t pid, bool stopped);
     // Whether the pid names the process held under it, or any process when none is held.
     [[nodiscard]] bool isHeldOrFree(std::int32_t pid) const;
 

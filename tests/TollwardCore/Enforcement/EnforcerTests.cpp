@@ -71,7 +71,8 @@ private:
     std::vector<std::string>& events_;
 };
 
-// Records signals; pids in `refusing` refuse them, pids in `alive` pass the liveness test. A
+// Records signals; pids in `refusing` refuse them, pids in `alive` pass the liveness test and
+// those in `stopped` the stop test. A
 // checked signal holds the process from before its check until after the signal.
 class FakeSignals final : public ProcessSignals {
 public:
@@ -79,6 +80,7 @@ public:
 
     std::set<std::int32_t> alive;
     std::set<std::int32_t> refusing;
+    std::set<std::int32_t> stopped;
     std::vector<std::pair<std::int32_t, int>> sent;
     std::vector<std::pair<std::string, std::vector<std::string>>> launched;
     std::function<void(std::int32_t)> onSend;
@@ -103,6 +105,7 @@ public:
         EXPECT_GE(pid, 1) << "a pid below 1 reached kill(2)";
         return alive.contains(pid);
     }
+    bool mayBeStopped(std::int32_t pid) override { return stopped.contains(pid); }
     std::optional<std::int32_t> launchDetached(const std::string& path,
                                                const std::vector<std::string>& arguments) override {
         launched.emplace_back(path, arguments);
@@ -270,6 +273,43 @@ TEST_F(EnforcerTests, IdentityIsReadBeforeTheSignal) {
     EXPECT_EQ(enforcer.applyRecordingIdentities(EnforcementAction::warn, ofTheApp({100})),
               Enforcer::Signalled{});
     EXPECT_THAT(events, IsEmpty());
+}
+
+// A signal checked against a process of the table goes only to a process that still started when
+// it did and still runs the table's command, both read while it is held: an exec keeps the start.
+TEST_F(EnforcerTests, ASignalGoesOnlyToTheProcessThatStillRunsTheTablesCommand) {
+    const std::string start = "Mon Apr  1 09:12:33 2024";
+    // 100 runs the app, 101 ran another program meanwhile, 102 cannot be read, 103 started later.
+    signals.alive = {100, 101, 102, 103};
+    ps.lstart = {{"100", start}, {"101", start}, {"103", "Tue Apr  2 10:00:00 2024"}};
+    ps.comm = {{"100", appPath}, {"101", "/usr/bin/sleep"}, {"103", appPath}};
+    const struct {
+        std::int32_t pid;
+        std::string identity;
+        bool signalled;
+    } cases[] = {{100, start, true}, {101, start, false}, {102, start, false},
+                 {102, "", true},    {103, start, false}, {104, start, false}};
+    for (const auto& c : cases) {
+        events.clear();
+        EXPECT_EQ(enforcer.signalIfStill(ofTheApp({c.pid}).front(), SIGSTOP, c.identity),
+                  c.signalled)
+            << c.pid << " " << c.identity;
+    }
+    EXPECT_THAT(signals.sent, ElementsAre(std::pair(100, SIGSTOP), std::pair(102, SIGSTOP)));
+    events.clear();
+    EXPECT_TRUE(enforcer.signalIfStill(ofTheApp({100}).front(), SIGCONT, start));
+    EXPECT_THAT(events, ElementsAre("hold 100", "ps lstart=,comm= 100",
+                                    "signal 100 " + std::to_string(SIGCONT), "release 100"));
+}
+
+// Paused is alive and stopped, or with a stop on its way.
+TEST_F(EnforcerTests, APausedProcessIsAliveAndMayBeStopped) {
+    signals.alive = {100, 101};
+    signals.stopped = {100, 102};
+    EXPECT_TRUE(enforcer.isPaused(100));
+    EXPECT_FALSE(enforcer.isPaused(101));
+    EXPECT_FALSE(enforcer.isPaused(102));
+    EXPECT_FALSE(enforcer.isPaused(0));
 }
 
 TEST_F(EnforcerTests, EscalationTargetsAreTheLiveProcessesThatKeptTheirIdentity) {

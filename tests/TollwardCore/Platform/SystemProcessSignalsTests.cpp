@@ -143,6 +143,31 @@ TEST(SystemProcessSignalsTests, ContinuingAStoppedProcessReachesThatProcessOrNot
     EXPECT_EQ(successor->state(), 'T');
 }
 
+// A stop is seen from the instant it is sent, whatever state its threads are caught in, until the
+// process is continued and runs again.
+TEST(SystemProcessSignalsTests, AStopIsSeenFromTheInstantItIsSentUntilTheProcessRunsAgain) {
+    const std::string program = std::string(TOLLWARD_TEST_HELPERS) + "/BusyThreads";
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    const pid_t busy = ::fork();
+    ASSERT_GE(busy, 0);
+    if (busy == 0) {
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    const std::int32_t pid = busy;
+    SystemProcessSignals signals;
+    EXPECT_TRUE(waitFor([&] { return !signals.mayBeStopped(pid); }));
+    for (int round = 0; round < 200 && !::testing::Test::HasFailure(); ++round) {
+        ASSERT_TRUE(signals.sendChecked(pid, SIGSTOP, [] { return true; }));
+        EXPECT_TRUE(signals.mayBeStopped(pid)) << "round " << round;
+        ASSERT_TRUE(signals.send(pid, SIGCONT));
+        EXPECT_TRUE(waitFor([&] { return !signals.mayBeStopped(pid); })) << "round " << round;
+    }
+    ::kill(busy, SIGKILL);
+    ::waitpid(busy, nullptr, 0);
+    EXPECT_FALSE(signals.mayBeStopped(0));
+}
+
 TEST(SystemProcessSignalsTests, EndingADetachedProgramEndsItsWholeGroupOnce) {
     TemporaryDirectory directory;
     const std::string script = "sleep 60; echo '" + directory.path().string() + "'";

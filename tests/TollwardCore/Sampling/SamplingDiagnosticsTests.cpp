@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace tollward {
+// A namespace of its own: the tests compile in batches, where file-local names meet.
+namespace tollward::sampling_diagnostics_tests {
 namespace {
 
 using Verdict = SamplingDiagnostics::Verdict;
@@ -52,4 +53,4 @@ TEST(SamplingDiagnosticsTests, SkipRate) {
 }
 
 }  // namespace
-}  // namespace tollward
+}  // namespace tollward::sampling_diagnostics_tests
