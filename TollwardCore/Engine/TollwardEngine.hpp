@@ -48,6 +48,7 @@
 #include "TollwardCore/Enforcement/ResumeShell.hpp"
 #include "TollwardCore/Enforcement/RuleBreach.hpp"
 #include "TollwardCore/Enforcement/SuspendedApp.hpp"
+#include "TollwardCore/Enforcement/SuspendedFile.hpp"
 #include "TollwardCore/Enforcement/TransferWatcher.hpp"
 #include "TollwardCore/Engine/Capabilities.hpp"
 #include "TollwardCore/Engine/ChangeObservers.hpp"
@@ -343,19 +344,24 @@ private:
     }
 
     // TollwardEngineConstruction.cpp
-    // Fills the state from the state files; says whether the settings file needs rewriting.
+    // Fills the state from the state files, but for the paused list; says whether the settings
+    // file needs rewriting. The budget's calibration is dated later, once the clock is followed.
     [[nodiscard]] bool readStateFiles();
-    // The profile's budget file, or a fresh store for its plan, with its calibration dated
-    // (`BudgetStore::dateCalibration`) at `now` in `calendar`.
+    // The profile's budget file, or a fresh store for its plan; its calibration is not dated.
     [[nodiscard]] static BudgetStore readBudget(const PlanProfile& profile,
-                                                const std::filesystem::path& directory, Date now,
-                                                const Calendar& calendar);
-    // Resumes the apps a run that ended without its clean-up left paused, each process only
-    // while it is still the one paused. Processes whose start time could not be read stay
-    // listed, so they are tried again rather than forgotten, under a resume shell of this run
-    // for the rest of their pause. Then the resume shells that run left are ended: those the
-    // file names, and those it was killed before saving, found by their scripts.
-    void recoverOrphansFromPreviousRun();
+                                                const std::filesystem::path& directory);
+    // The times the last run kept (the ledger, the enforcement history, the budget's
+    // calibration and `listed`, the paused list) were read off its clock: one later than this
+    // run's first reading is that clock set back between the runs, at least that far, and
+    // everything moves back by the step, as within a run.
+    void followClockSetBackSinceLastRun(std::optional<SuspendedFile::Contents>& listed);
+    // Resumes the apps a run that ended without its clean-up left paused (`listed`, the file it
+    // left), each process only while it is still the one paused. Processes still stopped whose
+    // start time could not be read stay listed, so they are tried again rather than forgotten,
+    // under a resume shell of this run for the rest of their pause. Then the resume shells that
+    // run left are ended: those the file names, and those it was killed before saving, found by
+    // their scripts.
+    void recoverOrphansFromPreviousRun(const std::optional<SuspendedFile::Contents>& listed);
 
     // TollwardEngineWatching.cpp
     // The interval the sampling timer should have now.
@@ -378,10 +384,13 @@ private:
     void forgetBudgetBaseline();
     void advanceBudget(const std::optional<InterfaceCounter>& counter, Date now);
     void recordLiveness(Date now);
-    // Drops the paused processes known to have ended (a held process is tested itself, not its
-    // pid), letting go of what was held for them, then the entries left without a process, and
-    // follows each changed app with its resume shell.
+    // Unlists the paused processes known to have ended (a held process is tested itself, not its
+    // pid) or to run again, whoever continued them, letting go of what was held for them, then
+    // the entries left without a process, and follows each changed app with its resume shell.
     void pruneSuspended();
+    // Ends the pauses that are due by `now`, as their resume shells would: continues the app's
+    // listed processes, unlists them and ends its shell. A shell counts only time awake.
+    void endDuePauses(Date now);
     // The periodic save, when it is due at `now`.
     void persistIfDue(Date now);
     // Saves the ledger, the active budget and the watch-time statistics: the main thread takes
@@ -413,8 +422,8 @@ private:
     void expireMutes(Date now);
     // Reads the clock; when it went back since the last reading, moves every time kept against
     // it (ledger buckets, cool-downs, snoozes, allowances, the enforcement history, the warning
-    // batch, the budget's calibration) back as far, and bounds the mutes, so that nothing
-    // counts as more recent, or lasts longer, than it is. Returns the reading.
+    // batch, the budget's calibration, the pauses) back as far, and bounds the mutes, so that
+    // nothing counts as more recent, or lasts longer, than it is. Returns the reading.
     Date followClockSetBack();
 
     // TollwardEngineWarnings.cpp
@@ -478,7 +487,7 @@ private:
     void signalRequestedTargets(const RequestedTargets& request);
     // Pauses the processes of the user's request that are still the ones read and that are not
     // paused or on their way to it.
-    void pauseOnRequest(const std::string& app, const std::vector<std::int32_t>& pids,
+    void pauseOnRequest(const std::string& app, const std::vector<ProcessEntry>& processes,
                         const std::vector<std::string>& identities);
     // Resumes the app by name, also when only a pause of it is on its way; `alsoResume` are
     // pids to continue besides those listed. By value: the caller's may be a listed entry's.
@@ -491,29 +500,34 @@ private:
     // A pause on its way: its record is being written; none of its processes is stopped yet.
     struct Pause {
         // With the processes that were stopped, in order, each with its start time (none when
-        // none of them was still the process read).
-        using Done = std::function<void(const Enforcer::Signalled& stopped)>;
+        // none of them was still the process read), and the pause's time, moved back with the
+        // clock.
+        using Done = std::function<void(const Enforcer::Signalled& stopped, Date at)>;
         // With why nothing could be stopped safely.
         using Failed = std::function<void(const PauseFailure& failure)>;
 
         std::uint64_t serial = 0;
         // The processes to stop, each with its start time as read before.
         SuspendedApp entry;
+        // Each of them as the process table named it, in the same order.
+        std::vector<ProcessEntry> processes;
         // A rule's, which goes ahead only while the rules would still step in on the app;
         // else the user's.
         bool byRule = false;
         Done done;
         Failed failed;
     };
-    // Pauses the entry's processes whose start time was read, in steps that a kill at any
-    // instant leaves safe: the record is saved, off the main thread; once it is on the disk the
-    // app's resume shell is replaced by one that also covers these processes, and only then is
-    // each process stopped, while it is still the one read and not listed by another pause.
+    // Pauses the entry's processes (`processes`, in the same order) whose start time was read,
+    // in steps that a kill at any instant leaves safe: the record is saved, off the main thread;
+    // once it is on the disk the app's resume shell is replaced by one that also covers these
+    // processes, and only then is each process stopped, while it is still the one read, running
+    // the table's command, and not listed by another pause.
     // Then `done`, and the shell is fitted to what is paused. A pause that `stillWanted` no
     // longer wants once its record is written, or whose processes are all listed by then, stops
     // nothing and calls neither. When the record cannot be saved or the shell cannot start,
     // nothing is stopped and `failed` says why.
-    void beginPause(SuspendedApp entry, bool byRule, Pause::Done done, Pause::Failed failed);
+    void beginPause(SuspendedApp entry, std::vector<ProcessEntry> processes, bool byRule,
+                    Pause::Done done, Pause::Failed failed);
     void continuePause(std::uint64_t serial, const Persistence::SaveFailure& failure);
     // Whether the pause would still be begun now: never for an app set to never limit; for a
     // rule's, only while the app is not held by the user and an evaluation now would step in.

@@ -24,7 +24,7 @@ namespace {
 // What recovery did with one paused pid.
 enum class Recovery {
     resumed,
-    // Alive, but its start time could not be read: it may still be the process paused.
+    // Stopped, but its start time could not be read: it may still be the process paused.
     unchecked,
     // Gone, or another process has the pid now.
     leftAlone,
@@ -51,7 +51,8 @@ Recovery recover(std::int32_t pid, const std::optional<std::string>& stored, Enf
     if (sent) {
         return Recovery::resumed;
     }
-    return read && unreadable ? Recovery::unchecked : Recovery::leftAlone;
+    // One that runs is not paused, whoever it is.
+    return read && unreadable && acting.isPaused(pid) ? Recovery::unchecked : Recovery::leftAlone;
 }
 
 // Every pid the file lists for the app, in all of its entries.
@@ -149,7 +150,11 @@ TollwardEngine::TollwardEngine(EngineDependencies dependencies, bool autoStart)
       saver_(dependencies_.executor, dependencies_.stateDirectory),
       work_(dependencies_.executor) {
     const bool rewriteSettings = readStateFiles();
-    recoverOrphansFromPreviousRun();
+    auto listed =
+        Persistence::load(Persistence::suspendedFile, SuspendedFile::decode, stateDirectory());
+    followClockSetBackSinceLastRun(listed);
+    budgetStorage_.dateCalibration(now(), dependencies_.calendar);
+    recoverOrphansFromPreviousRun(listed);
     refreshBudget(now());
     if (rewriteSettings) {
         SettingsFile::save(settings_, stateDirectory());
@@ -173,8 +178,7 @@ bool TollwardEngine::readStateFiles() {
         rewriteSettings = !settings_.onboarded;
         settings_.onboarded = true;
     }
-    budgetStorage_ =
-        readBudget(settings_.activeProfile(), directory, now(), dependencies_.calendar);
+    budgetStorage_ = readBudget(settings_.activeProfile(), directory);
     ledger_ = std::make_unique<UsageLedger>(settings_.requiredRetention(), settings_.sampleInterval,
                                             settings_.direction);
     if (const auto snapshot =
@@ -190,17 +194,46 @@ bool TollwardEngine::readStateFiles() {
 
 // A profile without a readable budget file starts an empty one for its plan.
 BudgetStore TollwardEngine::readBudget(const PlanProfile& profile,
-                                       const std::filesystem::path& directory, Date now,
-                                       const Calendar& calendar) {
-    BudgetStore store = BudgetStore::load(profile.budgetFile, directory)
-                            .value_or(BudgetStore(profile.planGB, profile.billingCycleStartDay));
-    store.dateCalibration(now, calendar);
-    return store;
+                                       const std::filesystem::path& directory) {
+    return BudgetStore::load(profile.budgetFile, directory)
+        .value_or(BudgetStore(profile.planGB, profile.billingCycleStartDay));
 }
 
-void TollwardEngine::recoverOrphansFromPreviousRun() {
-    const auto listed =
-        Persistence::load(Persistence::suspendedFile, SuspendedFile::decode, stateDirectory());
+void TollwardEngine::followClockSetBackSinceLastRun(
+    std::optional<SuspendedFile::Contents>& listed) {
+    const ChangeScope scope(observers_);
+    std::optional<Date> latest = ledger_->newest();
+    const auto keep = [&latest](Date at) {
+        if (!latest || *latest < at) {
+            latest = at;
+        }
+    };
+    for (const auto& record : enforcementHistory_.records) {
+        keep(record.at);
+    }
+    for (const auto& [app, at] : enforcementHistory_.lastNoticeAt) {
+        keep(at);
+    }
+    if (budgetStorage_.calibratedAt) {
+        keep(*budgetStorage_.calibratedAt);
+    }
+    if (listed) {
+        for (const SuspendedApp& entry : listed->apps) {
+            keep(entry.at);
+        }
+    }
+    lastClockReading_ = latest;
+    const Date reading = followClockSetBack();
+    if (listed && latest && reading < *latest) {
+        const double step = latest->secondsSince(reading);
+        for (SuspendedApp& entry : listed->apps) {
+            entry.at = entry.at.adding(-step);
+        }
+    }
+}
+
+void TollwardEngine::recoverOrphansFromPreviousRun(
+    const std::optional<SuspendedFile::Contents>& listed) {
     if (!listed || listed->apps.empty()) {
         return;
     }

@@ -19,7 +19,7 @@ struct TollwardEngine::RequestedTargets {
         // The unprotected processes of the app, each with its start time read just after the
         // table with its command ("" where it could not be read); none that ran another
         // program by then.
-        std::vector<std::int32_t> pids;
+        std::vector<ProcessEntry> processes;
         std::vector<std::string> identities;
     };
 
@@ -65,7 +65,7 @@ void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction
                     continue;
                 }
                 if (auto identity = reader.identity(entry)) {
-                    app.pids.push_back(pid);
+                    app.processes.push_back(entry);
                     app.identities.push_back(std::move(*identity));
                 }
             }
@@ -97,19 +97,19 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
     const int signo = signalNumber(request.action).value_or(0);
     Enforcer acting = enforcer();
     for (const auto& app : request.apps) {
-        if (app.pids.empty()) {
+        if (app.processes.empty()) {
             continue;
         }
         if (request.action == EnforcementAction::suspend) {
-            pauseOnRequest(app.name, app.pids, app.identities);
+            pauseOnRequest(app.name, app.processes, app.identities);
             continue;
         }
         // A process that ended or was replaced since the table was read is left alone.
         std::vector<std::int32_t> pids;
         std::vector<std::string> identities;
-        for (std::size_t i = 0; i < app.pids.size(); ++i) {
-            if (acting.signalIfSame(app.pids[i], signo, app.identities[i])) {
-                pids.push_back(app.pids[i]);
+        for (std::size_t i = 0; i < app.processes.size(); ++i) {
+            if (acting.signalIfStill(app.processes[i], signo, app.identities[i])) {
+                pids.push_back(app.processes[i].pid);
                 identities.push_back(app.identities[i]);
             }
         }
@@ -123,15 +123,18 @@ void TollwardEngine::signalRequestedTargets(const RequestedTargets& request) {
     }
 }
 
-void TollwardEngine::pauseOnRequest(const std::string& app, const std::vector<std::int32_t>& pids,
+void TollwardEngine::pauseOnRequest(const std::string& app,
+                                    const std::vector<ProcessEntry>& processes,
                                     const std::vector<std::string>& identities) {
     const Date at = now();
     const std::set<std::int32_t> paused = pausedOrPausing(app);
     SuspendedApp entry(app, {}, 0, at);
-    for (std::size_t i = 0; i < pids.size(); ++i) {
-        if (!paused.contains(pids[i])) {
-            entry.pids.push_back(pids[i]);
+    std::vector<ProcessEntry> unpaused;
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        if (!paused.contains(processes[i].pid)) {
+            entry.pids.push_back(processes[i].pid);
             entry.starts.push_back(identities[i]);
+            unpaused.push_back(processes[i]);
         }
     }
     // Paused already, as far as the table showed it.
@@ -139,12 +142,12 @@ void TollwardEngine::pauseOnRequest(const std::string& app, const std::vector<st
         return;
     }
     beginPause(
-        std::move(entry), false,
-        [this, app, at](const Enforcer::Signalled& stopped) {
+        std::move(entry), std::move(unpaused), false,
+        [this, app](const Enforcer::Signalled& stopped, Date pausedAt) {
             if (stopped.pids.empty()) {
                 return;
             }
-            listPaused(app, stopped, std::nullopt, at);
+            listPaused(app, stopped, std::nullopt, pausedAt);
             appendRequested(app, EnforcementAction::suspend);
         },
         [this, app, at](const PauseFailure& failure) {

@@ -144,11 +144,13 @@ void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
                                    Date now) {
     Enforcer acting = enforcer();
     SuspendedApp entry(breach.app, {}, breach.bytes, now);
+    std::vector<ProcessEntry> processes;
     for (const ProcessEntry& process : targets) {
         // One that is no longer the table's process is not this app's to pause.
         if (auto identity = acting.identity(process)) {
             entry.pids.push_back(process.pid);
             entry.starts.push_back(std::move(*identity));
+            processes.push_back(process);
         }
     }
     if (entry.pids.empty()) {
@@ -156,15 +158,15 @@ void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
     }
     // The pause ends after this evaluation, on a later turn of the main thread.
     beginPause(
-        std::move(entry), true,
-        [this, breach, loopBreaker, now](const Enforcer::Signalled& stopped) {
+        std::move(entry), std::move(processes), true,
+        [this, breach, loopBreaker](const Enforcer::Signalled& stopped, Date at) {
             if (stopped.pids.empty()) {
                 failStepIn(breach, "no permission");
                 return;
             }
-            recordStepIn(breach, EnforcementAction::suspend, loopBreaker, now);
-            listPaused(breach.app, stopped, breach.bytes, now);
-            sendEnforcementPlan(breach, EnforcementAction::suspend, loopBreaker, now);
+            recordStepIn(breach, EnforcementAction::suspend, loopBreaker, at);
+            listPaused(breach.app, stopped, breach.bytes, at);
+            sendEnforcementPlan(breach, EnforcementAction::suspend, loopBreaker, at);
             historyChanged_ = false;
             saveEnforcementHistory();
         },

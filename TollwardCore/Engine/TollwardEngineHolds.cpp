@@ -132,6 +132,17 @@ Date TollwardEngine::followClockSetBack() {
         }
         saveEnforcementHistory();
     }
+    if (!suspended_.empty() || !pausing_.empty()) {
+        // What is left of a pause is what is left to wait.
+        for (SuspendedApp& entry : suspended_) {
+            entry.at = entry.at.adding(-jump);
+        }
+        for (Pause& pause : pausing_) {
+            pause.entry.at = pause.entry.at.adding(-jump);
+        }
+        touch(EngineField::suspended);
+        saveSuspended({});
+    }
     moveCalibrationBack(jump, reading);
     expireMutes(reading);
     return reading;

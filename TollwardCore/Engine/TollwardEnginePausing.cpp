@@ -18,14 +18,16 @@ namespace tollward {
 // is on the disk, and a resume shell runs that will continue it. A shell launched but not yet
 // recorded runs a script that names only listed processes, which is how the next start finds it.
 
-void TollwardEngine::beginPause(SuspendedApp entry, bool byRule, Pause::Done done,
-                                Pause::Failed failed) {
+void TollwardEngine::beginPause(SuspendedApp entry, std::vector<ProcessEntry> processes,
+                                bool byRule, Pause::Done done, Pause::Failed failed) {
     // A process without a start time could not be told from a later holder of its pid.
     SuspendedApp known(entry.app, {}, entry.bytes, entry.at);
-    for (std::size_t i = 0; i < entry.pids.size() && i < entry.starts.size(); ++i) {
+    std::vector<ProcessEntry> knownProcesses;
+    for (std::size_t i = 0; i < processes.size() && i < entry.starts.size(); ++i) {
         if (!entry.starts[i].empty()) {
-            known.pids.push_back(entry.pids[i]);
+            known.pids.push_back(processes[i].pid);
             known.starts.push_back(entry.starts[i]);
+            knownProcesses.push_back(std::move(processes[i]));
         }
     }
     if (known.pids.empty()) {
@@ -33,7 +35,8 @@ void TollwardEngine::beginPause(SuspendedApp entry, bool byRule, Pause::Done don
         return;
     }
     const std::uint64_t serial = ++pauseSerial_;
-    pausing_.push_back({serial, std::move(known), byRule, std::move(done), std::move(failed)});
+    pausing_.push_back({serial, std::move(known), std::move(knownProcesses), byRule,
+                        std::move(done), std::move(failed)});
     saveSuspended(work_.onMain<Persistence::SaveFailure>(
         [this, serial](const Persistence::SaveFailure& failure) {
             continuePause(serial, failure);
@@ -42,6 +45,8 @@ void TollwardEngine::beginPause(SuspendedApp entry, bool byRule, Pause::Done don
 
 void TollwardEngine::continuePause(std::uint64_t serial, const Persistence::SaveFailure& failure) {
     const ChangeScope scope(observers_);
+    // The pause's time moves back with the clock while its record is written.
+    followClockSetBack();
     const auto found = std::find_if(pausing_.begin(), pausing_.end(), [serial](const Pause& pause) {
         return pause.serial == serial;
     });
@@ -84,12 +89,12 @@ void TollwardEngine::continuePause(std::uint64_t serial, const Persistence::Save
     for (std::size_t i = 0; i < pause.entry.pids.size(); ++i) {
         const std::int32_t pid = pause.entry.pids[i];
         if (std::find(listed.begin(), listed.end(), pid) == listed.end() &&
-            acting.signalIfSame(pid, SIGSTOP, pause.entry.starts[i])) {
+            acting.signalIfStill(pause.processes[i], SIGSTOP, pause.entry.starts[i])) {
             stopped.pids.push_back(pid);
             stopped.identities.push_back(pause.entry.starts[i]);
         }
     }
-    pause.done(stopped);
+    pause.done(stopped, pause.entry.at);
     // The shell resumes exactly what is paused now.
     reviseResume(app);
     saveSuspended({});
@@ -129,16 +134,16 @@ void TollwardEngine::listPaused(const std::string& app, const Enforcer::Signalle
         entry = suspended_.insert(suspended_.end(), SuspendedApp(app, {}, 0, at));
     }
     // An earlier process that ended is let go of rather than listed on: its pid may be another
-    // program's by now. A held process is tested itself, not its pid.
+    // program's by now. So is one that runs again. A held process is tested itself, not its pid.
     Enforcer acting = enforcer();
-    std::set<std::int32_t> gone;
+    std::set<std::int32_t> unpaused;
     for (const std::int32_t pid : entry->pids) {
-        if (!acting.isAlive(pid)) {
-            gone.insert(pid);
+        if (!acting.isPaused(pid)) {
+            unpaused.insert(pid);
         }
     }
-    entry->forget(gone);
-    for (const std::int32_t pid : gone) {
+    entry->forget(unpaused);
+    for (const std::int32_t pid : unpaused) {
         dependencies_.signals.release(pid);
     }
     entry->add(SuspendedApp(app, stopped.pids, breachBytes.value_or(entry->bytes), at,
@@ -170,6 +175,27 @@ std::set<std::int32_t> TollwardEngine::pausedOrPausing(const std::string& app) c
         }
     }
     return pids;
+}
+
+void TollwardEngine::endDuePauses(Date now) {
+    std::vector<std::string> due;
+    for (const SuspendedApp& entry : suspended_) {
+        if (SuspendedApp::secondsLeft(suspended_, entry.app, now, Enforcer::autoResumeSeconds) ==
+            0) {
+            due.push_back(entry.app);
+        }
+    }
+    if (due.empty()) {
+        return;
+    }
+    Enforcer acting = enforcer();
+    for (const std::string& app : due) {
+        acting.resume(pausedPids(app));
+        std::erase_if(suspended_, [&app](const SuspendedApp& entry) { return entry.app == app; });
+        endResumeShell(app);
+    }
+    touch(EngineField::suspended);
+    saveSuspended({});
 }
 
 bool TollwardEngine::replaceResumeShell(const std::string& app,

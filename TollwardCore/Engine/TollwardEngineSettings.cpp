@@ -123,7 +123,8 @@ void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change)
 
 void TollwardEngine::swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming) {
     saveBudget(outgoing.budgetFile);
-    BudgetStore store = readBudget(incoming, stateDirectory(), now(), dependencies_.calendar);
+    BudgetStore store = readBudget(incoming, stateDirectory());
+    store.dateCalibration(now(), dependencies_.calendar);
     store.planGB = incoming.planGB;
     store.billingCycleStartDay = BudgetStore::validCycleDay(incoming.billingCycleStartDay);
     // The next counter reading starts a baseline of its own instead of being charged here.

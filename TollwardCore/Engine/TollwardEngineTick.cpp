@@ -47,8 +47,10 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     if (!status_.isMetered) {
         forgetBudgetBaseline();
     }
-    // Also while nothing is sampled: a paused process that ended must not stay named.
+    // Also while nothing is sampled: a paused process that ended or runs again must not stay
+    // named, and a pause that is due ends.
     pruneSuspended();
+    endDuePauses(at);
 
     if (!inputs.sampled) {
         // The next sampled pass lays new baselines instead of counting across the pause.
@@ -148,25 +150,25 @@ void TollwardEngine::recordLiveness(Date now) {
 void TollwardEngine::pruneSuspended() {
     Enforcer acting = enforcer();
     std::set<std::int32_t> tested;
-    std::set<std::int32_t> gone;
+    std::set<std::int32_t> unpaused;
     for (const SuspendedApp& paused : suspended_) {
         for (const std::int32_t pid : paused.pids) {
-            if (tested.insert(pid).second && !acting.isAlive(pid)) {
-                gone.insert(pid);
+            if (tested.insert(pid).second && !acting.isPaused(pid)) {
+                unpaused.insert(pid);
             }
         }
     }
-    if (gone.empty()) {
+    if (unpaused.empty()) {
         return;
     }
     std::set<std::string> changed;
     for (SuspendedApp& paused : suspended_) {
-        if (paused.forget(gone)) {
+        if (paused.forget(unpaused)) {
             changed.insert(paused.app);
         }
     }
     std::erase_if(suspended_, [](const SuspendedApp& paused) { return paused.pids.empty(); });
-    for (const std::int32_t pid : gone) {
+    for (const std::int32_t pid : unpaused) {
         dependencies_.signals.release(pid);
     }
     for (const std::string& app : changed) {

@@ -354,6 +354,17 @@ void UsageLedger::clear(std::string_view app) {
     }
 }
 
+std::optional<Date> UsageLedger::newest() const {
+    // A restored file need not be in time order.
+    std::optional<Date> latest;
+    for (const Kept& kept : buckets_) {
+        if (!latest || *latest < kept.at) {
+            latest = kept.at;
+        }
+    }
+    return latest;
+}
+
 void UsageLedger::moveBack(double seconds) {
     for (auto& bucket : buckets_) {
         bucket.at = bucket.at.adding(-seconds);

@@ -81,6 +81,9 @@ public:
     [[nodiscard]] std::optional<std::pair<std::string, std::uint64_t>> largest(double window,
                                                                                Date now) const;
 
+    // The time of the newest bucket; absent when there is none.
+    [[nodiscard]] std::optional<Date> newest() const;
+
     // Forgets what was counted for the app; its next growth counts from zero.
     void clear(std::string_view app);
     // Moves every time kept back by `seconds`, keeping order and spacing: the wall clock was set

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -11,6 +12,7 @@
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
+#include "tests/TollwardCore/Engine/SamplingFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/FileSizeLimit.hpp"
 
@@ -62,6 +64,12 @@ void request(EngineHarness& harness, TollwardEngine& engine,
              const std::vector<std::int32_t>& pids) {
     runSync(harness, pids);
     engine.enforceNow({"Sync"}, EnforcementAction::suspend);
+    harness.executor.runUntilIdle();
+}
+
+// A pass of the sampling timer, with what it hands on; nothing new is sampled.
+void pass(EngineHarness& harness, TollwardEngine& engine) {
+    EngineTestAccess::apply(engine, passOn("en0", true, false));
     harness.executor.runUntilIdle();
 }
 
@@ -440,6 +448,161 @@ TEST(TollwardEnginePausingTests, AProcessThatTookAnAppsPidIsNeverStopped) {
             EXPECT_EQ(engine->events().empty(), reused);
         }
     }
+}
+
+// The pid of the one resume shell that runs; 0 when none does.
+std::int32_t runningShell(const EngineHarness& harness) {
+    const auto running = harness.processes.runningLaunches();
+    return running.size() == 1 ? running.begin()->first : 0;
+}
+
+// The paused list says what is stopped: a paused process that runs again, whoever continued it,
+// is unlisted at the next pass, and its app is watched again. Until then its late bytes are no
+// new breach; after the cool-down its next breach is stepped in on, and the earlier pause counts
+// towards the loop breaker.
+TEST(TollwardEnginePausingTests, APausedProcessThatRunsAgainIsUnlistedAndWatchedAgain) {
+    const struct {
+        const char* name;
+        std::function<void(EngineHarness&)> continueIt;
+    } continuers[] = {
+        {"its resume shell, whose wait is over",
+         [](EngineHarness& harness) {
+             const std::int32_t shell = runningShell(harness);
+             harness.processes.continueFromOutside(501);
+             harness.processes.endProcess(shell);
+         }},
+        {"a kill -CONT from a terminal",
+         [](EngineHarness& harness) { harness.processes.continueFromOutside(501); }},
+    };
+    for (const auto& c : continuers) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        const auto engine = pausingEngine(harness);
+        breach(harness, *engine, {501});
+        ASSERT_TRUE(harness.processes.isStopped(501));
+        harness.advance(11);
+        pass(harness, *engine);
+        breach(harness, *engine, {501});
+        EXPECT_EQ(acceptedSignals(harness.processes), Strings{"SIGSTOP 501"});
+        ASSERT_EQ(engine->suspended().size(), 1u);
+
+        c.continueIt(harness);
+        pass(harness, *engine);
+        EXPECT_TRUE(engine->suspended().empty());
+        EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
+        EXPECT_TRUE(harness.processes.runningLaunches().empty());
+        EXPECT_TRUE(harness.processes.held().empty());
+        EXPECT_FALSE(harness.processes.isStopped(501));
+
+        breach(harness, *engine, {501});
+        EXPECT_EQ(acceptedSignals(harness.processes), (Strings{"SIGSTOP 501", "SIGSTOP 501"}));
+        EXPECT_TRUE(listed(harness, 501));
+        EXPECT_TRUE(underARunningShell(harness, 501));
+        EXPECT_EQ(EngineTestAccess::enforcementHistory(*engine).count("Sync", harness.clock.now()),
+                  2u);
+    }
+}
+
+// At a level that only asks, the user's own Pause stops an app again once what it paused runs
+// again, and the app's next breach after the cool-down asks again.
+TEST(TollwardEnginePausingTests, AnAppThatRunsAgainIsAskedAboutAndPausedByTheUserAgain) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder()
+                            .settings(settingsWithRules({rule(60, MiB, ActionLevel::ask)}))
+                            .build(harness);
+    breach(harness, *engine, {501});
+    EXPECT_EQ(engine->events().front().message, "Sync used 2.0 MB in 1min");
+    request(harness, *engine, {501});
+    ASSERT_TRUE(harness.processes.isStopped(501));
+
+    harness.processes.continueFromOutside(501);
+    pass(harness, *engine);
+    request(harness, *engine, {501});
+    EXPECT_EQ(acceptedSignals(harness.processes), (Strings{"SIGSTOP 501", "SIGSTOP 501"}));
+    ASSERT_EQ(engine->suspended().size(), 1u);
+
+    harness.processes.continueFromOutside(501);
+    pass(harness, *engine);
+    const std::size_t events = engine->events().size();
+    harness.advance(300);
+    breach(harness, *engine, {501});
+    ASSERT_EQ(engine->events().size(), events + 1);
+    EXPECT_EQ(engine->events().front().message, "Sync used 2.0 MB in 1min");
+}
+
+// A pause ends when it is due by the program's clock, also when no shell fired: the shell's wait
+// counts only time awake, and a sleep of the machine moves the clock on. Its processes are
+// continued, unlisted and its shell ended, at the first pass after it is due.
+TEST(TollwardEnginePausingTests, APauseEndsWhenDueByTheClockThoughNoShellFired) {
+    for (const bool asleep : {false, true}) {
+        SCOPED_TRACE(asleep ? "across a sleep" : "awake");
+        EngineHarness harness;
+        const auto engine = pausingEngine(harness);
+        breach(harness, *engine, {501, 502});
+        const std::int32_t shell = runningShell(harness);
+        ASSERT_NE(shell, 0);
+        harness.advance(1799);
+        pass(harness, *engine);
+        EXPECT_EQ(engine->suspended().size(), 1u);
+
+        if (asleep) {
+            harness.clock.shift(2400);
+        } else {
+            harness.advance(1);
+        }
+        pass(harness, *engine);
+        EXPECT_EQ(acceptedSignals(harness.processes),
+                  (Strings{"SIGSTOP 501", "SIGSTOP 502", "SIGCONT 501", "SIGCONT 502"}));
+        EXPECT_TRUE(engine->suspended().empty());
+        EXPECT_EQ(harness.readJson("suspended.json"), Json::parse("[]"));
+        EXPECT_EQ(harness.processes.endedLaunches(), std::vector<std::int32_t>{shell});
+        EXPECT_TRUE(harness.processes.held().empty());
+    }
+}
+
+// A clock set back during a pause keeps what is left of it: a shell that replaces the app's
+// waits the rest, and the pause ends when that is over, not a whole pause after the step.
+TEST(TollwardEnginePausingTests, AClockSetBackKeepsWhatIsLeftOfAPause) {
+    EngineHarness harness;
+    const auto engine = pausingEngine(harness);
+    breach(harness, *engine, {501, 502});
+    harness.advance(60);
+    pass(harness, *engine);
+    harness.clock.shift(-7200);
+    harness.processes.endProcess(501);
+    pass(harness, *engine);
+
+    const auto running = harness.processes.runningLaunches();
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_THAT(running.begin()->second,
+                ::testing::EndsWith(" -c sleep 1740; kill -CONT 502 2>/dev/null"));
+    EXPECT_EQ(harness.readJson("suspended.json").value()[0]["at"],
+              harness.clock.now().adding(-60).secondsSince2001());
+
+    harness.advance(1739);
+    pass(harness, *engine);
+    EXPECT_TRUE(harness.processes.isStopped(502));
+    harness.advance(1);
+    pass(harness, *engine);
+    EXPECT_FALSE(harness.processes.isStopped(502));
+    EXPECT_TRUE(engine->suspended().empty());
+}
+
+// A process that runs another program by the time of its stop is not the app's: an exec keeps
+// the start time, so the executable is checked at the stop too.
+TEST(TollwardEnginePausingTests, AProcessThatRanAnotherProgramByItsStopIsNotStopped) {
+    EngineHarness harness;
+    const auto engine = pausingEngine(harness);
+    breachWhileTheWriteIsHeld(harness, *engine, {801, 802});
+    harness.commands.answer(ps, {"-o", "lstart=,comm=", "-p", "801"},
+                            startTime(801) + " /usr/bin/sleep\n");
+    releaseTheWrite(harness);
+
+    EXPECT_EQ(acceptedSignals(harness.processes), Strings{"SIGSTOP 802"});
+    ASSERT_EQ(engine->suspended().size(), 1u);
+    EXPECT_EQ(engine->suspended()[0].pids, std::vector<std::int32_t>{802});
+    EXPECT_FALSE(listed(harness, 801));
+    EXPECT_FALSE(underARunningShell(harness, 801));
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ TEST(TollwardEngineTickTests, AMissingSnapshotIsNotedUntilOneArrives) {
 TEST(TollwardEngineTickTests, HoldsThatEndNowAndPausedAppsThatAreGoneAreDropped) {
     EngineHarness harness;
     harness.processes.addProcess(501);
+    harness.processes.stopFromOutside(501);
     const Date now = harness.clock.now();
     const auto engine = EngineBuilder()
                             .suspended({SuspendedApp("Mail", {501, 502}, 1, now),
@@ -256,7 +257,7 @@ TEST(TollwardEngineTickTests, HoldsThatEndNowAndPausedAppsThatAreGoneAreDropped)
     engine->snooze("Music", 1);
     apply(*engine, fullPass());
     EXPECT_EQ(engine->snoozedUntil(), (std::map<std::string, Date>{{"Music", now.adding(60)}}));
-    // Mail keeps the process that still runs.
+    // Mail keeps the process that is still paused.
     EXPECT_EQ(engine->suspended(), std::vector{SuspendedApp("Mail", {501}, 1, now)});
     harness.executor.runUntilIdle();
     EXPECT_EQ(harness.readJson("suspended.json").value().size(), 1u);
