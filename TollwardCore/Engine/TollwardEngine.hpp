@@ -388,8 +388,8 @@ private:
     // pid) or to run again, whoever continued them, letting go of what was held for them, then
     // the entries left without a process, and follows each changed app with its resume shell.
     void pruneSuspended();
-    // Ends the pauses that are due by `now`, as their resume shells would: continues the app's
-    // listed processes, unlists them and ends its shell. A shell counts only time awake.
+    // Ends the pauses that are due by `now` (`endPause`), as their resume shells would; a shell
+    // counts only time awake.
     void endDuePauses(Date now);
     // The periodic save, when it is due at `now`.
     void persistIfDue(Date now);
@@ -547,12 +547,15 @@ private:
     bool replaceResumeShell(const std::string& app, const std::vector<std::int32_t>& pids,
                             std::int64_t delaySeconds);
     // Replaces the app's resume shell by one that resumes every paused process of the app after
-    // `delaySeconds`; when that cannot start, ends it, says so in a warning event and resumes
-    // them from an in-process timer instead.
+    // `delaySeconds`; when that cannot start, ends it, says so in a warning event and ends the
+    // app's pause from an in-process timer instead.
     void scheduleResume(const std::string& app,
                         std::int64_t delaySeconds = Enforcer::autoResumeSeconds);
-    // Ends the app's pending resume shell, if it has one.
-    void endResumeShell(const std::string& app);
+    // Ends the app's pending resume, shell or timer, if it has one.
+    void endPendingResume(const std::string& app);
+    // Continues the app's listed processes, unlists them and ends its pending resume; the caller
+    // saves.
+    void endPause(const std::string& app);
     // After the app's paused processes changed: ends its resume shell when none is left, and
     // sets it again for those that remain, for the rest of the pause, when it names others.
     void reviseResume(const std::string& app);
@@ -618,6 +621,8 @@ private:
     bool updateCheckRunning_ = false;
     // The pending resume shell of each paused app; saved with the paused entries.
     std::map<std::string, ResumeShell> resumeShells_;
+    // The in-process resume of each paused app that no shell could start for.
+    std::map<std::string, EngineWork::TimerId> resumeTimers_;
     // In the order begun; saved after the paused entries.
     std::vector<Pause> pausing_;
     std::uint64_t pauseSerial_ = 0;

@@ -219,7 +219,10 @@ void TollwardEngine::resumeAll(bool silent) {
         acting.resume(entry.pids);
     }
     while (!resumeShells_.empty()) {
-        endResumeShell(resumeShells_.begin()->first);
+        endPendingResume(resumeShells_.begin()->first);
+    }
+    while (!resumeTimers_.empty()) {
+        endPendingResume(resumeTimers_.begin()->first);
     }
     const std::size_t count = suspended_.size();
     suspended_.clear();

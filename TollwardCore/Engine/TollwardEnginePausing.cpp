@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <csignal>
-#include <iterator>
 #include <set>
 #include <string>
 #include <utility>
@@ -188,14 +187,17 @@ void TollwardEngine::endDuePauses(Date now) {
     if (due.empty()) {
         return;
     }
-    Enforcer acting = enforcer();
     for (const std::string& app : due) {
-        acting.resume(pausedPids(app));
-        std::erase_if(suspended_, [&app](const SuspendedApp& entry) { return entry.app == app; });
-        endResumeShell(app);
+        endPause(app);
     }
-    touch(EngineField::suspended);
     saveSuspended({});
+}
+
+void TollwardEngine::endPause(const std::string& app) {
+    enforcer().resume(pausedPids(app));
+    std::erase_if(suspended_, [&app](const SuspendedApp& entry) { return entry.app == app; });
+    endPendingResume(app);
+    touch(EngineField::suspended);
 }
 
 bool TollwardEngine::replaceResumeShell(const std::string& app,
@@ -207,7 +209,7 @@ bool TollwardEngine::replaceResumeShell(const std::string& app,
         return false;
     }
     // The old one ends only now, so that no paused process is ever without a shell.
-    endResumeShell(app);
+    endPendingResume(app);
     // Its start time is saved so that a run after this one, killed, ends only this shell.
     resumeShells_[app] = ResumeShell{*shell, acting.startTime(*shell).value_or(""), pids};
     return true;
@@ -219,34 +221,35 @@ void TollwardEngine::scheduleResume(const std::string& app, std::int64_t delaySe
         return;
     }
     // Its script would continue processes no longer listed, whose pids may be another's by now.
-    endResumeShell(app);
+    endPendingResume(app);
     // Without the detached shell the resume happens here, or at the latest when the program
     // quits and resumes every paused app.
     const std::int64_t minutes = (delaySeconds + 59) / 60;
     append(TollwardEvent::Kind::warning, "Could not start the automatic resume of " + app +
                                              " — it will be resumed in " + std::to_string(minutes) +
                                              " min, or when the program quits");
-    work_.scheduleOnMain(static_cast<double>(delaySeconds), [this, app, pids] {
-        // Only those still listed: one that ended meanwhile may have passed its pid on.
-        const std::vector<std::int32_t> listed = pausedPids(app);
-        std::vector<std::int32_t> due;
-        std::copy_if(pids.begin(), pids.end(), std::back_inserter(due), [&listed](auto pid) {
-            return std::find(listed.begin(), listed.end(), pid) != listed.end();
-        });
-        enforcer().resume(due);
+    // Ended with the pause it was set for, so that it never ends a later one.
+    resumeTimers_[app] = work_.scheduleOnMain(static_cast<double>(delaySeconds), [this, app] {
+        const ChangeScope scope(observers_);
+        resumeTimers_.erase(app);
+        endPause(app);
+        saveSuspended({});
     });
 }
 
-void TollwardEngine::endResumeShell(const std::string& app) {
+void TollwardEngine::endPendingResume(const std::string& app) {
     if (const auto shell = resumeShells_.extract(app)) {
         dependencies_.signals.endDetached(shell.mapped().pid);
+    }
+    if (const auto timer = resumeTimers_.extract(app)) {
+        work_.cancel(timer.mapped());
     }
 }
 
 void TollwardEngine::reviseResume(const std::string& app) {
     const std::vector<std::int32_t> pids = pausedPids(app);
     if (pids.empty()) {
-        endResumeShell(app);
+        endPendingResume(app);
         return;
     }
     const auto shell = resumeShells_.find(app);

@@ -516,6 +516,38 @@ TEST(TollwardEngineEvaluationTests, AResumeThatCannotBeLaunchedRunsInProcessAndS
     EXPECT_EQ(acceptedSignals(harness.processes),
               (Strings{"SIGSTOP 4101", "SIGSTOP 4102", "SIGCONT 4101"}));
     EXPECT_FALSE(harness.processes.isStopped(4101));
+    EXPECT_TRUE(engine->suspended().empty());
+}
+
+// The in-process resume belongs to the pause it was set for: once a pass has ended that pause,
+// as after a sleep of the machine, it never ends the app's next one.
+TEST(TollwardEngineEvaluationTests, AnInProcessResumeNeverEndsALaterPause) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder()
+                            .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
+                            .build(harness);
+    harness.processes.addProcess(4101);
+    harness.processes.addProcess(4102);
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {4101, 4102}}});
+    evaluate(harness, *engine,
+             processTable(harness, psLine(4101, syncPath) + psLine(4102, syncPath)));
+    harness.processes.failLaunches();
+    harness.processes.endProcess(4102);
+    EngineTestAccess::apply(*engine, TickInputs{});
+    ASSERT_TRUE(harness.processes.runningLaunches().empty());
+
+    harness.clock.shift(1800);
+    EngineTestAccess::apply(*engine, TickInputs{});
+    ASSERT_TRUE(engine->suspended().empty());
+    harness.processes.failLaunches(false);
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {4101}}});
+    evaluate(harness, *engine, processTable(harness, psLine(4101, syncPath)));
+    ASSERT_TRUE(harness.processes.isStopped(4101));
+
+    harness.advance(1800);
+    EXPECT_TRUE(harness.processes.isStopped(4101));
+    EXPECT_EQ(acceptedSignals(harness.processes),
+              (Strings{"SIGSTOP 4101", "SIGSTOP 4102", "SIGCONT 4101", "SIGSTOP 4101"}));
 }
 
 TEST(TollwardEngineEvaluationTests, SeeingTheAlertMarksItRead) {
