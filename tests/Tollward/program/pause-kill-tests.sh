@@ -20,6 +20,8 @@
 #              snoozes the app: once let go it stops nothing
 #   once       a fast app is paused once: what it sent before its stop is no new breach
 #   held-save  on one core, the passes go on while the pause's record is held on its way
+#   resumed-by-its-shell  the resume shell's wait cut short: the app it continues is let go of,
+#              then paused again by the rule after the cool-down
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -334,6 +336,38 @@ held_save_session() {
     say "ok: the passes went on while a record was held"
 }
 
+# The process runs, is not listed in suspended.json, and no resume shell names it.
+let_go() { is_running "$1" && ! listed "$1" && ! has_resume_shell "$1"; }
+# A second pause of the app's one process has landed.
+paused_again() {
+    [ "$(steps_so_far stop)" -ge 2 ] && pause_complete "$1" && listed "$1" && has_resume_shell "$1"
+}
+
+# The rule pauses the app; its resume shell's wait is cut short, as when its 30 minutes are up,
+# and the shell continues the app. The program lets go of it within a few passes; the app, still
+# sending, is paused again once the rule's cool-down of 10 s after the first pause is over.
+resumed_by_its_shell_session() {
+    state="$work/resumed"
+    events="$work/events-resumed"
+    point="a pause its shell ended"
+    write_pausing_settings "$state" true
+    start_senders 1
+    start_program_offscreen "$state" resumed "$events" "$work/no-point"
+    wait_for 90 pause_complete $senders || fail "the app was not paused: $(last_pause_steps 5)"
+    shell=$(resume_shell $senders) || fail "no resume shell runs for the paused app"
+    wait_for 30 child_running "$shell" sleep || fail "the resume shell $shell does not sleep"
+    kill -TERM "$(child_running "$shell" sleep)"
+    wait_for 30 is_running $senders || fail "the resume shell did not continue the app"
+    # Well within the cool-down, before which nothing pauses the app again.
+    wait_for 30 let_go $senders ||
+        fail "the app its shell continued was not let go, with $(steps_so_far stop) stops: $(cat "$state/suspended.json")"
+    wait_for 60 paused_again $senders ||
+        fail "the app was not paused again: $(last_pause_steps 8); $(cat "$state/suspended.json")"
+    quit_program
+    end_processes $senders
+    say "ok: the app its shell continued was let go, then paused again"
+}
+
 # Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
 # its small file system), then the session as that user.
 in_namespace() {
@@ -352,7 +386,7 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk | held-resume | once | held-save)
+one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     unshare -n -m -p -f --mount-proc sh -c '
@@ -380,6 +414,7 @@ one | two | replaced | full-disk | held-resume | once | held-save)
     held-resume-session) held_resume_session ;;
     once-session) once_session ;;
     held-save-session) held_save_session ;;
+    resumed-by-its-shell-session) resumed_by_its_shell_session ;;
     esac
     ;;
 *)
