@@ -20,6 +20,10 @@
 #              snoozes the app: once let go it stops nothing
 #   once       a fast app is paused once: what it sent before its stop is no new breach
 #   held-save  on one core, the passes go on while the pause's record is held on its way
+#   resumed-by-its-shell  the resume shell's wait cut short: the app it continues is let go of,
+#              then paused again by the rule after the cool-down
+#   across-a-sleep  the program and the shell stopped while the program's wall clock moves on
+#              40 minutes, as over a sleep of the machine: once awake the program resumes the app
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -52,9 +56,24 @@ SETTINGS
 # The file that holds the preloaded program's thread at the point it names.
 holding="$work/hold"
 
+# libfaketime's library, its build for threaded programs where there is one.
+faketime_library() {
+    for library in /usr/lib/*/faketime/libfaketimeMT.so.1 /usr/lib/*/faketime/libfaketime.so.1; do
+        [ -f "$library" ] && echo "$library" && return 0
+    done
+    return 1
+}
+# From here on the wall clock of what this shell runs is off the real one by the offset the file
+# $fake_clock holds, read at each reading of the clock; the monotonic clock is left alone.
+use_fake_clock() {
+    export LD_PRELOAD="${LD_PRELOAD:-} $(faketime_library)" FAKETIME_TIMESTAMP_FILE="$fake_clock" \
+        FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1
+}
+
 # Starts the program without a display on the state directory $1, its output in $work/$2.log;
 # with $3, preloaded with KillPoint logging its steps to $3, killing at the point $4 names and
-# holding at the one $holding names. Bound to the processor $pinned_cpu where that is set.
+# holding at the one $holding names. Bound to the processor $pinned_cpu where that is set. On
+# the clock $fake_clock sets where that is set, with the tools it runs.
 start_program_offscreen() {
     (
         export QT_QPA_PLATFORM=offscreen TOLLWARD_STATE_DIR="$1"
@@ -62,6 +81,7 @@ start_program_offscreen() {
             export LD_PRELOAD="$preload" TOLLWARD_KILL_EVENTS="$3" TOLLWARD_KILL_AT="$4" \
                 TOLLWARD_HOLD_AT="$holding"
         fi
+        [ -z "${fake_clock:-}" ] || use_fake_clock
         [ -z "${pinned_cpu:-}" ] || exec taskset -c "$pinned_cpu" "$program"
         exec "$program"
     ) >"$work/$2.log" 2>&1 &
@@ -334,6 +354,80 @@ held_save_session() {
     say "ok: the passes went on while a record was held"
 }
 
+# The process runs, is not listed in suspended.json, and no resume shell names it.
+let_go() { is_running "$1" && ! listed "$1" && ! has_resume_shell "$1"; }
+# A second pause of the app's one process has landed.
+paused_again() {
+    [ "$(steps_so_far stop)" -ge 2 ] && pause_complete "$1" && listed "$1" && has_resume_shell "$1"
+}
+
+# The rule pauses the app; its resume shell's wait is cut short, as when its 30 minutes are up,
+# and the shell continues the app. The program lets go of it within a few passes; the app, still
+# sending, is paused again once the rule's cool-down of 10 s after the first pause is over.
+resumed_by_its_shell_session() {
+    state="$work/resumed"
+    events="$work/events-resumed"
+    point="a pause its shell ended"
+    write_pausing_settings "$state" true
+    start_senders 1
+    start_program_offscreen "$state" resumed "$events" "$work/no-point"
+    wait_for 90 pause_complete $senders || fail "the app was not paused: $(last_pause_steps 5)"
+    shell=$(resume_shell $senders) || fail "no resume shell runs for the paused app"
+    wait_for 30 child_running "$shell" sleep || fail "the resume shell $shell does not sleep"
+    kill -TERM "$(child_running "$shell" sleep)"
+    wait_for 30 is_running $senders || fail "the resume shell did not continue the app"
+    # Well within the cool-down, before which nothing pauses the app again.
+    wait_for 30 let_go $senders ||
+        fail "the app its shell continued was not let go, with $(steps_so_far stop) stops: $(cat "$state/suspended.json")"
+    wait_for 60 paused_again $senders ||
+        fail "the app was not paused again: $(last_pause_steps 8); $(cat "$state/suspended.json")"
+    quit_program
+    end_processes $senders
+    say "ok: the app its shell continued was let go, then paused again"
+}
+
+# The pause is over: its shell has ended, and the app runs unlisted with no shell naming it, or
+# has been paused anew since the wake (by $1 stops), which only a running, unlisted app can be.
+woken_free() {
+    has_ended "$shell" &&
+        { let_go $senders || [ "$(steps_so_far stop)" -gt "$1" ]; }
+}
+
+# The rule pauses the app; then the machine sleeps past the pause's 30 minutes: the program and
+# the resume shell's process group are stopped while the program's wall clock moves on 40
+# minutes, and continued. The shell's wait counts only time awake, as over a real sleep, so
+# resuming the app is the program's: within a few passes the app runs, is no longer listed, and
+# its shell is ended.
+across_a_sleep_session() {
+    state="$work/asleep"
+    events="$work/events-asleep"
+    point="a sleep of the machine"
+    fake_clock="$work/clock"
+    echo +0 >"$fake_clock"
+    write_pausing_settings "$state" true
+    start_senders 1
+    start_program_offscreen "$state" asleep "$events" "$work/no-point"
+    wait_for 90 pause_complete $senders || fail "the app was not paused: $(last_pause_steps 5)"
+    shell=$(resume_shell $senders) || fail "no resume shell runs for the paused app"
+    # The shell is on the real clock: the 40 minutes pass for the program alone.
+    ! grep -q faketime "/proc/$shell/maps" || fail "the resume shell runs on the program's clock"
+    group=$(sed -e 's/^.*) //' "/proc/$shell/stat" | cut -d ' ' -f 3)
+    kill -STOP "$program_pid" "-$group"
+    wait_for 30 all_stopped "$program_pid" "$shell" || fail "the program and the shell did not stop"
+    echo +40m >"$fake_clock.new" && mv "$fake_clock.new" "$fake_clock"
+    moved=$(($(use_fake_clock && date +%s) - $(date +%s)))
+    [ "$moved" -ge 2390 ] || fail "the fake clock moved on $moved s, not 40 minutes"
+    stops=$(steps_so_far stop)
+    passes=$(steps_so_far sample)
+    kill -CONT "-$group" "$program_pid"
+    # Watched from the wake on: an app that still sends may soon be paused anew.
+    wait_for 30 woken_free "$stops" ||
+        fail "the app's pause outlasted a sleep past its 30 minutes, $(($(steps_so_far sample) - passes)) passes after the wake: app state $(process_state $senders), shell state $(process_state "$shell"); $(cat "$state/suspended.json")"
+    quit_program
+    end_processes $senders
+    say "ok: the program resumed the app it paused once awake past its pause"
+}
+
 # Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
 # its small file system), then the session as that user.
 in_namespace() {
@@ -352,9 +446,11 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk | held-resume | once | held-save)
+one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
+    [ "$test_name" != across-a-sleep ] || faketime_library >/dev/null ||
+        skip "needs libfaketime (scripts/install-deps.sh installs it)"
     unshare -n -m -p -f --mount-proc sh -c '
         mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
             mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
@@ -380,6 +476,8 @@ one | two | replaced | full-disk | held-resume | once | held-save)
     held-resume-session) held_resume_session ;;
     once-session) once_session ;;
     held-save-session) held_save_session ;;
+    resumed-by-its-shell-session) resumed_by_its_shell_session ;;
+    across-a-sleep-session) across_a_sleep_session ;;
     esac
     ;;
 *)

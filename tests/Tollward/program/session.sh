@@ -198,7 +198,7 @@ wait_for_program_end() {
     wait "$program_pid"
     program_status=$?
 }
-program_ended() { ! kill -0 "$program_pid" 2>/dev/null || [ "$(process_state "$program_pid")" = Z ]; }
+program_ended() { has_ended "$program_pid"; }
 
 # "<window> <x> <y> <width> <height> <title>" for each visible window of the program.
 program_windows() {
@@ -240,15 +240,35 @@ screenshot() { import -window root "$work/pictures/$1.png"; }
 process_state() { sed -e 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1; }
 is_stopped() { [ "$(process_state "$1")" = T ]; }
 is_running() { case "$(process_state "$1")" in R | S | D) return 0 ;; *) return 1 ;; esac; }
-# A resume shell that would continue the pid $1 runs.
-has_resume_shell() {
-    for cmdline in /proc/[0-9]*/cmdline; do
-        case "$(tr '\0' ' ' <"$cmdline" 2>/dev/null)" in
-        *"kill -CONT $1 "*) return 0 ;;
+# Gone, or a zombie not yet reaped.
+has_ended() { case "$(process_state "$1")" in '' | Z) return 0 ;; *) return 1 ;; esac; }
+# The pid of the child of $1 that runs $2 and has not ended; fails when there is none.
+child_running() {
+    for stat in /proc/[0-9]*/stat; do
+        read -r line 2>/dev/null <"$stat" || continue
+        case "$line" in
+        *"($2) "[!Z]" $1 "*)
+            echo "${line%% *}"
+            return 0
+            ;;
         esac
     done
     return 1
 }
+# The pid of a resume shell that would continue the pid $1; fails when none runs.
+resume_shell() {
+    for cmdline in /proc/[0-9]*/cmdline; do
+        case "$(tr '\0' ' ' <"$cmdline" 2>/dev/null)" in
+        *"kill -CONT $1 "*)
+            cmdline=${cmdline%/cmdline}
+            echo "${cmdline#/proc/}"
+            return 0
+            ;;
+        esac
+    done
+    return 1
+}
+has_resume_shell() { resume_shell "$1" >/dev/null; }
 
 # --- Networks ---
 
