@@ -484,26 +484,30 @@ TEST(TollwardEngineEvaluationTests, PausingAgainKeepsTheEarlierProcessesUntilThe
     }
 }
 
-// A paused app whose shell must give way to another, when none can start, is resumed from within
-// the program when its pause is up.
-TEST(TollwardEngineEvaluationTests, AResumeThatCannotBeLaunchedRunsInProcessAndSaysSo) {
-    EngineHarness harness;
-    const auto engine = EngineBuilder()
-                            .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
-                            .build(harness);
+// Sync's processes 4101 and 4102 are paused; ten minutes on, 4102 ends, and the shell that
+// would continue its pid cannot be replaced.
+std::unique_ptr<TollwardEngine> pauseThenLoseTheShell(EngineHarness& harness) {
+    auto engine = EngineBuilder()
+                      .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
+                      .build(harness);
     harness.processes.addProcess(4101);
     harness.processes.addProcess(4102);
     EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {4101, 4102}}});
     evaluate(harness, *engine,
              processTable(harness, psLine(4101, syncPath) + psLine(4102, syncPath)));
-    ASSERT_EQ(engine->suspended().size(), 1u);
-
-    // Ten minutes on, one process ends, and the shell that would continue its pid cannot be
-    // replaced.
+    EXPECT_EQ(engine->suspended().size(), 1u);
     harness.advance(600);
     harness.processes.failLaunches();
     harness.processes.endProcess(4102);
     EngineTestAccess::apply(*engine, TickInputs{});
+    return engine;
+}
+
+// A paused app whose shell must give way to another, when none can start, is resumed from within
+// the program when its pause is up.
+TEST(TollwardEngineEvaluationTests, AResumeThatCannotBeLaunchedRunsInProcessAndSaysSo) {
+    EngineHarness harness;
+    const auto engine = pauseThenLoseTheShell(harness);
     EXPECT_EQ(eventMessages(*engine),
               (Strings{"Sync used 2.0 MB in 1min → 暂停（可恢复）",
                        "Could not start the automatic resume of Sync — it will be resumed in "
@@ -523,20 +527,10 @@ TEST(TollwardEngineEvaluationTests, AResumeThatCannotBeLaunchedRunsInProcessAndS
 // as after a sleep of the machine, it never ends the app's next one.
 TEST(TollwardEngineEvaluationTests, AnInProcessResumeNeverEndsALaterPause) {
     EngineHarness harness;
-    const auto engine = EngineBuilder()
-                            .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)}))
-                            .build(harness);
-    harness.processes.addProcess(4101);
-    harness.processes.addProcess(4102);
-    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {4101, 4102}}});
-    evaluate(harness, *engine,
-             processTable(harness, psLine(4101, syncPath) + psLine(4102, syncPath)));
-    harness.processes.failLaunches();
-    harness.processes.endProcess(4102);
-    EngineTestAccess::apply(*engine, TickInputs{});
+    const auto engine = pauseThenLoseTheShell(harness);
     ASSERT_TRUE(harness.processes.runningLaunches().empty());
 
-    harness.clock.shift(1800);
+    harness.clock.shift(1200);
     EngineTestAccess::apply(*engine, TickInputs{});
     ASSERT_TRUE(engine->suspended().empty());
     harness.processes.failLaunches(false);
