@@ -40,6 +40,21 @@ std::vector<RuleBreach> evaluate(const std::vector<TollwardRule>& rules,
     return breaches;
 }
 
+std::optional<RuleBreach> restate(const RuleBreach& breach, const std::vector<TollwardRule>& rules,
+                                  const AppBytesLookup& bytes) {
+    const auto rule = std::find_if(rules.begin(), rules.end(), [&breach](const TollwardRule& r) {
+        return r.id == breach.rule.id;
+    });
+    if (rule == rules.end() || !rule->enabled) {
+        return std::nullopt;
+    }
+    const std::uint64_t used = bytes(rule->windowSeconds);
+    if (used < rule->thresholdBytes) {
+        return std::nullopt;
+    }
+    return RuleBreach{breach.app, *rule, used, breach.pids};
+}
+
 std::set<std::string> chronicApps(const std::vector<TollwardRule>& rules, const UsageLookup& lookup,
                                   double longRatio, double shortRatio) {
     const TollwardRule* shortRule = nullptr;

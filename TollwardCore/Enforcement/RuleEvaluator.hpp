@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +21,15 @@ using UsageLookup = std::function<std::vector<AppUsage>(double windowSeconds)>;
 // levels. Sorted by level, then bytes, highest first. Disabled rules are not looked up.
 [[nodiscard]] std::vector<RuleBreach> evaluate(const std::vector<TollwardRule>& rules,
                                                const UsageLookup& lookup);
+
+// One app's bytes over the trailing window of the given length in seconds.
+using AppBytesLookup = std::function<std::uint64_t(double windowSeconds)>;
+
+// The breach as it stands now: its rule, found by id, as `rules` hold it and the app's bytes over
+// that rule's window. Absent when the rule is gone or disabled or the bytes fall short of it.
+[[nodiscard]] std::optional<RuleBreach> restate(const RuleBreach& breach,
+                                                const std::vector<TollwardRule>& rules,
+                                                const AppBytesLookup& bytes);
 
 // Apps that over the longest enabled window have moved at least `longRatio` of that rule's
 // threshold while over the shortest they moved less than `shortRatio` of its threshold.

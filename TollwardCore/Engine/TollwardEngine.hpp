@@ -430,8 +430,13 @@ private:
     // Asks about each always-block app that reached the trigger's floor within the last minute
     // and ends the allowances whose transfer has gone quiet. Never signals a process.
     void checkAlwaysBlockedApps(Date now);
-    // Feeds the batcher and sends what it releases as one plan, while notifications are on.
+    // Feeds the batcher and sends what it releases and still stands as one plan, while
+    // notifications are on.
     void deliverWarnings(const std::vector<RuleBreach>& breaches, Date now);
+    // The held breaches restated against the active rules and the ledger at `now`; those whose
+    // rule no longer holds, or whose app is held by the user or never limited, are dropped.
+    [[nodiscard]] std::vector<RuleBreach> stillStanding(const std::vector<RuleBreach>& held,
+                                                        Date now) const;
     void askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now);
 
     // TollwardEngineEvaluation.cpp

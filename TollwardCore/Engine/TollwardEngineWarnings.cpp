@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "TollwardCore/Enforcement/BlockedAppTrigger.hpp"
+#include "TollwardCore/Enforcement/RuleEvaluator.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
 
@@ -53,16 +54,40 @@ void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Da
         return;
     }
     const auto released = batcher_.offer(breaches, now);
-    if (!released || released->empty()) {
+    if (!released) {
         return;
     }
-    const NotificationPlan plan = released->size() == 1
-                                      ? NotificationComposer::plan(released->front(), budgetStatus_)
-                                      : NotificationComposer::mergedPlan(*released, budgetStatus_);
+    const std::vector<RuleBreach> standing = stillStanding(*released, now);
+    if (standing.empty()) {
+        return;
+    }
+    const NotificationPlan plan = standing.size() == 1
+                                      ? NotificationComposer::plan(standing.front(), budgetStatus_)
+                                      : NotificationComposer::mergedPlan(standing, budgetStatus_);
     // A lone highlight has nothing to show.
     if (!plan.title.empty() && notifier_) {
         notifier_(plan);
     }
+}
+
+std::vector<RuleBreach> TollwardEngine::stillStanding(const std::vector<RuleBreach>& held,
+                                                      Date now) const {
+    // The user may have changed the rules or held the app while the breach waited.
+    std::vector<RuleBreach> standing;
+    for (const RuleBreach& breach : held) {
+        if (isHeldByUser(breach.app, now) ||
+            settings_.appPolicies.policy(breach.app) == AppPolicy::never) {
+            continue;
+        }
+        const auto restated = RuleEvaluator::restate(
+            breach, settings_.activeProfile().rules, [this, &breach, now](double window) {
+                return ledger_->total(breach.app, window, now);
+            });
+        if (restated) {
+            standing.push_back(*restated);
+        }
+    }
+    return standing;
 }
 
 }  // namespace tollward

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,117 @@ TEST(TollwardEngineWarningsTests, BreachesWithinFiveSecondsBecomeOneWarning) {
             EXPECT_EQ(harness.notifier.plans()[0].apps, (Strings{"Sync", "Mail", "Maps"}));
         }
     }
+}
+
+// Changes the active profile's first rule as the rules tab does.
+void editFirstRule(TollwardEngine& engine, const std::function<void(TollwardRule&)>& change) {
+    engine.editSettings([&change](TollwardSettings& settings) {
+        std::vector<TollwardRule> rules = settings.rules();
+        change(rules.front());
+        settings.setRules(std::move(rules));
+    });
+}
+
+TEST(TollwardEngineWarningsTests, AHeldBreachIsSentOnlyWhileItStillHoldsAtRelease) {
+    using Change = std::function<void(TollwardEngine&, Date)>;
+    struct Case {
+        const char* name;
+        Change change;
+        const char* subtitle;  // empty: nothing sent
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TollwardEngine&, Date) {}, "2.0 MB in 1min · limit 1.0 MB"},
+        {"threshold raised, still crossed",
+         [](TollwardEngine& engine, Date) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.thresholdBytes = 3 * MiB / 2; });
+         },
+         "2.0 MB in 1min · limit 1.5 MB"},
+        {"rule turned off",
+         [](TollwardEngine& engine, Date) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.enabled = false; });
+         },
+         ""},
+        {"rule deleted",
+         [](TollwardEngine& engine, Date) {
+             engine.editSettings([](TollwardSettings& settings) {
+                 std::vector<TollwardRule> rules = settings.rules();
+                 rules.erase(rules.begin());
+                 settings.setRules(std::move(rules));
+             });
+         },
+         ""},
+        {"threshold raised above the usage",
+         [](TollwardEngine& engine, Date) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.thresholdBytes = 4 * MiB; });
+         },
+         ""},
+        // A lone highlight shows nothing.
+        {"turned down to a highlight",
+         [](TollwardEngine& engine, Date) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.level = ActionLevel::highlight; });
+         },
+         ""},
+        {"never limit",
+         [](TollwardEngine& engine, Date) {
+             engine.editSettings(
+                 [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::never, "Sync"); });
+         },
+         ""},
+        {"snoozed", [](TollwardEngine& engine, Date) { engine.snooze("Sync"); }, ""},
+        {"stop asking today",
+         [](TollwardEngine& engine, Date now) { engine.muteAsks("Sync", now); }, ""},
+        {"allowed until the transfer ends",
+         [](TollwardEngine& engine, Date now) { engine.allowUntilTransferEnds("Sync", now); }, ""},
+    };
+    for (const ActionLevel level : {ActionLevel::ask, ActionLevel::notify}) {
+        for (const Case& c : cases) {
+            EngineHarness harness;
+            // A second rule Sync does not cross, so that deleting the first leaves a rule.
+            const auto engine = EngineBuilder()
+                                    .settings(settingsWithRules(
+                                        {rule(60, 1 * MiB, level), rule(3600, 1024 * MiB, level)}))
+                                    .build(harness);
+            moveAndEvaluate(harness, *engine, "Sync", 2 * MiB);
+            harness.advance(2);
+            c.change(*engine, harness.clock.now());
+            harness.advance(3);
+            evaluate(harness, *engine, {});
+
+            const std::string subtitle = c.subtitle;
+            const std::string name = std::string(c.name) + " at " + std::string(label(level));
+            if (subtitle.empty()) {
+                EXPECT_TRUE(harness.notifier.plans().empty()) << name;
+                continue;
+            }
+            ASSERT_EQ(harness.notifier.plans().size(), 1u) << name;
+            const NotificationPlan& plan = harness.notifier.plans()[0];
+            EXPECT_EQ(plan.title, "Sync is using a lot of data") << name;
+            EXPECT_EQ(plan.subtitle, subtitle) << name;
+            EXPECT_EQ(plan.style, level == ActionLevel::ask ? NotificationStyle::persistent
+                                                            : NotificationStyle::transient)
+                << name;
+        }
+    }
+}
+
+TEST(TollwardEngineWarningsTests, ABatchLeftWithOneAppNamesOnlyThatApp) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder()
+                            .settings(settingsWithRules({rule(60, 1 * MiB, ActionLevel::ask)}))
+                            .build(harness);
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(),
+                                  {{"Sync", 3 * MiB, {}}, {"Mail", 2 * MiB, {}}});
+    evaluate(harness, *engine, {});
+    harness.advance(2);
+    engine->snooze("Sync");
+    harness.advance(3);
+    evaluate(harness, *engine, {});
+
+    ASSERT_EQ(harness.notifier.plans().size(), 1u);
+    const NotificationPlan& plan = harness.notifier.plans()[0];
+    EXPECT_EQ(plan.title, "Mail is using a lot of data");
+    EXPECT_EQ(plan.apps, Strings{"Mail"});
+    EXPECT_EQ(plan.subtitle, "2.0 MB in 1min · limit 1.0 MB");
 }
 
 }  // namespace
