@@ -50,6 +50,8 @@ public:
     TimerId scheduleOnMain(double, Task) override { return 0; }
     TimerId startRepeating(double, Task) override { return 0; }
     void cancel(TimerId) override {}
+    // Its timers never run: no time passes.
+    double awakeSeconds() const override { return 0.0; }
 };
 
 // Holds the background work back until asked to run it; nothing else ever runs.
@@ -61,6 +63,8 @@ public:
     TimerId scheduleOnMain(double, Task) override { return 0; }
     TimerId startRepeating(double, Task) override { return 0; }
     void cancel(TimerId) override {}
+    // Its timers never run: no time passes.
+    double awakeSeconds() const override { return 0.0; }
 
     void runHeldWork() {
         while (!held_.empty()) {

@@ -138,7 +138,7 @@ void ledgerMemory(benchmark::State& state) {
     for (auto _ : state) {
         const std::size_t before = heapInUse();
         UsageLedger ledger(oneHour, sampleInterval, CountDirection::both);
-        ledger.restore(hour, now);
+        ledger.restore(hour);
         const std::size_t after = heapInUse();
         perBucketAndApp = static_cast<double>(after - before) /
                           static_cast<double>(hour.buckets.size() * static_cast<std::size_t>(apps));

@@ -25,7 +25,8 @@
 // TollwardEngineConstruction.cpp (construction and recovery), TollwardEngineWatching.cpp
 // (start, stop, the timer and the sampling pass), TollwardEngineTick.cpp (applying a pass),
 // TollwardEngineSettings.cpp (settings, budget, plan profiles), TollwardEnginePausing.cpp (the
-// steps of a pause and the resume shells), and one file for each group of operations below.
+// steps of a pause and the resume shells), TollwardEngineClock.cpp (following the clock as it is
+// set), and one file for each group of operations below.
 
 #include <cstdint>
 #include <deque>
@@ -345,16 +346,11 @@ private:
 
     // TollwardEngineConstruction.cpp
     // Fills the state from the state files, but for the paused list; says whether the settings
-    // file needs rewriting. The budget's calibration is dated later, once the clock is followed.
+    // file needs rewriting. What the ledger and the enforcement history kept is carried over.
     [[nodiscard]] bool readStateFiles();
     // The profile's budget file, or a fresh store for its plan; its calibration is not dated.
     [[nodiscard]] static BudgetStore readBudget(const PlanProfile& profile,
                                                 const std::filesystem::path& directory);
-    // The times the last run kept (the ledger, the enforcement history, the budget's
-    // calibration and `listed`, the paused list) were read off its clock: one later than this
-    // run's first reading is that clock set back between the runs, at least that far, and
-    // everything moves back by the step, as within a run.
-    void followClockSetBackSinceLastRun(std::optional<SuspendedFile::Contents>& listed);
     // Resumes the apps a run that ended without its clean-up left paused (`listed`, the file it
     // left), each process only while it is still the one paused. Processes still stopped whose
     // start time could not be read stay listed, so they are tried again rather than forgotten,
@@ -420,11 +416,24 @@ private:
     // Drops the mutes that have ended by `now` and ends the others no later than a mute set at
     // `now` would end; the settings are saved only when a mute changed.
     void expireMutes(Date now);
+
+    // TollwardEngineClock.cpp
     // Reads the clock; when it went back since the last reading, moves every time kept against
     // it (ledger buckets, cool-downs, snoozes, allowances, the enforcement history, the warning
     // batch, the budget's calibration, the pauses) back as far, and bounds the mutes, so that
-    // nothing counts as more recent, or lasts longer, than it is. Returns the reading.
+    // nothing counts as more recent, or lasts longer, than it is. Returns the reading. While the
+    // clock settles, what the last run kept stays where it is.
     Date followClockSetBack();
+    // Takes the first reading of the clock. What the last run kept (the ledger, the enforcement
+    // history, the budget's calibration, the paused list) is carried over until the clock has
+    // settled, `ClockSettling::seconds` awake from the start.
+    void beginSettling();
+    void settleAfter(double seconds);
+    // Once settled: what the last run kept moves back by `ClockSettling::stepBack`, all of it by
+    // the one step, as within a run, and is this run's from here on.
+    void settleClock();
+    // The latest time of what is carried over; absent when nothing is.
+    [[nodiscard]] std::optional<Date> carriedNewest() const;
 
     // TollwardEngineWarnings.cpp
     // Asks about each always-block app that reached the trigger's floor within the last minute
@@ -576,6 +585,8 @@ private:
 
     EngineDependencies dependencies_;
     ChangeObservers observers_;
+    // When this run began, in the executor's time awake.
+    const double startedAwake_;
 
     // The state, in declaration order. Fields without an EngineField never notify.
     MeteredStatus status_ = MeteredStatus::notCheckedYet();
@@ -637,6 +648,11 @@ private:
     std::uint64_t stops_ = 0;
     // The clock's last reading that `followClockSetBack` saw.
     std::optional<Date> lastClockReading_;
+    // While what the last run kept is carried over: besides the ledger's and the history's own,
+    // the budget's calibration (as read from its file) and the apps whose pause it listed.
+    bool clockSettling_ = false;
+    bool calibrationCarried_ = false;
+    std::set<std::string> carriedPauses_;
 
     // The ledger, the budget and watch time, written off the main thread.
     StateSaver saver_;

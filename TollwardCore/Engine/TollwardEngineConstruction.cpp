@@ -137,6 +137,7 @@ void endUnrecordedShells(const std::vector<SuspendedApp>& listed, const ProcessT
 // files are read, then what a previous run left behind is repaired.
 TollwardEngine::TollwardEngine(EngineDependencies dependencies, bool autoStart)
     : dependencies_(std::move(dependencies)),
+      startedAwake_(dependencies_.executor.awakeSeconds()),
       interfaceNames_(InterfaceNames::current(dependencies_.commands, dependencies_.tools)),
       capabilities_(dependencies_.capabilities ? *dependencies_.capabilities
                                                : Capabilities::detect(AppEditions::current)),
@@ -152,9 +153,10 @@ TollwardEngine::TollwardEngine(EngineDependencies dependencies, bool autoStart)
     const bool rewriteSettings = readStateFiles();
     auto listed =
         Persistence::load(Persistence::suspendedFile, SuspendedFile::decode, stateDirectory());
-    followClockSetBackSinceLastRun(listed);
-    budgetStorage_.dateCalibration(now(), dependencies_.calendar);
+    calibrationCarried_ = budgetStorage_.calibratedAt.has_value();
+    budgetStorage_.completeCalibrationDate(now(), dependencies_.calendar);
     recoverOrphansFromPreviousRun(listed);
+    beginSettling();
     refreshBudget(now());
     if (rewriteSettings) {
         SettingsFile::save(settings_, stateDirectory());
@@ -183,12 +185,13 @@ bool TollwardEngine::readStateFiles() {
                                             settings_.direction);
     if (const auto snapshot =
             Persistence::load(Persistence::ledgerFile, UsageLedger::Snapshot::decode, directory)) {
-        ledger_->restore(*snapshot, now());
+        ledger_->restore(*snapshot);
     }
     liveness_ = LivenessStats::load(directory).value_or(LivenessStats());
     enforcementHistory_ = Persistence::load(Persistence::enforcementHistoryFile,
                                             EnforcementHistory::fromJson, directory)
                               .value_or(EnforcementHistory());
+    enforcementHistory_.carryOver();
     return rewriteSettings;
 }
 
@@ -197,39 +200,6 @@ BudgetStore TollwardEngine::readBudget(const PlanProfile& profile,
                                        const std::filesystem::path& directory) {
     return BudgetStore::load(profile.budgetFile, directory)
         .value_or(BudgetStore(profile.planGB, profile.billingCycleStartDay));
-}
-
-void TollwardEngine::followClockSetBackSinceLastRun(
-    std::optional<SuspendedFile::Contents>& listed) {
-    const ChangeScope scope(observers_);
-    std::optional<Date> latest = ledger_->newest();
-    const auto keep = [&latest](Date at) {
-        if (!latest || *latest < at) {
-            latest = at;
-        }
-    };
-    for (const auto& record : enforcementHistory_.records) {
-        keep(record.at);
-    }
-    for (const auto& [app, at] : enforcementHistory_.lastNoticeAt) {
-        keep(at);
-    }
-    if (budgetStorage_.calibratedAt) {
-        keep(*budgetStorage_.calibratedAt);
-    }
-    if (listed) {
-        for (const SuspendedApp& entry : listed->apps) {
-            keep(entry.at);
-        }
-    }
-    lastClockReading_ = latest;
-    const Date reading = followClockSetBack();
-    if (listed && latest && reading < *latest) {
-        const double step = latest->secondsSince(reading);
-        for (SuspendedApp& entry : listed->apps) {
-            entry.at = entry.at.adding(-step);
-        }
-    }
 }
 
 void TollwardEngine::recoverOrphansFromPreviousRun(

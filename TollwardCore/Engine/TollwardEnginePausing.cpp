@@ -147,6 +147,8 @@ void TollwardEngine::listPaused(const std::string& app, const Enforcer::Signalle
     }
     entry->add(SuspendedApp(app, stopped.pids, breachBytes.value_or(entry->bytes), at,
                             stopped.identities));
+    // Dated by this run now.
+    carriedPauses_.erase(app);
     touch(EngineField::suspended);
 }
 

@@ -103,6 +103,10 @@ void TollwardEngine::setBudgetStorage(BudgetStore store) {
 
 void TollwardEngine::setBudget(BudgetStore budget) {
     const ChangeScope scope(observers_);
+    // A calibration made now is this run's.
+    if (budget.calibratedAt != budgetStorage_.calibratedAt) {
+        calibrationCarried_ = false;
+    }
     setBudgetStorage(std::move(budget));
     saveBudget(settings_.activeProfile().budgetFile);
 }
@@ -124,7 +128,13 @@ void TollwardEngine::editBudget(const std::function<void(BudgetStore&)>& change)
 void TollwardEngine::swapBudget(const PlanProfile& outgoing, const PlanProfile& incoming) {
     saveBudget(outgoing.budgetFile);
     BudgetStore store = readBudget(incoming, stateDirectory());
-    store.dateCalibration(now(), dependencies_.calendar);
+    // While the clock settles, the file's calibration is carried over like the last run's.
+    calibrationCarried_ = clockSettling_ && store.calibratedAt.has_value();
+    if (clockSettling_) {
+        store.completeCalibrationDate(now(), dependencies_.calendar);
+    } else {
+        store.dateCalibration(now(), dependencies_.calendar);
+    }
     store.planGB = incoming.planGB;
     store.billingCycleStartDay = BudgetStore::validCycleDay(incoming.billingCycleStartDay);
     // The next counter reading starts a baseline of its own instead of being charged here.

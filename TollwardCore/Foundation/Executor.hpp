@@ -26,6 +26,9 @@ public:
     virtual TimerId startRepeating(double interval, Task task) = 0;
     // Cancels a main-thread timer; unknown or finished timers are ignored.
     virtual void cancel(TimerId timer) = 0;
+    // Seconds since the executor was made, as its timers count them: time awake, which no
+    // change of the wall clock moves.
+    [[nodiscard]] virtual double awakeSeconds() const = 0;
 };
 
 }  // namespace tollward

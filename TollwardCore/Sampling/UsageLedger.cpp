@@ -171,7 +171,7 @@ std::uint32_t UsageLedger::takeSequence() {
 }
 
 void UsageLedger::append(Date at, LedgerBucket bucket) {
-    Kept kept{at, std::make_shared<const LedgerBucket>(std::move(bucket)), takeSequence()};
+    Kept kept{at, std::make_shared<const LedgerBucket>(std::move(bucket)), takeSequence(), false};
     if (indexed_ && !buckets_.empty() && !(buckets_.back().at <= kept.at)) {
         indexed_ = false;
         index_.clear();
@@ -223,10 +223,18 @@ bool UsageLedger::ranksBefore(const Window& a, const Window& b) const {
     return labels_[a.label] < labels_[b.label];
 }
 
+bool UsageLedger::indexHolds(Date now) const noexcept {
+    return indexed_ && !(carriedNewest_ && *carriedNewest_ > now);
+}
+
+bool UsageLedger::inWindow(const Kept& kept, Date cut, Date now) noexcept {
+    return kept.at >= cut && !(kept.carried && kept.at > now);
+}
+
 std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
     const Date cut = cutFor(window, now);
-    if (!indexed_) {
-        return walkedTotals(cut);
+    if (!indexHolds(now)) {
+        return walkedTotals(cut, now);
     }
     const auto first = firstInWindow(cut);
     if (!first) {
@@ -243,13 +251,13 @@ std::vector<AppUsage> UsageLedger::totals(double window, Date now) const {
     return list;
 }
 
-std::vector<AppUsage> UsageLedger::walkedTotals(Date cut) const {
+std::vector<AppUsage> UsageLedger::walkedTotals(Date cut, Date now) const {
     // Pids are gathered loosely and sorted once.
     std::unordered_map<std::uint32_t, std::size_t> slotOf;
     std::vector<Window> sums;
     std::vector<std::vector<std::int32_t>> gathered;
     for (const auto& kept : buckets_) {
-        if (!(kept.at >= cut)) {
+        if (!inWindow(kept, cut, now)) {
             continue;
         }
         for (const auto& entry : kept.bucket->entries) {
@@ -289,12 +297,12 @@ std::optional<std::pair<std::string, std::uint64_t>> UsageLedger::largest(double
                                                                           Date now) const {
     const Date cut = cutFor(window, now);
     std::vector<Window> sums;
-    if (indexed_) {
+    if (indexHolds(now)) {
         if (const auto first = firstInWindow(cut)) {
             sums = index_.sums(*first);
         }
     } else {
-        auto list = walkedTotals(cut);
+        auto list = walkedTotals(cut, now);
         if (list.empty()) {
             return std::nullopt;
         }
@@ -315,13 +323,13 @@ std::uint64_t UsageLedger::total(std::string_view app, double window, Date now) 
         return 0;
     }
     const Date cut = cutFor(window, now);
-    if (indexed_) {
+    if (indexHolds(now)) {
         const auto first = firstInWindow(cut);
         return first ? index_.total(*label, *first) : 0;
     }
     std::uint64_t sum = 0;
     for (const auto& kept : buckets_) {
-        if (!(kept.at >= cut)) {
+        if (!inWindow(kept, cut, now)) {
             continue;
         }
         for (const auto& entry : kept.bucket->entries) {
@@ -354,20 +362,15 @@ void UsageLedger::clear(std::string_view app) {
     }
 }
 
-std::optional<Date> UsageLedger::newest() const {
-    // A restored file need not be in time order.
-    std::optional<Date> latest;
-    for (const Kept& kept : buckets_) {
-        if (!latest || *latest < kept.at) {
-            latest = kept.at;
-        }
-    }
-    return latest;
+std::optional<Date> UsageLedger::carriedNewest() const {
+    return carriedNewest_;
 }
 
 void UsageLedger::moveBack(double seconds) {
     for (auto& bucket : buckets_) {
-        bucket.at = bucket.at.adding(-seconds);
+        if (!bucket.carried) {
+            bucket.at = bucket.at.adding(-seconds);
+        }
     }
     for (auto& [key, counters] : previous_) {
         counters.seenAt = counters.seenAt.adding(-seconds);
@@ -375,6 +378,22 @@ void UsageLedger::moveBack(double seconds) {
     if (lastIngestAt_) {
         lastIngestAt_ = lastIngestAt_->adding(-seconds);
     }
+    // Moved past the carried buckets, this run's may have left their order.
+    if (carriedNewest_) {
+        rebuildIndex();
+    }
+}
+
+void UsageLedger::settleCarried(double seconds, Date now) {
+    for (auto& bucket : buckets_) {
+        if (bucket.carried) {
+            bucket.at = bucket.at.adding(-seconds);
+            bucket.carried = false;
+        }
+    }
+    carriedNewest_.reset();
+    rebuildIndex();
+    prune(now);
 }
 
 void UsageLedger::setRetention(double seconds, Date now) {
@@ -384,7 +403,7 @@ void UsageLedger::setRetention(double seconds, Date now) {
 
 void UsageLedger::prune(Date now) {
     const Date oldest = now.adding(-retentionSeconds_);
-    if (indexed_) {
+    if (indexed_ && !carriedNewest_) {
         // In time order, the buckets to drop are the oldest ones.
         while (!buckets_.empty() && buckets_.front().at < oldest) {
             const Kept& front = buckets_.front();
@@ -394,9 +413,10 @@ void UsageLedger::prune(Date now) {
         }
         return;
     }
-    // Dropping the buckets out of order may bring the rest back into order.
+    // Dropping the buckets out of order may bring the rest back into order. Carried buckets wait
+    // for the clock to settle.
     const auto dropped = std::erase_if(buckets_, [&](const Kept& kept) {
-        if (!(kept.at < oldest)) {
+        if (kept.carried || !(kept.at < oldest)) {
             return false;
         }
         release(*kept.bucket);

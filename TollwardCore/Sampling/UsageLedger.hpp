@@ -29,9 +29,11 @@ namespace tollward {
 // Turns successive traffic snapshots into per-app byte counts: each call counts what every
 // connection's cumulative counters grew since the previous call and files it as one time-stamped
 // bucket. While the buckets are in time order, as they are unless the clock went back, queries
-// take their sums from running totals; otherwise they walk the buckets of their window. Each
-// app label and each list of pids is stored once and named by a number in the buckets. One
-// owner, one thread; its images may be read on any.
+// take their sums from running totals; otherwise they walk the buckets of their window. A bucket
+// carried over from the last run that lies later than the query's time counts in no window: the
+// clock it is judged by may not be right yet. Each app label and each list of pids is
+// stored once and named by a number in the buckets. One owner, one thread; its images may be
+// read on any.
 class UsageLedger {
 public:
     // What one `ingest` call counted.
@@ -81,14 +83,17 @@ public:
     [[nodiscard]] std::optional<std::pair<std::string, std::uint64_t>> largest(double window,
                                                                                Date now) const;
 
-    // The time of the newest bucket; absent when there is none.
-    [[nodiscard]] std::optional<Date> newest() const;
-
     // Forgets what was counted for the app; its next growth counts from zero.
     void clear(std::string_view app);
-    // Moves every time kept back by `seconds`, keeping order and spacing: the wall clock was set
-    // back that far, and what was counted must not look more recent than it is.
+    // Moves every time this run kept back by `seconds`, keeping order and spacing: the wall
+    // clock was set back that far, and what was counted must not look more recent than it is.
+    // The buckets carried over from the last run stay where they are.
     void moveBack(double seconds);
+    // The time of the newest bucket carried over from the last run; absent when there is none.
+    [[nodiscard]] std::optional<Date> carriedNewest() const;
+    // Moves the buckets carried over back by `seconds` and keeps them as this run's from here
+    // on; then drops what lies outside the retention at `now`.
+    void settleCarried(double seconds, Date now);
 
     [[nodiscard]] double retentionSeconds() const noexcept { return retentionSeconds_; }
     void setRetention(double seconds, Date now);
@@ -101,9 +106,10 @@ public:
     // The buckets as they are now, for writing on another thread: taken in time proportional
     // to the number of buckets, labels and distinct pid lists, not to what the buckets hold.
     [[nodiscard]] LedgerImage image() const;
-    // Takes the snapshot's buckets, drops those outside the retention at `now` and forgets the
-    // counters, so the next `ingest` only lays a baseline.
-    void restore(const Snapshot& snapshot, Date now);
+    // Takes the snapshot's buckets as carried over from the last run and forgets the counters,
+    // so the next `ingest` only lays a baseline. Carried buckets are neither moved nor pruned
+    // until `settleCarried`: the clock they would be judged by may not be right yet.
+    void restore(const Snapshot& snapshot);
     // Forgets counters and buckets.
     void resetAll();
     // The interface the buckets were counted on; "" until one is known.
@@ -134,6 +140,7 @@ private:
         Date at;
         std::shared_ptr<const LedgerBucket> bucket;
         std::uint32_t sequence = 0;
+        bool carried = false;
     };
     // One app's sum over a window, before it is named.
     using Window = UsageIndex::Window;
@@ -165,8 +172,13 @@ private:
     // The order of `totals`: largest first; an equal amount in the order the apps first
     // appear in the window.
     [[nodiscard]] bool ranksBefore(const Window& a, const Window& b) const;
-    // The totals of the window starting at `cut`, walking every bucket.
-    [[nodiscard]] std::vector<AppUsage> walkedTotals(Date cut) const;
+    // Whether the running totals hold the windows at `now`: the buckets are in order and no
+    // carried bucket lies later.
+    [[nodiscard]] bool indexHolds(Date now) const noexcept;
+    // Whether the bucket counts in the windows from `cut` at `now`.
+    [[nodiscard]] static bool inWindow(const Kept& kept, Date cut, Date now) noexcept;
+    // The totals of the window from `cut` at `now`, walking every bucket.
+    [[nodiscard]] std::vector<AppUsage> walkedTotals(Date cut, Date now) const;
     [[nodiscard]] Date cutFor(double window, Date now) const noexcept;
 
     double retentionSeconds_;
@@ -184,6 +196,8 @@ private:
     bool indexed_ = true;
     std::uint32_t nextSequence_ = 0;
     std::string interface_;
+    // The newest carried bucket's time, while any is carried.
+    std::optional<Date> carriedNewest_;
 };
 
 }  // namespace tollward

@@ -46,7 +46,7 @@ std::optional<UsageLedger::Bucket> bucketFromJson(const Json::Value& value) {
 std::string UsageLedger::Snapshot::encode() const {
     // A ledger that keeps every bucket, whatever its time, holds exactly these.
     UsageLedger ledger(std::numeric_limits<double>::infinity(), 0, CountDirection::both);
-    ledger.restore(*this, Date(0));
+    ledger.restore(*this);
     return ledger.image().encode();
 }
 
@@ -105,7 +105,7 @@ LedgerImage UsageLedger::image() const {
     return {std::move(shared), labels_.values(), pidLists_.values(), interface_};
 }
 
-void UsageLedger::restore(const Snapshot& snapshot, Date now) {
+void UsageLedger::restore(const Snapshot& snapshot) {
     clearBuckets();
     interface_ = snapshot.interface;
     for (const auto& bucket : snapshot.buckets) {
@@ -129,16 +129,20 @@ void UsageLedger::restore(const Snapshot& snapshot, Date now) {
         }
         // An hour of buckets is kept: no room to spare in each.
         kept.entries.shrink_to_fit();
-        buckets_.push_back(
-            {bucket.at, std::make_shared<const LedgerBucket>(std::move(kept)), takeSequence()});
+        buckets_.push_back({bucket.at, std::make_shared<const LedgerBucket>(std::move(kept)),
+                            takeSequence(), true});
+        // A restored file need not be in time order.
+        if (!carriedNewest_ || *carriedNewest_ < bucket.at) {
+            carriedNewest_ = bucket.at;
+        }
     }
     rebuildIndex();
     resetBaseline();
-    prune(now);
 }
 
 void UsageLedger::clearBuckets() {
     buckets_.clear();
+    carriedNewest_.reset();
     labels_.clear();
     pidLists_.clear();
 }

@@ -336,13 +336,20 @@ bool BudgetStore::calibrationPrecedesCycle(Date now, const Calendar& calendar) c
     return madeAt && cycleStart(*madeAt, calendar) < cycleStart(now, calendar);
 }
 
-void BudgetStore::dateCalibration(Date now, const Calendar& calendar) {
-    // An offset without a date, or a date the clock has not reached yet: made today.
-    if (calibratedAt ? *calibratedAt > now : calibrationOffsetBytes != 0) {
+void BudgetStore::completeCalibrationDate(Date now, const Calendar& calendar) {
+    if (!calibratedAt && calibrationOffsetBytes != 0) {
         setCalibrationDate(*this, now, calendar);
     } else if (const auto day = calibrationDay(*this, calendar)) {
         // The day kept, or that of a date without one, in this calendar from now on.
         calibratedDay = formatDayKey(*day);
+    }
+}
+
+void BudgetStore::dateCalibration(Date now, const Calendar& calendar) {
+    if (calibratedAt && *calibratedAt > now) {
+        setCalibrationDate(*this, now, calendar);
+    } else {
+        completeCalibrationDate(now, calendar);
     }
 }
 

@@ -94,8 +94,10 @@ struct BudgetStore {
     [[nodiscard]] bool calibrationPrecedesCycle(Date now, const Calendar& calendar) const;
     // Completes the calibration's date as a file is read at `now`. An offset without a date
     // (a file of two versions back) counts as made today; a date without a day (the previous
-    // version) gets the day of that date in this calendar; a date after `now` (the clock was
-    // put back while the program was not running) counts as made today.
+    // version) gets the day of that date in this calendar. A date after `now` stays as it is.
+    void completeCalibrationDate(Date now, const Calendar& calendar);
+    // `completeCalibrationDate`, but a date after `now` (the clock was put back while the
+    // program was not running) counts as made today.
     void dateCalibration(Date now, const Calendar& calendar);
     // The clock went back `seconds`: the calibration's date moves back as far, and its day by
     // the local days that move crossed; a date still after `now` counts as made today.

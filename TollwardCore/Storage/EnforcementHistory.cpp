@@ -71,9 +71,63 @@ void EnforcementHistory::record(const std::string& app, std::uint64_t bytes, Dat
 
 void EnforcementHistory::prune(Date now) {
     const Date recordCutoff = now.adding(-windowSeconds);
-    std::erase_if(records, [&](const Record& record) { return record.at < recordCutoff; });
+    records.erase(std::remove_if(records.begin() + static_cast<std::ptrdiff_t>(carriedRecords_),
+                                 records.end(),
+                                 [&](const Record& record) { return record.at < recordCutoff; }),
+                  records.end());
     const Date noticeCutoff = now.adding(-noticeIntervalSeconds);
-    std::erase_if(lastNoticeAt, [&](const auto& entry) { return entry.second < noticeCutoff; });
+    std::erase_if(lastNoticeAt, [&](const auto& entry) {
+        return entry.second < noticeCutoff && !carriedNotices_.contains(entry.first);
+    });
+}
+
+void EnforcementHistory::shiftBack(bool carried, double seconds) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        if ((index < carriedRecords_) == carried) {
+            records[index].at = records[index].at.adding(-seconds);
+        }
+    }
+    for (auto& [app, at] : lastNoticeAt) {
+        if (carriedNotices_.contains(app) == carried) {
+            at = at.adding(-seconds);
+        }
+    }
+}
+
+void EnforcementHistory::moveBack(double seconds) {
+    shiftBack(false, seconds);
+}
+
+void EnforcementHistory::carryOver() {
+    carriedRecords_ = records.size();
+    carriedNotices_.clear();
+    for (const auto& [app, at] : lastNoticeAt) {
+        carriedNotices_.insert(app);
+    }
+}
+
+std::optional<Date> EnforcementHistory::carriedNewest() const {
+    std::optional<Date> latest;
+    const auto keep = [&latest](Date at) {
+        if (!latest || *latest < at) {
+            latest = at;
+        }
+    };
+    for (std::size_t index = 0; index < carriedRecords_ && index < records.size(); ++index) {
+        keep(records[index].at);
+    }
+    for (const std::string& app : carriedNotices_) {
+        if (const auto found = lastNoticeAt.find(app); found != lastNoticeAt.end()) {
+            keep(found->second);
+        }
+    }
+    return latest;
+}
+
+void EnforcementHistory::settleCarried(double seconds) {
+    shiftBack(true, seconds);
+    carriedRecords_ = 0;
+    carriedNotices_.clear();
 }
 
 std::vector<const EnforcementHistory::Record*> EnforcementHistory::selected(const std::string& app,
@@ -81,8 +135,11 @@ std::vector<const EnforcementHistory::Record*> EnforcementHistory::selected(cons
                                                                             Kind kind) const {
     const Date cutoff = now.adding(-windowSeconds);
     std::vector<const Record*> result;
-    for (const auto& record : records) {
-        if (record.app == app && record.at >= cutoff && record.effectiveKind() == kind) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const Record& record = records[index];
+        const bool carriedAhead = index < carriedRecords_ && record.at > now;
+        if (record.app == app && record.at >= cutoff && !carriedAhead &&
+            record.effectiveKind() == kind) {
             result.push_back(&record);
         }
     }
@@ -127,11 +184,13 @@ bool EnforcementHistory::isRepeatOffender(const std::string& app, Date now) cons
 
 bool EnforcementHistory::shouldSendNotice(const std::string& app, Date now) const {
     const auto found = lastNoticeAt.find(app);
-    return found == lastNoticeAt.end() || now.secondsSince(found->second) >= noticeIntervalSeconds;
+    return found == lastNoticeAt.end() || (carriedNotices_.contains(app) && found->second > now) ||
+           now.secondsSince(found->second) >= noticeIntervalSeconds;
 }
 
 void EnforcementHistory::markNoticed(const std::string& app, Date at) {
     lastNoticeAt[app] = at;
+    carriedNotices_.erase(app);
 }
 
 Json::Ordered EnforcementHistory::toJson() const {

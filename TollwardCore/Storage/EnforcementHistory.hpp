@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@ namespace tollward {
 
 // What the program did on its own to each app in the last 6 hours, and when it last told the
 // user that an app keeps coming back. Every query looks only at its own window, so records
-// older than that may linger until the next one is added.
+// older than that may linger until the next one is added. A record or notice carried over from
+// the last run that lies later than the query's time counts in no window and holds nothing: the
+// clock it is judged by may not be right yet.
 class EnforcementHistory {
 public:
     static constexpr double windowSeconds = 21600.0;
@@ -63,16 +66,35 @@ public:
     [[nodiscard]] bool shouldSendNotice(const std::string& app, Date now) const;
     void markNoticed(const std::string& app, Date at);
 
+    // Takes every record and notice as carried over from the last run: until `settleCarried`
+    // they are neither moved back nor pruned, as the clock may not be right yet.
+    void carryOver();
+    // The latest time carried over; absent when nothing is.
+    [[nodiscard]] std::optional<Date> carriedNewest() const;
+    // Moves what this run recorded back by `seconds`: the clock was set back that far.
+    void moveBack(double seconds);
+    // Moves what was carried over back by `seconds` and takes it as this run's from here on.
+    void settleCarried(double seconds);
+
     // The "enforcement-history.json" document, and back; absent when any part is malformed.
     [[nodiscard]] Json::Ordered toJson() const;
     [[nodiscard]] static std::optional<EnforcementHistory> fromJson(std::string_view text);
 
-    bool operator==(const EnforcementHistory&) const = default;
+    // What is kept; whether it was carried over is no part of it.
+    bool operator==(const EnforcementHistory& other) const {
+        return records == other.records && lastNoticeAt == other.lastNoticeAt;
+    }
 
 private:
     void prune(Date now);
+    // Moves back the times that are (`carried`), or are not, carried over.
+    void shiftBack(bool carried, double seconds);
     [[nodiscard]] std::vector<const Record*> selected(const std::string& app, Date now,
                                                       Kind kind) const;
+
+    // The first records, in order, and the apps whose notice was carried over.
+    std::size_t carriedRecords_ = 0;
+    std::set<std::string> carriedNotices_;
 };
 
 }  // namespace tollward

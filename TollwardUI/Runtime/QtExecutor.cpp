@@ -16,6 +16,7 @@ constexpr int fewestBackgroundThreads = 4;
 }  // namespace
 
 QtExecutor::QtExecutor() : mainContext_(new QObject) {
+    awake_.start();
     pool_.setMaxThreadCount(std::max(pool_.maxThreadCount(), fewestBackgroundThreads));
 }
 
@@ -112,6 +113,10 @@ void QtExecutor::cancel(TimerId timer) {
     // The timer may be the one whose task is running right now.
     found->second->deleteLater();
     timers_.erase(found);
+}
+
+double QtExecutor::awakeSeconds() const {
+    return static_cast<double>(awake_.nsecsElapsed()) / 1e9;
 }
 
 }  // namespace tollward

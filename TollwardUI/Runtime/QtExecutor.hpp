@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QThreadPool>
 #include <QTimer>
@@ -26,6 +27,7 @@ public:
     TimerId scheduleOnMain(double seconds, Task task) override;
     TimerId startRepeating(double interval, Task task) override;
     void cancel(TimerId timer) override;
+    [[nodiscard]] double awakeSeconds() const override;
 
     // Stops every timer, refuses new work and waits for the background work already running.
     // Main-thread work that is still queued is dropped. Called before exit; the destructor
@@ -39,6 +41,8 @@ private:
     TimerId addTimer(double seconds, bool repeating, Task task);
 
     std::atomic<bool> stopped_{false};
+    // The monotonic clock, which stands still while the machine sleeps, as Qt's timers do.
+    QElapsedTimer awake_;
     QThreadPool pool_;
     // Main-thread work and timers belong to this object, so they go with it.
     QObject* mainContext_;

@@ -94,11 +94,13 @@ public:
             bucket.pids[app.app] = app.pids;
         }
         snapshot.buckets.push_back(std::move(bucket));
-        engine.ledger_->restore(snapshot, at);
+        restoreLedger(engine, snapshot, at);
     }
+    // The snapshot's buckets as this run's own, pruned at `now`.
     static void restoreLedger(TollwardEngine& engine, const UsageLedger::Snapshot& snapshot,
                               Date now) {
-        engine.ledger_->restore(snapshot, now);
+        engine.ledger_->restore(snapshot);
+        engine.ledger_->settleCarried(0.0, now);
     }
     [[nodiscard]] static std::optional<Date> cooldownUntil(const TollwardEngine& engine,
                                                            const std::string& app) {

@@ -31,7 +31,8 @@ public:
     // Moves virtual time forward, running each timer when its time comes, in time order.
     void advance(double seconds);
 
-    [[nodiscard]] double elapsed() const noexcept { return now_; }
+    // The virtual time.
+    [[nodiscard]] double awakeSeconds() const noexcept override { return now_; }
     [[nodiscard]] std::size_t queuedCount() const noexcept { return queue_.size(); }
     [[nodiscard]] std::size_t timerCount() const noexcept { return timers_.size(); }
     // The intervals of the repeating timers, in the order they were started.

@@ -11,7 +11,7 @@ class SteppedClock final : public Clock {
 public:
     SteppedClock(const ManualExecutor& executor, Date start) : executor_(executor), start_(start) {}
 
-    [[nodiscard]] Date now() const override { return start_.adding(executor_.elapsed()); }
+    [[nodiscard]] Date now() const override { return start_.adding(executor_.awakeSeconds()); }
     void shift(double seconds) { start_ = start_.adding(seconds); }
 
 private:

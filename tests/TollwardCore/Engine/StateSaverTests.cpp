@@ -190,6 +190,8 @@ public:
     TimerId scheduleOnMain(double, Task) override { return 0; }
     TimerId startRepeating(double, Task) override { return 0; }
     void cancel(TimerId) override {}
+    // Its timers never run: no time passes.
+    double awakeSeconds() const override { return 0.0; }
 
     std::vector<Task> tasks;
 };

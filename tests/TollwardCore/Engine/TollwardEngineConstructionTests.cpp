@@ -335,49 +335,6 @@ TEST(TollwardEngineConstructionTests, AnUncheckedProcessIsListedOnlyWhileItIsSto
     }
 }
 
-// The times the last run kept, read off its clock, lie later than this run's: the clock was set
-// back between the runs, and they move back by the step, as within a run. The last run's usage
-// leaves the hour an hour after it was counted, its record the six hours after it was made, and
-// its pause keeps what was left of it.
-TEST(TollwardEngineConstructionTests, AClockBehindAtTheStartMovesTheLastRunsTimesBack) {
-    EngineHarness harness;
-    const Date lastRun = harness.clock.now().adding(25 * 3600.0);
-    UsageLedger::Snapshot ledger;
-    ledger.buckets.push_back({lastRun.adding(-300), {{"Mail", 3 * MB}}, {{"Mail", {501}}}});
-    ledger.buckets.push_back({lastRun, {{"Mail", MB}}, {{"Mail", {501}}}});
-    Persistence::saveBytes(ledger.encode(), Persistence::ledgerFile, harness.directory.path());
-    EnforcementHistory history;
-    history.record("Mail", 4 * MB, lastRun.adding(-600), EnforcementAction::suspend, "1h", false,
-                   EnforcementHistory::Kind::enforced);
-    Persistence::save(history.toJson(), Persistence::enforcementHistoryFile,
-                      harness.directory.path());
-    harness.writeFile("suspended.json",
-                      R"([{"app": "Mail", "pids": [501], "starts": [")" + mailStartTime +
-                          R"("], "bytes": 9, "at": )" +
-                          std::to_string(lastRun.adding(-600).secondsSince2001()) + "}]");
-    // Stopped, and its start time cannot be read: kept paused.
-    harness.processes.addProcess(501, mailStartTime);
-    harness.processes.stopFromOutside(501);
-    harness.commands.answer(ScriptedMachine::tools().ps, {"-o", "lstart=", "-p", "501"}, "");
-
-    const auto engine = harness.makeEngine();
-    harness.executor.runUntilIdle();
-    const Date start = harness.clock.now();
-    const UsageLedger& kept = EngineTestAccess::ledger(*engine);
-    EXPECT_EQ(kept.total("Mail", 3600, start), 4 * MB);
-    ASSERT_EQ(harness.processes.launches().size(), 1u);
-    EXPECT_EQ(harness.processes.launches()[0].arguments.back(),
-              "sleep 1200; kill -CONT 501 2>/dev/null");
-    EXPECT_EQ(harness.readJson("suspended.json").value()[0]["at"],
-              start.adding(-600).secondsSince2001());
-    EXPECT_EQ(harness.readJson("enforcement-history.json").value()["records"][0]["at"],
-              start.adding(-600).secondsSince2001());
-
-    EXPECT_EQ(kept.total("Mail", 3600, start.adding(3601)), 0u);
-    EXPECT_EQ(EngineTestAccess::enforcementHistory(*engine).count("Mail", start.adding(6 * 3600)),
-              0u);
-}
-
 // Earlier versions listed an app once for each pause: what of it stays paused is listed once,
 // dated from its latest pause, with nothing lost.
 // Mail's two entries as an earlier version wrote them, both processes stopped.

@@ -70,7 +70,7 @@ TEST(TollwardEngineTickTests, ARestartKeepsWhatWasCountedUnlessTheInterfaceChang
                               harness.directory.path())
                 .value();
         UsageLedger reread(3600, 5, CountDirection::both);
-        reread.restore(written, harness.clock.now());
+        reread.restore(written);
         EXPECT_EQ(reread.total("Mail", 3600, harness.clock.now()), each.kept);
         EXPECT_EQ(written.interface, each.firstRoute.empty() ? each.savedOn : each.firstRoute);
     }

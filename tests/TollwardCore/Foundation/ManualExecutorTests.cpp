@@ -22,7 +22,7 @@ TEST(ManualExecutorTests, RunsTimersInTimeOrderAndHonoursCancellation) {
     EXPECT_EQ(trace, "");
     executor.advance(4.0);
     EXPECT_EQ(trace, "mror");
-    EXPECT_DOUBLE_EQ(executor.elapsed(), 4.0);
+    EXPECT_DOUBLE_EQ(executor.awakeSeconds(), 4.0);
     executor.advance(1.0);
     EXPECT_EQ(trace, "mrorbp");
     executor.cancel(repeating);

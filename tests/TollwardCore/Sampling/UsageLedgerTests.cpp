@@ -255,7 +255,7 @@ TEST_F(UsageLedgerTests, OnlyAnotherNamedInterfaceIsAnotherNetwork) {
     for (const Case& each : cases) {
         saved.interface = each.restoredOn;
         UsageLedger ledger(3600, 5, CountDirection::both);
-        ledger.restore(saved, Date(12));
+        ledger.restore(saved);
         bool forgot = false;
         for (const std::string& interface : each.route) {
             forgot = ledger.countOn(interface) || forgot;
@@ -290,7 +290,7 @@ TEST_F(UsageLedgerTests, SnapshotSurvivesTheStateFileAndRestoresWithoutCounting)
     EXPECT_EQ(*loaded, snapshot);
 
     UsageLedger restored(3600, 5, CountDirection::both);
-    restored.restore(*loaded, Date(12));
+    restored.restore(*loaded);
     EXPECT_EQ(restored.snapshot(), snapshot);
     ingest(restored, 15, {sample(200, "b", 160, 40), sample(200, "new", 5, 5)});
     EXPECT_EQ(restored.snapshot().buckets.size(), 4u);
@@ -298,18 +298,34 @@ TEST_F(UsageLedgerTests, SnapshotSurvivesTheStateFileAndRestoresWithoutCounting)
                 ElementsAre(AppUsage{"curl", 100, {200}}, AppUsage{"Safari", 10, {100, 101}}));
 }
 
-TEST_F(UsageLedgerTests, RestorePrunesToTheLedgersOwnRetention) {
+// The last run's buckets stay as stamped, whatever this run's clock does, until it has settled:
+// then they move back together and the ledger's own retention prunes them.
+TEST_F(UsageLedgerTests, RestoredBucketsAreCarriedUntilTheClockSettles) {
     UsageLedger longer(7200, 5, CountDirection::both);
     for (int at = 0; at <= 7000; at += 1000) {
         ingest(longer, at, {});
     }
     UsageLedger shorter(3600, 5, CountDirection::both);
-    shorter.restore(longer.snapshot(), Date(6600));
-    std::vector<double> kept;
-    for (const auto& bucket : shorter.snapshot().buckets) {
-        kept.push_back(bucket.at.secondsSince2001());
-    }
-    EXPECT_THAT(kept, ElementsAre(3000, 4000, 5000, 6000, 7000));
+    shorter.restore(longer.snapshot());
+    EXPECT_EQ(shorter.carriedNewest(), Date(7000));
+    const auto times = [&shorter] {
+        std::vector<double> kept;
+        for (const auto& bucket : shorter.snapshot().buckets) {
+            kept.push_back(bucket.at.secondsSince2001());
+        }
+        return kept;
+    };
+    ingest(shorter, 9000, {});
+    shorter.moveBack(500);
+    EXPECT_THAT(times(), ElementsAre(0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8500));
+    ingest(shorter, 20000, {});
+    EXPECT_THAT(times(), ElementsAre(0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 20000));
+
+    shorter.settleCarried(2000, Date(5000));
+    EXPECT_THAT(times(), ElementsAre(2000, 3000, 4000, 5000, 20000));
+    EXPECT_EQ(shorter.carriedNewest(), std::nullopt);
+    shorter.moveBack(1000);
+    EXPECT_THAT(times(), ElementsAre(1000, 2000, 3000, 4000, 19000));
 }
 
 TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
@@ -335,12 +351,16 @@ TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
 // What a window's totals are, taken straight from the buckets: each app's bytes (stopping at
 // the largest value) and pids over the buckets at or after the window's start, largest first,
 // equal amounts in the order the apps first appear.
-std::vector<AppUsage> bucketWalk(const UsageLedger& ledger, double window, Date now) {
+// The first `carried` buckets are the last run's: those later than `now` count in no window.
+std::vector<AppUsage> bucketWalk(const UsageLedger& ledger, double window, Date now,
+                                 std::size_t carried) {
     const double span = ledger.retentionSeconds() < window ? ledger.retentionSeconds() : window;
     const Date cut = now.adding(-span);
     std::vector<AppUsage> list;
-    for (const auto& bucket : ledger.snapshot().buckets) {
-        if (!(bucket.at >= cut)) {
+    const auto buckets = ledger.snapshot().buckets;
+    for (std::size_t index = 0; index < buckets.size(); ++index) {
+        const auto& bucket = buckets[index];
+        if (!(bucket.at >= cut) || (index < carried && bucket.at > now)) {
             continue;
         }
         for (const auto& [app, bytes] : bucket.usage) {
@@ -394,6 +414,8 @@ TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
         UsageLedger ledger(60.0 * static_cast<double>(1 + below(90)), 5, CountDirection::both);
         double now = 0;
         std::map<std::string, std::uint64_t> counters;
+        // The buckets restored last, first in the ledger, until they are settled.
+        std::size_t carried = 0;
         for (int step = 0; step < 120; ++step) {
             const auto choice = below(100);
             if (choice < 70) {
@@ -413,11 +435,12 @@ TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
             } else if (choice < 88) {
                 ledger.setRetention(60.0 * static_cast<double>(1 + below(90)), Date(now));
             } else if (choice < 94) {
-                // A saved ledger with buckets in any order, empty ones and pids without bytes.
+                // A saved ledger with buckets in any order, some ahead of the clock, empty ones
+                // and pids without bytes.
                 UsageLedger::Snapshot saved;
                 for (int b = 0; b < 30; ++b) {
                     UsageLedger::Bucket bucket{
-                        Date(now - static_cast<double>(below(3000))), {}, {}};
+                        Date(now + 1000.0 - static_cast<double>(below(3000))), {}, {}};
                     for (const auto& app : apps) {
                         if (below(3) == 0) {
                             bucket.usage[app] = below(4) == 0 ? 0 : below(1'000'000);
@@ -432,17 +455,24 @@ TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
                     std::sort(saved.buckets.begin(), saved.buckets.end(),
                               [](const auto& a, const auto& b) { return a.at < b.at; });
                 }
-                ledger.restore(saved, Date(now));
-            } else if (choice < 97) {
+                ledger.restore(saved);
+                carried = saved.buckets.size();
+            } else if (choice < 95) {
+                ledger.settleCarried(static_cast<double>(below(2000)) - 500.0, Date(now));
+                carried = 0;
+            } else if (choice < 96) {
+                ledger.moveBack(static_cast<double>(below(1000)));
+            } else if (choice < 98) {
                 ledger.resetBaseline();
             } else {
                 ledger.resetAll();
+                carried = 0;
             }
             ASSERT_EQ(ledger.image().encode(), documentText(ledger.snapshot())) << "step " << step;
             for (const double window : {0.0, 5.0, 60.0, 300.0, 3600.0, 1e9}) {
                 for (const double offset : {0.0, 7.5, -400.0}) {
                     const Date at(now + offset);
-                    const auto expected = bucketWalk(ledger, window, at);
+                    const auto expected = bucketWalk(ledger, window, at, carried);
                     ASSERT_EQ(ledger.totals(window, at), expected)
                         << "step " << step << " window " << window << " offset " << offset;
                     const auto largest = ledger.largest(window, at);
@@ -513,7 +543,7 @@ TEST(UsageLedgerSnapshotTests, TheTextIsTheDocumentEncodersForAnyLabelAndTime) {
     snapshot.buckets.push_back({Date(3.25), {}, {}});
     EXPECT_EQ(snapshot.encode(), documentText(snapshot));
     UsageLedger ledger(std::numeric_limits<double>::infinity(), 5, CountDirection::both);
-    ledger.restore(snapshot, Date(0));
+    ledger.restore(snapshot);
     EXPECT_EQ(ledger.image().encode(), documentText(snapshot));
 }
 
@@ -538,7 +568,7 @@ TEST(UsageLedgerSnapshotTests, ContentIsTakenAsStored) {
         R"({"at":10,"usage":{"b":7},"pids":{}}]})");
     ASSERT_TRUE(snapshot);
     UsageLedger ledger(3600, 5, CountDirection::both);
-    ledger.restore(*snapshot, Date(30));
+    ledger.restore(*snapshot);
     EXPECT_EQ(ledger.snapshot(), *snapshot) << "order and the pids-only entry stay";
     EXPECT_THAT(ledger.totals(3600, Date(30)),
                 ElementsAre(AppUsage{"b", 7, {}}, AppUsage{"a", 5, {1, 3}}));

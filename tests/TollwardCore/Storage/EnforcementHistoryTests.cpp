@@ -88,6 +88,39 @@ TEST(EnforcementHistoryTests, RecordingPrunesOldRecordsAndNoticeTimes) {
               (std::map<std::string, Date>{{"Safari", historyNow.adding(-3599)}}));
 }
 
+// What the last run kept waits for the clock to settle: later than the clock it counts and
+// holds nothing, and neither a step of the clock nor pruning touches it; this run's does.
+TEST(EnforcementHistoryTests, WhatWasCarriedOverMovesOnlyWhenSettled) {
+    EnforcementHistory history;
+    history.records = {enforced("Mail", historyNow.adding(-30000)),
+                       enforced("Mail", historyNow.adding(600))};
+    history.lastNoticeAt = {{"Mail", historyNow.adding(600)}};
+    history.carryOver();
+    EXPECT_EQ(history.carriedNewest(), historyNow.adding(600));
+    EXPECT_EQ(history.count("Mail", historyNow), 0u);
+    EXPECT_TRUE(history.shouldSendNotice("Mail", historyNow));
+    EXPECT_EQ(history.count("Mail", historyNow.adding(600)), 1u) << "once the clock reaches it";
+    EXPECT_FALSE(history.shouldSendNotice("Mail", historyNow.adding(600)));
+
+    history.record("Zoom", 7, historyNow, std::nullopt, std::nullopt, false, Kind::asked);
+    history.moveBack(100);
+    ASSERT_EQ(history.records.size(), 3u) << "the record beyond six hours waits";
+    EXPECT_EQ(history.records[0].at, historyNow.adding(-30000));
+    EXPECT_EQ(history.records[1].at, historyNow.adding(600));
+    EXPECT_EQ(history.records[2].at, historyNow.adding(-100));
+    EXPECT_EQ(history.lastNoticeAt.at("Mail"), historyNow.adding(600));
+
+    history.settleCarried(1000);
+    EXPECT_EQ(history.carriedNewest(), std::nullopt);
+    EXPECT_EQ(history.records[0].at, historyNow.adding(-31000));
+    EXPECT_EQ(history.records[1].at, historyNow.adding(-400));
+    EXPECT_EQ(history.lastNoticeAt.at("Mail"), historyNow.adding(-400));
+    EXPECT_EQ(history.count("Mail", historyNow), 1u);
+    EXPECT_FALSE(history.shouldSendNotice("Mail", historyNow));
+    history.moveBack(50);
+    EXPECT_EQ(history.records[1].at, historyNow.adding(-450));
+}
+
 TEST(EnforcementHistoryTests, ByteSumsSaturate) {
     constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
     EnforcementHistory history;

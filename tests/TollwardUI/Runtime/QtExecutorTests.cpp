@@ -80,6 +80,18 @@ TEST(QtExecutorTests, OneShotTimersFireOnceUnlessCancelled) {
     executor.cancel(12345);
 }
 
+// The time awake counts what the timers wait, from when the executor was made.
+TEST(QtExecutorTests, TheTimeAwakeCountsWhatTheTimersWait) {
+    QtExecutor executor;
+    const double made = executor.awakeSeconds();
+    EXPECT_GE(made, 0.0);
+    letTimePass(executor, 0.05);
+    const double waited = executor.awakeSeconds();
+    EXPECT_GE(waited - made, 0.05 * 0.95) << "a coarse timer may fire a little early";
+    letTimePass(executor, 0.02);
+    EXPECT_GT(executor.awakeSeconds(), waited);
+}
+
 TEST(QtExecutorTests, RepeatingTimersFireUntilCancelledEvenFromTheirOwnTask) {
     QtExecutor executor;
     int count = 0;
