@@ -24,6 +24,8 @@
 #              then paused again by the rule after the cool-down
 #   across-a-sleep  the program and the shell stopped while the program's wall clock moves on
 #              40 minutes, as over a sleep of the machine: once awake the program resumes the app
+#   clock-set-at-boot  a run that paused the app, then a run whose clock is 3 hours behind at its
+#              start and set right seconds later: the first run's times are kept as they were
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -428,6 +430,47 @@ across_a_sleep_session() {
     say "ok: the program resumed the app it paused once awake past its pause"
 }
 
+# The times kept in the state files: the ledger's buckets and the enforcement records, one a line.
+kept_times() {
+    cat "$state/ledger.json" "$state/enforcement-history.json" | tr '{' '\n' |
+        grep -o '"at":[^,}]*' | sort
+}
+
+# A run pauses the app and quits. The next starts on a clock 3 hours behind, as a hardware clock
+# kept in local time west of UTC reads after a boot, and network time sets it right a few passes
+# later: every time the first run kept is still there as it was, none moved back by the 3 hours.
+clock_set_at_boot_session() {
+    state="$work/boot"
+    events="$work/events-boot"
+    point="a clock set right at boot"
+    fake_clock="$work/clock"
+    echo +0 >"$fake_clock"
+    write_pausing_settings "$state" true
+    start_senders 1
+    start_program_offscreen "$state" boot-1 "$events" "$work/no-point"
+    wait_for 90 pause_complete $senders || fail "the app was not paused: $(last_pause_steps 5)"
+    quit_program
+    kept_times >"$work/kept-before"
+    grep -q . "$work/kept-before" || fail "the first run kept no times"
+    # Nothing is paused in the second run: what it keeps is the first run's and its own buckets.
+    write_pausing_settings "$state" false
+    echo -3h >"$fake_clock"
+    behind=$(($(date +%s) - $(use_fake_clock && date +%s)))
+    [ "$behind" -ge 10790 ] || fail "the fake clock is $behind s behind, not 3 hours"
+    # Its steps are logged after the first run's.
+    start_program_offscreen "$state" boot-2 "$events" "$work/no-point"
+    wait_for_passes 3 60 || fail "the second run did not sample"
+    echo +0 >"$fake_clock.new" && mv "$fake_clock.new" "$fake_clock"
+    wait_for_passes 3 60 || fail "the second run stopped sampling once its clock was set right"
+    quit_program
+    kept_times >"$work/kept-after"
+    missing=$(comm -23 "$work/kept-before" "$work/kept-after")
+    [ -z "$missing" ] ||
+        fail "the first run's times moved: $(echo "$missing" | wc -l) of $(wc -l <"$work/kept-before") are gone, such as $(echo "$missing" | head -n 2 | tr '\n' ' ')"
+    end_processes $senders
+    say "ok: a clock set right at boot kept the last run's times"
+}
+
 # Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
 # its small file system), then the session as that user.
 in_namespace() {
@@ -446,11 +489,12 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep)
+one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
-    [ "$test_name" != across-a-sleep ] || faketime_library >/dev/null ||
-        skip "needs libfaketime (scripts/install-deps.sh installs it)"
+    case "$test_name" in across-a-sleep | clock-set-at-boot)
+        faketime_library >/dev/null || skip "needs libfaketime (scripts/install-deps.sh installs it)" ;;
+    esac
     unshare -n -m -p -f --mount-proc sh -c '
         mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
             mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
@@ -478,6 +522,7 @@ one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-i
     held-save-session) held_save_session ;;
     resumed-by-its-shell-session) resumed_by_its_shell_session ;;
     across-a-sleep-session) across_a_sleep_session ;;
+    clock-set-at-boot-session) clock_set_at_boot_session ;;
     esac
     ;;
 *)
