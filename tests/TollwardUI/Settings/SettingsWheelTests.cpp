@@ -276,13 +276,16 @@ TEST_F(SettingsWheelTest, TheKeyboardAndAPickStillChangeADropDown) {
 
     auto* action = named<QComboBox>(window, "When stepping in");
     ASSERT_NE(action, nullptr);
-    QTest::mouseClick(action, Qt::LeftButton);
+    // Through the window system, as a person's pointer: the press opens the list, the pointer
+    // goes to the entry, and a click there picks it.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centreIn(window, *action));
     QAbstractItemView* list = action->view();
     ASSERT_TRUE(list->isVisible());
-    const QRect kill = list->visualRect(action->model()->index(action->findData("kill"), 0));
-    // The pointer goes to the entry, then clicks it.
-    QTest::mouseMove(list->viewport(), kill.center());
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, kill.center());
+    QWidget& popup = *list->window();
+    const QPoint kill = list->viewport()->mapTo(
+        &popup, list->visualRect(action->model()->index(action->findData("kill"), 0)).center());
+    QTest::mouseMove(popup.windowHandle(), kill);
+    QTest::mouseClick(popup.windowHandle(), Qt::LeftButton, {}, kill);
     testing::settle();
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(action->currentData(), "kill");
