@@ -7,7 +7,7 @@
 namespace tollward {
 
 PolicyPicker::PolicyPicker(TollwardEngine& engine, std::string app, QWidget* parent)
-    : QComboBox(parent), engine_(engine), app_(std::move(app)) {
+    : DropDown(parent), engine_(engine), app_(std::move(app)) {
     setFixedWidth(width);
     setAccessibleName("Policy for " + qtText(app_));
     for (const AppPolicy policy : allAppPolicies) {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QComboBox>
 #include <string>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardUI/Kit/DropDown.hpp"
 
 namespace tollward {
 
 // The pop-up that sets one app's policy: "Never", "Global" or "Block". It is bound to the
 // app's name, so a choice always goes to that app; "Global" removes the app's entry. Each
 // choice is written to the engine's settings, which applies and saves them.
-class PolicyPicker final : public QComboBox {
+class PolicyPicker final : public DropDown {
     Q_OBJECT
 
 public:

@@ -1,6 +1,5 @@
 #include "TollwardUI/Settings/PlanTab.hpp"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +10,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "TollwardUI/Kit/DropDown.hpp"
 #include "TollwardUI/Kit/EntryField.hpp"
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
@@ -75,7 +75,7 @@ QWidget* PlanTab::planSection() {
     cycleDay_->setFixedWidth(50);
     rows->addRow("Billing starts on", FormWidgets::withUnit(cycleDay_, "of each month"));
 
-    usageProfile_ = new QComboBox;
+    usageProfile_ = new DropDown;
     usageProfile_->setAccessibleName("Mainly used for");
     for (const UsageProfile profile : allUsageProfiles) {
         usageProfile_->addItem(qtText(label(profile)), qtText(rawValue(profile)));

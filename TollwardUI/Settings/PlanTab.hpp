@@ -10,13 +10,13 @@
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Storage/RuleDerivation.hpp"
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace tollward {
 
+class DropDown;
 class EntryField;
 
 // The settings window's Plan tab: the plan profiles, the active profile's size, billing day and
@@ -66,7 +66,7 @@ private:
 
     EntryField* planSize_ = nullptr;
     EntryField* cycleDay_ = nullptr;
-    QComboBox* usageProfile_ = nullptr;
+    DropDown* usageProfile_ = nullptr;
     QLabel* dailyBudget_ = nullptr;
     QWidget* cycle_ = nullptr;
     QLabel* used_ = nullptr;

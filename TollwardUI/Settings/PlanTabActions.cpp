@@ -1,10 +1,10 @@
-#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
 
 #include "TollwardCore/Storage/UsageProfile.hpp"
+#include "TollwardUI/Kit/DropDown.hpp"
 #include "TollwardUI/Kit/EntryField.hpp"
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"

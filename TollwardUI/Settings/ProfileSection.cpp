@@ -1,6 +1,5 @@
 #include "TollwardUI/Settings/ProfileSection.hpp"
 
-#include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -8,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "TollwardUI/Kit/DropDown.hpp"
 #include "TollwardUI/Kit/EntryField.hpp"
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
@@ -22,7 +22,7 @@ ProfileSection::ProfileSection(TollwardEngine& engine, QWidget* parent)
     : QWidget(parent),
       engine_(engine),
       chooserRows_(new QWidget),
-      chooser_(new QComboBox),
+      chooser_(new DropDown),
       name_(new EntryField),
       delete_(new QPushButton("Delete this profile")),
       footer_(Labels::wrapping("Each profile keeps its own monthly ledger. Switching remembers "

@@ -7,12 +7,12 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 
-class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace tollward {
 
+class DropDown;
 class EntryField;
 
 // The plan tab's first section: with two or more plan profiles, a chooser of the active one,
@@ -31,7 +31,7 @@ private:
 
     TollwardEngine& engine_;
     QWidget* chooserRows_;
-    QComboBox* chooser_;
+    DropDown* chooser_;
     EntryField* name_;
     QPushButton* delete_;
     QLabel* footer_;

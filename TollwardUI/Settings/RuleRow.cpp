@@ -1,13 +1,13 @@
 #include "TollwardUI/Settings/RuleRow.hpp"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "TollwardUI/Kit/DropDown.hpp"
 #include "TollwardUI/Kit/EntryField.hpp"
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
@@ -29,7 +29,7 @@ RuleRow::RuleRow(TollwardEngine& engine, std::string profileID, const TollwardRu
       window_(Labels::plain({}, Style::TextStyle::callout)),
       limit_(new EntryField),
       share_(Labels::plain({}, Style::TextStyle::caption2)),
-      level_(new QComboBox),
+      level_(new DropDown),
       delete_(new QToolButton) {
     const QString window = qtText(rule.windowLabel());
     setAccessibleName(window + " rule");

@@ -6,12 +6,12 @@
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 
 class QCheckBox;
-class QComboBox;
 class QLabel;
 class QToolButton;
 
 namespace tollward {
 
+class DropDown;
 class EntryField;
 
 // One rule of the rules tab: on or off, its window, its limit in megabytes with the limit's
@@ -39,7 +39,7 @@ private:
     QLabel* window_;
     EntryField* limit_;
     QLabel* share_;
-    QComboBox* level_;
+    DropDown* level_;
     QToolButton* delete_;
 };
 

@@ -1,6 +1,5 @@
 #include "TollwardUI/Settings/RulesTab.hpp"
 
-#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,6 +12,7 @@
 #include "TollwardCore/Enforcement/RuleRiskNotice.hpp"
 #include "TollwardCore/Foundation/Uuid.hpp"
 #include "TollwardCore/Storage/RuleDerivation.hpp"
+#include "TollwardUI/Kit/DropDown.hpp"
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
@@ -82,7 +82,7 @@ QWidget* RulesTab::controls() {
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->addWidget(Labels::plain("When stepping in", Style::TextStyle::body));
-    action_ = new QComboBox;
+    action_ = new DropDown;
     action_->setAccessibleName("When stepping in");
     pickerLayout->addWidget(action_, 1);
     layout->addWidget(picker);

@@ -6,12 +6,12 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 
-class QComboBox;
 class QLabel;
 class QVBoxLayout;
 
 namespace tollward {
 
+class DropDown;
 class RuleRow;
 
 // The settings window's Rules tab: the active profile's rules, one row each, a menu that adds a
@@ -35,7 +35,7 @@ private:
     // The profile and rules the rows stand for.
     std::string rowsProfileID_;
     std::vector<std::string> rowsRuleIDs_;
-    QComboBox* action_ = nullptr;
+    DropDown* action_ = nullptr;
     AppEdition listedEdition_ = AppEdition::pro;
     QWidget* blocked_ = nullptr;
     QLabel* blockedText_ = nullptr;

@@ -7,6 +7,7 @@
 
 #include "TollwardUI/AppDetail/AppPolicyEditor.hpp"
 #include "TollwardUI/AppDetail/DetailSheet.hpp"
+#include "TollwardUI/Kit/PageTabs.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/AboutView.hpp"
@@ -50,7 +51,7 @@ int indexOf(SettingsTab tab) {
 SettingsView::SettingsView(TollwardEngine& engine, UrlOpener& links, QWidget* parent)
     : QWidget(parent),
       engine_(engine),
-      tabs_(new QTabWidget),
+      tabs_(new PageTabs),
       plan_(new PlanTab(engine)),
       rules_(new RulesTab(engine)),
       apps_(new AppPolicyEditor(engine)),

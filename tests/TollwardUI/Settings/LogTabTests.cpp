@@ -10,9 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QWheelEvent>
 #include <algorithm>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <limits>
@@ -23,6 +21,7 @@
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/qt/WheelTurn.hpp"
 
 namespace tollward {
 namespace {
@@ -96,16 +95,12 @@ TEST(LogTabTests, NewestFirstWithEachKindsLookAndTheTimeOfDay) {
     EXPECT_EQ(LogTab::look(TollwardEvent::Kind::enforced).colour, Style::Colour::red);
 }
 
-// Turns the mouse wheel over the list by `notches`, towards the end (negative: the start).
+// Turns the mouse wheel over the middle of the list by `notches`, towards the end (negative: the
+// start).
 void wheel(QScrollArea& scroll, int notches) {
     QWidget* viewport = scroll.viewport();
-    const QPointF at = viewport->rect().center();
-    const QPoint notch(0, notches > 0 ? -120 : 120);
-    for (int turned = 0; turned < std::abs(notches); ++turned) {
-        QWheelEvent event(at, viewport->mapToGlobal(at), {}, notch, Qt::NoButton, Qt::NoModifier,
-                          Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(viewport, &event);
-    }
+    testing::turnWheel(*scroll.window(),
+                       viewport->mapTo(scroll.window(), viewport->rect().center()), notches);
 }
 
 struct VisibleRow {
