@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An endless retention keeps every bucket, whatever its time.
     constexpr double forever = std::numeric_limits<double>::infinity();
     UsageLedger ledger(forever, 5, CountDirection::both);
-    ledger.restore(*snapshot, Date(0));
+    ledger.restore(*snapshot);
     (void)ledger.totals(forever, Date(0));
     const auto written = UsageLedger::Snapshot::decode(ledger.image().encode());
     if (ledger.snapshot() != *snapshot || !written || *written != *snapshot) {
