@@ -71,10 +71,11 @@ void EnforcementHistory::record(const std::string& app, std::uint64_t bytes, Dat
 
 void EnforcementHistory::prune(Date now) {
     const Date recordCutoff = now.adding(-windowSeconds);
-    records.erase(std::remove_if(records.begin() + static_cast<std::ptrdiff_t>(carriedRecords_),
-                                 records.end(),
-                                 [&](const Record& record) { return record.at < recordCutoff; }),
-                  records.end());
+    const std::size_t carried = std::min(carriedRecords_, records.size());
+    records.erase(
+        std::remove_if(records.begin() + static_cast<std::ptrdiff_t>(carried), records.end(),
+                       [&](const Record& record) { return record.at < recordCutoff; }),
+        records.end());
     const Date noticeCutoff = now.adding(-noticeIntervalSeconds);
     std::erase_if(lastNoticeAt, [&](const auto& entry) {
         return entry.second < noticeCutoff && !carriedNotices_.contains(entry.first);
