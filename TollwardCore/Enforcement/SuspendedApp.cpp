@@ -44,8 +44,8 @@ std::int64_t SuspendedApp::secondsLeft(const std::vector<SuspendedApp>& list, st
                                        Date now, std::int64_t pauseSeconds) {
     std::optional<Date> latest;
     for (const SuspendedApp& entry : list) {
-        if (entry.app == app && (!latest || *latest < entry.at)) {
-            latest = entry.at;
+        if (entry.app == app) {
+            latest = later(latest, entry.at);
         }
     }
     if (!latest) {

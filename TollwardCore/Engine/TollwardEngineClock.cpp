@@ -5,16 +5,6 @@
 
 namespace tollward {
 
-namespace {
-
-void keepLatest(std::optional<Date>& latest, std::optional<Date> at) {
-    if (at && (!latest || *latest < *at)) {
-        latest = at;
-    }
-}
-
-}  // namespace
-
 Date TollwardEngine::followClockSetBack() {
     const Date reading = now();
     if (!lastClockReading_ || !(reading < *lastClockReading_)) {
@@ -116,13 +106,15 @@ void TollwardEngine::settleClock() {
 
 std::optional<Date> TollwardEngine::carriedNewest() const {
     std::optional<Date> latest = ledger_->carriedNewest();
-    keepLatest(latest, enforcementHistory_.carriedNewest());
-    if (calibrationCarried_) {
-        keepLatest(latest, budgetStorage_.calibratedAt);
+    if (const auto history = enforcementHistory_.carriedNewest()) {
+        latest = later(latest, *history);
+    }
+    if (calibrationCarried_ && budgetStorage_.calibratedAt) {
+        latest = later(latest, *budgetStorage_.calibratedAt);
     }
     for (const SuspendedApp& entry : suspended_) {
         if (carriedPauses_.contains(entry.app)) {
-            keepLatest(latest, entry.at);
+            latest = later(latest, entry.at);
         }
     }
     return latest;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <compare>
+#include <optional>
 
 namespace tollward {
 
@@ -32,5 +33,11 @@ public:
 private:
     double seconds_ = 0.0;
 };
+
+// The later of the latest time kept so far and `at`: `at` when none is kept yet, the kept one
+// when `at` is not later (also when it is not a number).
+[[nodiscard]] constexpr std::optional<Date> later(std::optional<Date> kept, Date at) noexcept {
+    return !kept || *kept < at ? std::optional(at) : kept;
+}
 
 }  // namespace tollward

@@ -132,9 +132,7 @@ void UsageLedger::restore(const Snapshot& snapshot) {
         buckets_.push_back({bucket.at, std::make_shared<const LedgerBucket>(std::move(kept)),
                             takeSequence(), true});
         // A restored file need not be in time order.
-        if (!carriedNewest_ || *carriedNewest_ < bucket.at) {
-            carriedNewest_ = bucket.at;
-        }
+        carriedNewest_ = later(carriedNewest_, bucket.at);
     }
     rebuildIndex();
     resetBaseline();

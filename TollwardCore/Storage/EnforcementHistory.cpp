@@ -109,17 +109,12 @@ void EnforcementHistory::carryOver() {
 
 std::optional<Date> EnforcementHistory::carriedNewest() const {
     std::optional<Date> latest;
-    const auto keep = [&latest](Date at) {
-        if (!latest || *latest < at) {
-            latest = at;
-        }
-    };
     for (std::size_t index = 0; index < carriedRecords_ && index < records.size(); ++index) {
-        keep(records[index].at);
+        latest = later(latest, records[index].at);
     }
     for (const std::string& app : carriedNotices_) {
         if (const auto found = lastNoticeAt.find(app); found != lastNoticeAt.end()) {
-            keep(found->second);
+            latest = later(latest, found->second);
         }
     }
     return latest;
