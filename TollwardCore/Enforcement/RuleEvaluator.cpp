@@ -40,19 +40,23 @@ std::vector<RuleBreach> evaluate(const std::vector<TollwardRule>& rules,
     return breaches;
 }
 
-std::optional<RuleBreach> restate(const RuleBreach& breach, const std::vector<TollwardRule>& rules,
-                                  const AppBytesLookup& bytes) {
-    const auto rule = std::find_if(rules.begin(), rules.end(), [&breach](const TollwardRule& r) {
-        return r.id == breach.rule.id;
-    });
-    if (rule == rules.end() || !rule->enabled) {
-        return std::nullopt;
+std::vector<RuleBreach> crossed(const std::string& app, const std::set<std::int32_t>& pids,
+                                const std::vector<TollwardRule>& rules,
+                                const AppBytesLookup& bytes) {
+    std::vector<RuleBreach> breaches;
+    for (const TollwardRule& rule : rules) {
+        if (!rule.enabled) {
+            continue;
+        }
+        const std::uint64_t used = bytes(rule.windowSeconds);
+        if (used >= rule.thresholdBytes) {
+            breaches.push_back(RuleBreach{app, rule, used, pids});
+        }
     }
-    const std::uint64_t used = bytes(rule->windowSeconds);
-    if (used < rule->thresholdBytes) {
-        return std::nullopt;
-    }
-    return RuleBreach{breach.app, *rule, used, breach.pids};
+    std::stable_sort(
+        breaches.begin(), breaches.end(),
+        [](const RuleBreach& a, const RuleBreach& b) { return a.level() > b.level(); });
+    return breaches;
 }
 
 std::set<std::string> chronicApps(const std::vector<TollwardRule>& rules, const UsageLookup& lookup,

@@ -25,11 +25,12 @@ using UsageLookup = std::function<std::vector<AppUsage>(double windowSeconds)>;
 // One app's bytes over the trailing window of the given length in seconds.
 using AppBytesLookup = std::function<std::uint64_t(double windowSeconds)>;
 
-// The breach as it stands now: its rule, found by id, as `rules` hold it and the app's bytes over
-// that rule's window. Absent when the rule is gone or disabled or the bytes fall short of it.
-[[nodiscard]] std::optional<RuleBreach> restate(const RuleBreach& breach,
-                                                const std::vector<TollwardRule>& rules,
-                                                const AppBytesLookup& bytes);
+// Every enabled rule among `rules` that the app's bytes cross, each as a breach of the app with
+// its bytes over that rule's window and `pids`: highest level first, the earlier rule on a tie.
+[[nodiscard]] std::vector<RuleBreach> crossed(const std::string& app,
+                                              const std::set<std::int32_t>& pids,
+                                              const std::vector<TollwardRule>& rules,
+                                              const AppBytesLookup& bytes);
 
 // Apps that over the longest enabled window have moved at least `longRatio` of that rule's
 // threshold while over the shortest they moved less than `shortRatio` of its threshold.

@@ -43,6 +43,7 @@
 #include "TollwardCore/Catalog/AppExplanation.hpp"
 #include "TollwardCore/Catalog/ExplanationStore.hpp"
 #include "TollwardCore/Enforcement/BreachResponse.hpp"
+#include "TollwardCore/Enforcement/Cooldown.hpp"
 #include "TollwardCore/Enforcement/Enforcer.hpp"
 #include "TollwardCore/Enforcement/PauseFailure.hpp"
 #include "TollwardCore/Enforcement/ProtectionPolicy.hpp"
@@ -442,10 +443,11 @@ private:
     // Feeds the batcher and sends what it releases and still stands as one plan, while
     // notifications are on.
     void deliverWarnings(const std::vector<RuleBreach>& breaches, Date now);
-    // The held breaches restated against the active rules and the ledger at `now`; those whose
-    // rule no longer holds, or whose app is held by the user or never limited, are dropped.
-    [[nodiscard]] std::vector<RuleBreach> stillStanding(const std::vector<RuleBreach>& held,
-                                                        Date now) const;
+    // What is to be said of a held breach's app at `now`, judged afresh by every active rule
+    // and the ledger: its strongest breach that is not the next evaluation's to step in on.
+    // Absent when no rule stands or the app is held by the user, never limited or always
+    // blocked. An app acted on since it was held is no longer held.
+    [[nodiscard]] std::optional<RuleBreach> standingWarning(const RuleBreach& held, Date now) const;
     void askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now);
 
     // TollwardEngineEvaluation.cpp
@@ -468,6 +470,9 @@ private:
     [[nodiscard]] BreachTargets targets(const RuleBreach& breach, const ProcessTable::Table& table,
                                         const ProtectionPolicy& policy,
                                         const std::set<std::int32_t>& protectedGroups) const;
+    // The level the breach is handled at: stepping in becomes an ask while no warning can
+    // reach the user.
+    [[nodiscard]] ActionLevel handledLevel(const RuleBreach& breach) const noexcept;
     // What is done with the breach under the current settings and notification capability.
     [[nodiscard]] BreachResponse response(const RuleBreach& breach, bool hasTargets,
                                           const std::optional<std::string>& protectedReason) const;
@@ -491,7 +496,9 @@ private:
                              Date now);
     // The trigger count and the menu-bar alert of a handled breach or ask.
     void recordTrigger(const std::string& app, std::uint64_t bytes, Date now);
+    // Whether the app's cool-down holds off anything, or a breach handled at `level`.
     [[nodiscard]] bool isCoolingDown(const std::string& app, Date now) const;
+    [[nodiscard]] bool isCoolingDown(const std::string& app, ActionLevel level, Date now) const;
     void saveEnforcementHistory();
     [[nodiscard]] Enforcer enforcer();
 
@@ -613,7 +620,7 @@ private:
     std::optional<AvailableUpdate> availableUpdate_;
     TollwardSettings settings_;
     BudgetStore budgetStorage_;
-    std::map<std::string, Date> cooldown_;
+    std::map<std::string, Cooldown> cooldown_;
     std::unique_ptr<UsageLedger> ledger_;
     std::optional<EngineWork::TimerId> timer_;
     // The interval the timer was armed with.

@@ -16,8 +16,8 @@ Date TollwardEngine::followClockSetBack() {
     const double jump = lastClockReading_->secondsSince(reading);
     lastClockReading_ = reading;
     ledger_->moveBack(jump);
-    for (auto& [app, until] : cooldown_) {
-        until = until.adding(-jump);
+    for (auto& [app, cooldown] : cooldown_) {
+        cooldown.until = cooldown.until.adding(-jump);
     }
     if (!snoozedUntil_.empty()) {
         for (auto& [app, until] : snoozedUntil_) {

@@ -37,6 +37,10 @@ void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction
                capabilities_.enforcementBlockedReason().value_or("Can't step in on this edition"));
         return;
     }
+    // The user has answered for these apps: a warning still held about them says nothing new.
+    for (const std::string& app : apps) {
+        batcher_.withdraw(app);
+    }
     ProtectionPolicy policy = ProtectionPolicy::standard();
     policy.policies = settings_.appPolicies;
     // Only `ps` runs off the main thread; the services outlive the engine and this work.

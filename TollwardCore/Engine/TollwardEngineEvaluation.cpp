@@ -39,7 +39,8 @@ void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
 
     std::vector<RuleBreach> warnings;
     for (const RuleBreach& breach : breachesAt(now)) {
-        if (isHeldByUser(breach.app, now) || isCoolingDown(breach.app, now)) {
+        const ActionLevel level = handledLevel(breach);
+        if (isHeldByUser(breach.app, now) || isCoolingDown(breach.app, level, now)) {
             continue;
         }
         const BreachTargets found = targets(breach, table, policy, protectedGroups);
@@ -52,13 +53,14 @@ void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
             stepIn(breach, found.processes, now);
             continue;
         }
-        cooldown_[breach.app] = now.adding(warningCooldownSeconds);
         if (decided.kind() == BreachResponse::Kind::recordSilently) {
+            cooldown_[breach.app] = Cooldown{now.adding(warningCooldownSeconds), std::nullopt};
             append(TollwardEvent::Kind::warning,
                    baseText(breach) + " → protected [" + decided.reason() + "]");
             protectedReasons_[breach.app] = decided.reason();
             touch(EngineField::protectedReasons);
         } else {
+            cooldown_[breach.app] = Cooldown{now.adding(warningCooldownSeconds), level};
             append(TollwardEvent::Kind::warning, baseText(breach));
             warnings.push_back(breach);
         }
@@ -104,16 +106,19 @@ TollwardEngine::BreachTargets TollwardEngine::targets(
     return result;
 }
 
+ActionLevel TollwardEngine::handledLevel(const RuleBreach& breach) const noexcept {
+    return NotificationGate::effectiveLevel(breach.level(), notificationCapability_);
+}
+
 BreachResponse TollwardEngine::response(const RuleBreach& breach, bool hasTargets,
                                         const std::optional<std::string>& protectedReason) const {
-    return BreachResponse::decide(
-        NotificationGate::effectiveLevel(breach.level(), notificationCapability_),
-        effectiveAction(), hasTargets, protectedReason);
+    return BreachResponse::decide(handledLevel(breach), effectiveAction(), hasTargets,
+                                  protectedReason);
 }
 
 void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<ProcessEntry>& targets,
                             Date now) {
-    cooldown_[breach.app] = now.adding(enforcementCooldownSeconds);
+    cooldown_[breach.app] = Cooldown{now.adding(enforcementCooldownSeconds), std::nullopt};
     const bool loopBreaker = enforcementHistory_.count(breach.app, now) >= loopBreakerThreshold;
     EnforcementAction action = effectiveAction();
     if (loopBreaker &&
@@ -156,6 +161,8 @@ void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
     if (entry.pids.empty()) {
         return;
     }
+    // A warning still held about the app would tell of what the pause is about to end.
+    batcher_.withdraw(breach.app);
     // The pause ends after this evaluation, on a later turn of the main thread.
     beginPause(
         std::move(entry), std::move(processes), true,
@@ -185,6 +192,7 @@ void TollwardEngine::recordStepIn(const RuleBreach& breach, EnforcementAction ac
     recordTrigger(breach.app, breach.bytes, now);
     ledger_->clear(breach.app);
     forgetPauseFailure(breach.app);
+    batcher_.withdraw(breach.app);
 }
 
 void TollwardEngine::failStepIn(const RuleBreach& breach, const std::string& reason) {
@@ -243,7 +251,12 @@ void TollwardEngine::recordTrigger(const std::string& app, std::uint64_t bytes, 
 
 bool TollwardEngine::isCoolingDown(const std::string& app, Date now) const {
     const auto found = cooldown_.find(app);
-    return found != cooldown_.end() && found->second > now;
+    return found != cooldown_.end() && found->second.runs(now);
+}
+
+bool TollwardEngine::isCoolingDown(const std::string& app, ActionLevel level, Date now) const {
+    const auto found = cooldown_.find(app);
+    return found != cooldown_.end() && found->second.holds(level, now);
 }
 
 void TollwardEngine::markAlertsSeen() {

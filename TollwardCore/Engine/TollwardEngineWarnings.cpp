@@ -34,7 +34,7 @@ void TollwardEngine::checkAlwaysBlockedApps(Date now) {
 }
 
 void TollwardEngine::askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now) {
-    cooldown_[app] = now.adding(askCooldownSeconds);
+    cooldown_[app] = Cooldown{now.adding(askCooldownSeconds), std::nullopt};
     enforcementHistory_.record(app, moving, now, std::nullopt, std::nullopt, false,
                                EnforcementHistory::Kind::asked);
     historyChanged_ = true;
@@ -57,7 +57,16 @@ void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Da
     if (!released) {
         return;
     }
-    const std::vector<RuleBreach> standing = stillStanding(*released, now);
+    // The user may have changed the rules or acted on an app while its breach was held.
+    std::vector<RuleBreach> standing;
+    for (const RuleBreach& held : *released) {
+        if (auto breach = standingWarning(held, now)) {
+            if (const auto cooldown = cooldown_.find(breach->app); cooldown != cooldown_.end()) {
+                cooldown->second.lowerTo(handledLevel(*breach));
+            }
+            standing.push_back(std::move(*breach));
+        }
+    }
     if (standing.empty()) {
         return;
     }
@@ -70,24 +79,24 @@ void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Da
     }
 }
 
-std::vector<RuleBreach> TollwardEngine::stillStanding(const std::vector<RuleBreach>& held,
-                                                      Date now) const {
-    // The user may have changed the rules or held the app while the breach waited.
-    std::vector<RuleBreach> standing;
-    for (const RuleBreach& breach : held) {
-        if (isHeldByUser(breach.app, now) ||
-            settings_.appPolicies.policy(breach.app) == AppPolicy::never) {
-            continue;
-        }
-        const auto restated = RuleEvaluator::restate(
-            breach, settings_.activeProfile().rules, [this, &breach, now](double window) {
-                return ledger_->total(breach.app, window, now);
-            });
-        if (restated) {
-            standing.push_back(*restated);
+std::optional<RuleBreach> TollwardEngine::standingWarning(const RuleBreach& held, Date now) const {
+    const AppPolicy policy = settings_.appPolicies.policy(held.app);
+    if (isHeldByUser(held.app, now) || policy == AppPolicy::never || policy == AppPolicy::always) {
+        return std::nullopt;
+    }
+    const auto bytes = [this, &held, now](double window) {
+        return ledger_->total(held.app, window, now);
+    };
+    for (RuleBreach& breach :
+         RuleEvaluator::crossed(held.app, held.pids, settings_.activeProfile().rules, bytes)) {
+        // One that calls for stepping in is the next evaluation's, unless the app's cool-down
+        // keeps it from acting on it: it was warned about at that level (nothing to step in on).
+        if (response(breach, true, std::nullopt).kind() != BreachResponse::Kind::enforce ||
+            isCoolingDown(held.app, handledLevel(breach), now)) {
+            return std::move(breach);
         }
     }
-    return standing;
+    return std::nullopt;
 }
 
 }  // namespace tollward

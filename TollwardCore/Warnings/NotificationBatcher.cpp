@@ -28,6 +28,13 @@ std::optional<std::vector<RuleBreach>> NotificationBatcher::offer(
     return released;
 }
 
+void NotificationBatcher::withdraw(const std::string& app) {
+    std::erase_if(pending_, [&app](const RuleBreach& breach) { return breach.app == app; });
+    if (pending_.empty()) {
+        firstSeenAt_.reset();
+    }
+}
+
 std::vector<RuleBreach> NotificationBatcher::flush() {
     std::vector<RuleBreach> released;
     released.swap(pending_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "TollwardCore/Enforcement/RuleBreach.hpp"
@@ -23,6 +24,9 @@ public:
     // held. Absent when nothing is released.
     [[nodiscard]] std::optional<std::vector<RuleBreach>> offer(
         const std::vector<RuleBreach>& breaches, Date now);
+    // Lets go of the app's held breach: what it warned about was acted on. The window starts
+    // afresh once nothing is held.
+    void withdraw(const std::string& app);
     // Releases everything held, whatever the time.
     [[nodiscard]] std::vector<RuleBreach> flush();
     // Moves the time kept back by `seconds`: the wall clock was set back that far.

@@ -105,7 +105,7 @@ public:
     [[nodiscard]] static std::optional<Date> cooldownUntil(const TollwardEngine& engine,
                                                            const std::string& app) {
         const auto found = engine.cooldown_.find(app);
-        return found != engine.cooldown_.end() ? std::optional(found->second) : std::nullopt;
+        return found != engine.cooldown_.end() ? std::optional(found->second.until) : std::nullopt;
     }
     [[nodiscard]] static const EnforcementHistory& enforcementHistory(
         const TollwardEngine& engine) {
@@ -114,8 +114,12 @@ public:
 
     // --- Requested enforcement, resuming, per-app queries and online requests ---
 
-    static void setCooldown(TollwardEngine& engine, std::map<std::string, Date> cooldown) {
-        engine.cooldown_ = std::move(cooldown);
+    // Cool-downs that hold off every breach until each date.
+    static void setCooldown(TollwardEngine& engine, const std::map<std::string, Date>& cooldown) {
+        engine.cooldown_.clear();
+        for (const auto& [app, until] : cooldown) {
+            engine.cooldown_[app] = Cooldown{until, std::nullopt};
+        }
     }
     [[nodiscard]] static const ExplanationCache& cloudExplanations(const TollwardEngine& engine) {
         return engine.cloudExplanations_;

@@ -26,6 +26,8 @@
 #              40 minutes, as over a sleep of the machine: once awake the program resumes the app
 #   clock-set-at-boot  a run that paused the app, then a run whose clock is 3 hours behind at its
 #              start and set right seconds later: the first run's times are kept as they were
+#   after-a-warning  a milder rule warns about the app first; the rule that pauses it still acts
+#              as soon as it is crossed
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -471,6 +473,46 @@ clock_set_at_boot_session() {
     say "ok: a clock set right at boot kept the last run's times"
 }
 
+# The bytes of the enforcement record of the app's pause.
+paused_bytes() {
+    tr -d ' \n' <"$state/enforcement-history.json" | grep -o '"bytes":[0-9]*' | head -n 1 |
+        cut -d : -f 2
+}
+
+warned_of_usage() { [ "$(notices_titled "TrafficSender is using a lot of data")" -ge 1 ]; }
+
+# Two rules: a notify at 500 kB a minute, and a pause at 3 MiB in two minutes. The app sends
+# 200 kB a second: it is warned about within seconds, and paused as soon as it crosses 3 MiB,
+# not once the warning's five minutes of cool-down are over.
+after_a_warning_session() {
+    state="$work/warned"
+    events="$work/events-warned"
+    point="a pause after a warning"
+    mkdir -p -m 0700 "$state"
+    cat >"$state/settings.json" <<SETTINGS
+{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
+ "rules": [{"id": "0C6F27E4-7E5B-4E53-9F1B-2D8C0B8C1A11", "windowSeconds": 60,
+            "thresholdBytes": 512000, "level": "notify", "enabled": true},
+           {"id": "5A0B3C9D-1E2F-4A6B-8C7D-9E0F1A2B3C4D", "windowSeconds": 120,
+            "thresholdBytes": 3145728, "level": "enforce", "enabled": true}],
+ "sampleInterval": 1, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
+ "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
+SETTINGS
+    sender_rate=204800
+    start_senders 1
+    start_program_offscreen "$state" warned "$events" "$work/no-point"
+    wait_for 60 warned_of_usage || fail "the app was not warned about: $(notification_calls)"
+    # 3 MiB takes about 16 s at this rate; a minute more is ample for a pass to see it.
+    wait_for 75 pause_complete $senders ||
+        fail "the app was not paused within a minute of crossing 3 MiB: $(last_pause_steps 5)"
+    bytes=$(paused_bytes)
+    [ -n "$bytes" ] && [ "$bytes" -lt $((3145728 + 60 * sender_rate)) ] ||
+        fail "paused only after $bytes bytes: $(cat "$state/enforcement-history.json")"
+    quit_program
+    end_processes $senders
+    say "ok: paused after $bytes bytes, though a milder rule had warned first"
+}
+
 # Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
 # its small file system), then the session as that user.
 in_namespace() {
@@ -489,7 +531,7 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot)
+one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | after-a-warning)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     case "$test_name" in across-a-sleep | clock-set-at-boot)
@@ -523,6 +565,7 @@ one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-i
     resumed-by-its-shell-session) resumed_by_its_shell_session ;;
     across-a-sleep-session) across_a_sleep_session ;;
     clock-set-at-boot-session) clock_set_at_boot_session ;;
+    after-a-warning-session) after_a_warning_session ;;
     esac
     ;;
 *)

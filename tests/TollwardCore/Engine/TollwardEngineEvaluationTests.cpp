@@ -383,6 +383,113 @@ TEST(TollwardEngineEvaluationTests, AStepInThatSignalsNothingOnlyLogsAndWaitsTen
     EXPECT_TRUE(harness.notifier.plans().empty());
 }
 
+// Sync crosses one rule, and 15 s later (5 s for a refused step-in) a second one; an evaluation
+// every 5 s between them releases what is held, as the ticks do. The events tell what the second
+// evaluation did; the plans include what went out 5 s after it.
+TEST(TollwardEngineEvaluationTests, AWarningHoldsOffOnlyBreachesUpToTheLevelItWarnedAt) {
+    struct Case {
+        const char* name;
+        std::vector<TollwardRule> rules;
+        std::string ps;
+        bool refused;
+        std::uint64_t first;
+        std::uint64_t second;
+        double apart;
+        Strings events;
+        Strings signals;
+        Strings titles;
+    };
+    const std::string paused = "Sync was paused";
+    const std::string warned = "Sync is using a lot of data";
+    const std::string failed = "Sync used 2.0 MB in 1min → action failed (no permission)";
+    const Case cases[] = {
+        {"a notify, then stepping in: at once",
+         {rule(60, 500 * KiB, ActionLevel::notify), rule(120, 3 * MiB, ActionLevel::enforce)},
+         psLine(4101, syncPath),
+         false,
+         600 * KiB,
+         3 * MiB,
+         15,
+         {"Sync used 0.6 MB in 1min", "Sync used 3.6 MB in 2min → 暂停（可恢复）"},
+         {"SIGSTOP 4101"},
+         {warned, paused}},
+        {"a notify, then an ask: at once",
+         {rule(60, 500 * KiB, ActionLevel::notify), rule(120, 3 * MiB, ActionLevel::ask)},
+         psLine(4101, syncPath),
+         false,
+         600 * KiB,
+         3 * MiB,
+         15,
+         {"Sync used 0.6 MB in 1min", "Sync used 3.6 MB in 2min"},
+         {},
+         {warned, warned}},
+        // Within 10 s the ask's rule is no longer crossed; the notify's is.
+        {"an ask, then a notify: held off",
+         {rule(10, 4 * MiB, ActionLevel::ask), rule(120, 3 * MiB, ActionLevel::notify)},
+         psLine(4101, syncPath),
+         false,
+         5 * MiB,
+         100 * KiB,
+         15,
+         {"Sync used 5.0 MB in 10s"},
+         {},
+         {warned}},
+        {"stepping in refused, then again: held off for 10 s",
+         {rule(60, 1 * MiB, ActionLevel::enforce)},
+         psLine(4101, syncPath),
+         true,
+         2 * MiB,
+         0,
+         5,
+         {failed},
+         {},
+         {}},
+        // Every process runs as root: only recorded, and left alone for 300 s whatever follows.
+        {"protected, then stepping in: held off",
+         {rule(60, 500 * KiB, ActionLevel::notify), rule(120, 3 * MiB, ActionLevel::enforce)},
+         psLine(4101, 0, 4101, syncPath),
+         false,
+         600 * KiB,
+         3 * MiB,
+         15,
+         {"Sync used 0.6 MB in 1min → protected [root process]"},
+         {},
+         {}},
+    };
+    for (const Case& c : cases) {
+        EngineHarness harness;
+        const auto engine = EngineBuilder().settings(settingsWithRules(c.rules)).build(harness);
+        harness.processes.addProcess(4101);
+        if (c.refused) {
+            harness.processes.refuseSignals(4101);
+        }
+        const auto table = processTable(harness, c.ps);
+        const Date start = harness.clock.now();
+        EngineTestAccess::recordUsage(*engine, start, {{"Sync", c.first, {4101}}});
+        evaluate(harness, *engine, table);
+        for (double at = 5; at < c.apart; at += 5) {
+            harness.advance(5);
+            evaluate(harness, *engine, table);
+        }
+        harness.advance(start.adding(c.apart).secondsSince(harness.clock.now()));
+        if (c.second > 0) {
+            EngineTestAccess::recordUsage(*engine, harness.clock.now(),
+                                          {{"Sync", c.second, {4101}}});
+        }
+        evaluate(harness, *engine, table);
+        EXPECT_EQ(eventMessages(*engine), c.events) << c.name;
+        EXPECT_EQ(acceptedSignals(harness.processes), c.signals) << c.name;
+
+        harness.advance(5);
+        evaluate(harness, *engine, table);
+        Strings titles;
+        for (const auto& plan : harness.notifier.plans()) {
+            titles.push_back(plan.title);
+        }
+        EXPECT_EQ(titles, c.titles) << c.name;
+    }
+}
+
 TEST(TollwardEngineEvaluationTests, HeldAndCoolingDownAppsAreSkippedAndOthersStillHandled) {
     EngineHarness harness;
     const auto engine = EngineBuilder()

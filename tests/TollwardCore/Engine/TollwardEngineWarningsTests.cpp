@@ -296,6 +296,152 @@ TEST(TollwardEngineWarningsTests, AHeldBreachIsSentOnlyWhileItStillHoldsAtReleas
     }
 }
 
+// The rules derived for a 1 GB plan (1.5 MB a minute: notify; 11.9 MB an hour: ask), the hour's
+// limit lowered by the user to 6 MB.
+TollwardSettings derivedRulesWithALowerHour() {
+    TollwardSettings settings;
+    settings.setPlanGB(1);
+    settings.rederiveRules();
+    std::vector<TollwardRule> rules = settings.rules();
+    rules.back().thresholdBytes = 6 * MiB;
+    settings.setRules(std::move(rules));
+    return settings;
+}
+
+// Changes the active profile's hour rule as the rules tab does.
+void editHourRule(TollwardEngine& engine, const std::function<void(TollwardRule&)>& change) {
+    engine.editSettings([&change](TollwardSettings& settings) {
+        std::vector<TollwardRule> rules = settings.rules();
+        change(rules.back());
+        settings.setRules(std::move(rules));
+    });
+}
+
+// An 8 MB burst crosses both rules: the hour's ask is held, the minute's notify is left behind
+// its cool-down. What the user does in the 5 s the ask waits decides what goes out.
+TEST(TollwardEngineWarningsTests, AHeldWarningGoesOutWhileAnyRuleStillStands) {
+    using Change = std::function<void(TollwardEngine&, Date)>;
+    struct Case {
+        const char* name;
+        Change change;
+        const char* subtitle;  // empty: nothing sent
+    };
+    const Case cases[] = {
+        {"nothing changed", [](TollwardEngine&, Date) {}, "8.0 MB in 1h · limit 6.0 MB"},
+        {"hour's limit raised",
+         [](TollwardEngine& engine, Date) {
+             editHourRule(engine, [](TollwardRule& rule) { rule.thresholdBytes = 10 * MiB; });
+         },
+         "8.0 MB in 1min · limit 1.5 MB"},
+        {"hour's rule turned off",
+         [](TollwardEngine& engine, Date) {
+             editHourRule(engine, [](TollwardRule& rule) { rule.enabled = false; });
+         },
+         "8.0 MB in 1min · limit 1.5 MB"},
+        {"hour's rule lowered to a highlight",
+         [](TollwardEngine& engine, Date) {
+             editHourRule(engine, [](TollwardRule& rule) { rule.level = ActionLevel::highlight; });
+         },
+         "8.0 MB in 1min · limit 1.5 MB"},
+        {"limits re-derived",
+         [](TollwardEngine& engine, Date) {
+             engine.editSettings([](TollwardSettings& settings) { settings.rederiveRules(); });
+         },
+         "8.0 MB in 1min · limit 1.5 MB"},
+        {"mainly used for heavy use, limits re-derived",
+         [](TollwardEngine& engine, Date) {
+             engine.editSettings([](TollwardSettings& settings) {
+                 settings.setProfile(UsageProfile::heavy);
+                 settings.rederiveRules();
+             });
+         },
+         "8.0 MB in 1min · limit 2.7 MB"},
+        {"snoozed", [](TollwardEngine& engine, Date) { engine.snooze("Sync"); }, ""},
+        {"stop asking today",
+         [](TollwardEngine& engine, Date now) { engine.muteAsks("Sync", now); }, ""},
+        {"allowed until the transfer ends",
+         [](TollwardEngine& engine, Date now) { engine.allowUntilTransferEnds("Sync", now); }, ""},
+        {"never limit",
+         [](TollwardEngine& engine, Date) {
+             engine.editSettings(
+                 [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::never, "Sync"); });
+         },
+         ""},
+        {"always block",
+         [](TollwardEngine& engine, Date) {
+             engine.editSettings(
+                 [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::always, "Sync"); });
+         },
+         ""},
+        {"paused from a notification",
+         [](TollwardEngine& engine, Date) {
+             engine.enforceNow({"Sync"}, EnforcementAction::suspend);
+         },
+         ""},
+        {"quit from a notification",
+         [](TollwardEngine& engine, Date) {
+             engine.enforceNow({"Sync"}, EnforcementAction::terminate);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        EngineHarness harness;
+        const auto engine = EngineBuilder().settings(derivedRulesWithALowerHour()).build(harness);
+        harness.processes.addProcess(4101);
+        const auto table =
+            processTable(harness, "4101 501 4101 /Applications/Sync.app/Contents/MacOS/Sync\n");
+        EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 8 * MiB, {4101}}});
+        evaluate(harness, *engine, table);
+        harness.advance(2);
+        c.change(*engine, harness.clock.now());
+        harness.executor.runUntilIdle();
+        harness.advance(3);
+        evaluate(harness, *engine, table);
+
+        const std::string subtitle = c.subtitle;
+        if (subtitle.empty()) {
+            EXPECT_TRUE(harness.notifier.plans().empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(harness.notifier.plans().size(), 1u) << c.name;
+        if (harness.notifier.plans().size() != 1) {
+            continue;
+        }
+        const NotificationPlan& plan = harness.notifier.plans()[0];
+        EXPECT_EQ(plan.title, "Sync is using a lot of data") << c.name;
+        EXPECT_EQ(plan.subtitle, subtitle) << c.name;
+        EXPECT_EQ(plan.style, subtitle.find("1h") != std::string::npos
+                                  ? NotificationStyle::persistent
+                                  : NotificationStyle::transient)
+            << c.name;
+    }
+}
+
+// The hour's ask gave way to the minute's notify: the cool-down holds off no more than that,
+// so the ask, turned on again, is asked at once.
+TEST(TollwardEngineWarningsTests, AWarningSentInPlaceOfAStrongerOneHoldsOffOnlyItsOwnLevel) {
+    EngineHarness harness;
+    const auto engine = EngineBuilder().settings(derivedRulesWithALowerHour()).build(harness);
+    EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 8 * MiB, {}}});
+    evaluate(harness, *engine, {});
+    editHourRule(*engine, [](TollwardRule& rule) { rule.enabled = false; });
+    harness.advance(5);
+    evaluate(harness, *engine, {});
+    harness.advance(5);
+    evaluate(harness, *engine, {});
+
+    editHourRule(*engine, [](TollwardRule& rule) { rule.enabled = true; });
+    harness.advance(5);
+    evaluate(harness, *engine, {});
+    harness.advance(5);
+    evaluate(harness, *engine, {});
+    Strings subtitles;
+    for (const auto& plan : harness.notifier.plans()) {
+        subtitles.push_back(plan.subtitle);
+    }
+    EXPECT_EQ(subtitles, (Strings{"8.0 MB in 1min · limit 1.5 MB", "8.0 MB in 1h · limit 6.0 MB"}));
+}
+
 TEST(TollwardEngineWarningsTests, ABatchLeftWithOneAppNamesOnlyThatApp) {
     EngineHarness harness;
     const auto engine = EngineBuilder()
