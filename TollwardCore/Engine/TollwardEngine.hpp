@@ -248,10 +248,11 @@ public:
 
     // Pauses, quits or force-quits the unprotected processes of each named app (every process
     // whose label is exactly the name), as the user asked: no history record, cool-down, ledger
-    // change or warning follows, only an event per app acted on. The process table and start
-    // times are read off the main thread; each signal then goes only to the process that was
-    // read, held while it is checked. Refused with a warning event when this process cannot
-    // step in or the action is `warn`, and when the process table cannot be read.
+    // change or warning follows, only an event per app acted on, and a warning still held about
+    // an app is dropped. The process table and start times are read off the main thread; each
+    // signal then goes only to the process that was read, held while it is checked. Refused
+    // with a warning event when this process cannot step in or the action is `warn`, and when
+    // the process table cannot be read.
     void enforceNow(std::vector<std::string> apps, EnforcementAction action);
     // Resumes the entry's app: continues every process of it that is paused (and those the
     // entry names), unlists them, ends its resume shell and its pauses on their way, drops its
