@@ -24,7 +24,10 @@ constexpr int listMinimumHeight = 150;
 }  // namespace
 
 AppPolicyEditor::AppPolicyEditor(TollwardEngine& engine, QWidget* parent)
-    : QWidget(parent), engine_(engine) {
+    : QWidget(parent),
+      engine_(engine),
+      list_(new QScrollArea),
+      rows_(FormWidgets::scrolledRows(*list_, QMargins(8, 4, 8, 4), 2)) {
     setAccessibleName("Apps");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -35,17 +38,9 @@ AppPolicyEditor::AppPolicyEditor(TollwardEngine& engine, QWidget* parent)
     pages_ = new QStackedLayout(pages);
     empty_ = emptyState();
     pages_->addWidget(empty_);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAccessibleName("Apps with a policy");
-    auto* rows = new QWidget;
-    rowsLayout_ = new QVBoxLayout(rows);
-    rowsLayout_->setContentsMargins(8, 4, 8, 4);
-    rowsLayout_->setSpacing(2);
-    rowsLayout_->addStretch(1);
-    scroll->setWidget(rows);
-    list_ = scroll;
+    list_->setWidgetResizable(true);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setAccessibleName("Apps with a policy");
     pages_->addWidget(list_);
     layout->addWidget(pages, 1);
 
@@ -90,6 +85,7 @@ QWidget* AppPolicyEditor::controls() {
     auto* add = new QPushButton("Add app\u2026");
     add->setAccessibleName("Add an app to the policy list");
     layout->addWidget(add);
+    rows_.setFocusWhenEmpty(add);
     auto* devTools = new QPushButton("Add common dev tools");
     devTools->setAccessibleName("Block common development tools on hotspot");
     layout->addWidget(devTools);
@@ -110,27 +106,12 @@ void AppPolicyEditor::hideEvent(QHideEvent* event) {
 void AppPolicyEditor::refresh() {
     const std::vector<std::string> apps =
         AppPolicyPresentation::configured(engine_.settings().appPolicies);
-    if (apps != rowApps_) {
-        rebuildRows(apps);
-        rowApps_ = apps;
-    }
-    for (AppPolicyRow* row : rows_) {
-        row->fill();
-    }
-    pages_->setCurrentWidget(apps.empty() ? empty_ : list_);
-}
-
-void AppPolicyEditor::rebuildRows(const std::vector<std::string>& names) {
     // Runs from the queued refresh, never inside a slot of a row it deletes.
-    for (AppPolicyRow* row : rows_) {
-        delete row;
-    }
-    rows_.clear();
-    for (const std::string& name : names) {
-        auto* row = new AppPolicyRow(engine_, name);
-        rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
-        rows_.push_back(row);
-    }
+    rows_.update(
+        apps, [](const std::string& app) { return app; },
+        [this](const std::string& app) { return new AppPolicyRow(engine_, app); },
+        [](AppPolicyRow& row, const std::string& /*app*/) { row.fill(); });
+    pages_->setCurrentWidget(apps.empty() ? empty_ : static_cast<QWidget*>(list_));
 }
 
 }  // namespace tollward

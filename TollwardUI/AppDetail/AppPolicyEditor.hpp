@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardUI/Kit/KeyedRows.hpp"
 
+class QScrollArea;
 class QStackedLayout;
-class QVBoxLayout;
 
 namespace tollward {
 
@@ -25,7 +26,7 @@ public:
     explicit AppPolicyEditor(TollwardEngine& engine, QWidget* parent = nullptr);
 
     [[nodiscard]] AppPicker* picker() const noexcept { return picker_; }
-    [[nodiscard]] const std::vector<AppPolicyRow*>& rows() const noexcept { return rows_; }
+    [[nodiscard]] std::vector<AppPolicyRow*> rows() const { return rows_.rows(); }
 
 protected:
     // The picker belongs to the tab: it goes when the tab or its window does.
@@ -35,16 +36,13 @@ private:
     [[nodiscard]] QWidget* emptyState();
     [[nodiscard]] QWidget* controls();
     void refresh();
-    void rebuildRows(const std::vector<std::string>& names);
 
     TollwardEngine& engine_;
     QStackedLayout* pages_ = nullptr;
     QWidget* empty_ = nullptr;
-    QWidget* list_ = nullptr;
-    QVBoxLayout* rowsLayout_ = nullptr;
-    std::vector<AppPolicyRow*> rows_;
-    // The apps the rows stand for, in list order.
-    std::vector<std::string> rowApps_;
+    QScrollArea* list_;
+    // Keyed by the app's name.
+    KeyedRows<AppPolicyRow> rows_;
     AppPicker* picker_ = nullptr;
 };
 

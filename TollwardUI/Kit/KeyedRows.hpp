@@ -1,17 +1,21 @@
 #pragma once
 
 #include <QVBoxLayout>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "TollwardUI/Kit/RowFocus.hpp"
 
 namespace tollward {
 
 // The rows of a list, one per key (what the row shows: an app's name, an event's id), at the
 // head of a layout of their own. An update keeps the row of every key that stays and refills
 // it, makes rows for new keys and deletes the rows of keys gone, so the widget under the
-// pointer or the keyboard focus survives an update that still shows it. Never update from a
-// signal of one of the rows: queue it.
+// pointer or the keyboard focus survives an update that still shows it. The focus in a row that
+// goes moves on to the row that takes its place (RowFocus::carry), and Tab takes the rows'
+// controls in the list's order. Never update from a signal of one of the rows: queue it.
 template <typename Row>
 class KeyedRows {
 public:
@@ -19,10 +23,15 @@ public:
     KeyedRows(const KeyedRows&) = delete;
     KeyedRows& operator=(const KeyedRows&) = delete;
 
+    // Takes the focus from the last row to go: the list's own "Add" button.
+    void setFocusWhenEmpty(QWidget* widget) { focusWhenEmpty_ = widget; }
+
     // One row per item, in the items' order. `key(item)` names the row, `make(item)` builds a
     // new one, `refill(row, item)` brings a kept one up to date.
     template <typename Items, typename Key, typename Make, typename Refill>
     void update(const Items& items, Key key, Make make, Refill refill) {
+        const std::optional<RowFocus::Place> focus = RowFocus::find(widgets());
+        const std::string focusedKey = focus ? rows_[focus->row].key : std::string();
         std::vector<Entry> next;
         for (const auto& item : items) {
             std::string name = key(item);
@@ -47,6 +56,11 @@ public:
             }
             // A layout would show a new row only on a later turn; the list is measured now.
             row->setVisible(true);
+        }
+        const QWidget& list = *layout_.parentWidget();
+        RowFocus::order(widgets(), list);
+        if (focus && find(focusedKey) == nullptr) {
+            RowFocus::carry(*focus, widgets(), focusWhenEmpty_, list);
         }
     }
 
@@ -73,6 +87,11 @@ private:
         Row* row;
     };
 
+    [[nodiscard]] std::vector<QWidget*> widgets() const {
+        const std::vector<Row*> shown = rows();
+        return std::vector<QWidget*>(shown.begin(), shown.end());
+    }
+
     // The row kept for `key`, no longer counted among the current ones; null if there is none.
     Row* take(const std::string& key) {
         for (auto it = rows_.begin(); it != rows_.end(); ++it) {
@@ -87,6 +106,7 @@ private:
 
     QVBoxLayout& layout_;
     std::vector<Entry> rows_;
+    QWidget* focusWhenEmpty_ = nullptr;
 };
 
 }  // namespace tollward

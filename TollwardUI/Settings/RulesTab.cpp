@@ -23,7 +23,11 @@
 
 namespace tollward {
 
-RulesTab::RulesTab(TollwardEngine& engine, QWidget* parent) : QWidget(parent), engine_(engine) {
+RulesTab::RulesTab(TollwardEngine& engine, QWidget* parent)
+    : QWidget(parent),
+      engine_(engine),
+      list_(new QScrollArea),
+      rows_(FormWidgets::scrolledRows(*list_, QMargins(8, 4, 8, 4), 2)) {
     setAccessibleName("Rules");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 12, 16, 12);
@@ -31,18 +35,11 @@ RulesTab::RulesTab(TollwardEngine& engine, QWidget* parent) : QWidget(parent), e
     layout->addWidget(FormWidgets::emphasised("Step in when <b>any</b> of these is exceeded",
                                               Style::TextStyle::subheadline));
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setMinimumHeight(150);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setAccessibleName("Rules list");
-    auto* list = new QWidget;
-    rowsLayout_ = new QVBoxLayout(list);
-    rowsLayout_->setContentsMargins(8, 4, 8, 4);
-    rowsLayout_->setSpacing(2);
-    rowsLayout_->addStretch(1);
-    scroll->setWidget(list);
-    layout->addWidget(scroll, 1);
+    list_->setWidgetResizable(true);
+    list_->setMinimumHeight(150);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list_->setAccessibleName("Rules list");
+    layout->addWidget(list_, 1);
 
     layout->addWidget(controls());
     blocked_ = FormWidgets::notice("lock.fill", Style::Colour::orange, Style::TextStyle::caption,
@@ -75,6 +72,7 @@ QWidget* RulesTab::controls() {
     }
     add->setMenu(menu);
     layout->addWidget(add);
+    rows_.setFocusWhenEmpty(add);
     layout->addStretch(1);
 
     auto* picker = new QWidget;
@@ -101,18 +99,16 @@ QWidget* RulesTab::controls() {
 void RulesTab::refresh() {
     const TollwardSettings& settings = engine_.settings();
     const PlanProfile& profile = settings.activeProfile();
-    std::vector<std::string> ruleIDs;
-    for (const TollwardRule& rule : profile.rules) {
-        ruleIDs.push_back(rule.id);
-    }
-    if (profile.id != rowsProfileID_ || ruleIDs != rowsRuleIDs_) {
-        rebuildRows(profile);
-        rowsProfileID_ = profile.id;
-        rowsRuleIDs_ = std::move(ruleIDs);
-    }
-    for (std::size_t index = 0; index < rows_.size(); ++index) {
-        rows_[index]->fill(profile.rules[index], profile.planGB);
-    }
+    // Runs from the queued refresh, never inside a slot of a row it deletes.
+    rows_.update(
+        profile.rules, [&profile](const TollwardRule& rule) { return profile.id + ' ' + rule.id; },
+        [this, &profile](const TollwardRule& rule) {
+            auto* row = new RuleRow(engine_, profile.id, rule);
+            row->fill(rule, profile.planGB);
+            return row;
+        },
+        [&profile](RuleRow& row, const TollwardRule& rule) { row.fill(rule, profile.planGB); });
+    rowsProfileID_ = profile.id;
 
     const Capabilities& capabilities = engine_.capabilities();
     const QSignalBlocker blocker(action_);
@@ -133,19 +129,6 @@ void RulesTab::refresh() {
         RuleRiskNotice::forceQuitWarning(profile.rules, settings.enforcementAction);
     forceQuit_->setVisible(warning.has_value());
     Labels::setWrappingText(*forceQuitText_, qtText(warning.value_or("")));
-}
-
-void RulesTab::rebuildRows(const PlanProfile& profile) {
-    // Runs from the queued refresh, never inside a slot of a row it deletes.
-    for (RuleRow* row : rows_) {
-        delete row;
-    }
-    rows_.clear();
-    for (const TollwardRule& rule : profile.rules) {
-        auto* row = new RuleRow(engine_, profile.id, rule);
-        rowsLayout_->insertWidget(rowsLayout_->count() - 1, row);
-        rows_.push_back(row);
-    }
 }
 
 void RulesTab::addRule(double windowSeconds) {

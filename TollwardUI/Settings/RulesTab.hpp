@@ -2,12 +2,12 @@
 
 #include <QWidget>
 #include <string>
-#include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardUI/Kit/KeyedRows.hpp"
 
 class QLabel;
-class QVBoxLayout;
+class QScrollArea;
 
 namespace tollward {
 
@@ -26,15 +26,14 @@ public:
 private:
     [[nodiscard]] QWidget* controls();
     void refresh();
-    void rebuildRows(const PlanProfile& profile);
     void addRule(double windowSeconds);
 
     TollwardEngine& engine_;
-    QVBoxLayout* rowsLayout_ = nullptr;
-    std::vector<RuleRow*> rows_;
-    // The profile and rules the rows stand for.
+    QScrollArea* list_;
+    // Keyed by profile and rule: a row is bound to both.
+    KeyedRows<RuleRow> rows_;
+    // The profile the rows stand for.
     std::string rowsProfileID_;
-    std::vector<std::string> rowsRuleIDs_;
     DropDown* action_ = nullptr;
     AppEdition listedEdition_ = AppEdition::pro;
     QWidget* blocked_ = nullptr;

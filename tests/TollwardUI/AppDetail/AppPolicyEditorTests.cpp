@@ -16,6 +16,7 @@
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/qt/TabKey.hpp"
 
 namespace tollward {
 namespace {
@@ -129,6 +130,38 @@ TEST_F(AppPolicyEditorTest, RowsActOnTheirOwnAppWhenTheListMovedUnderThem) {
     testing::settle();
     EXPECT_EQ(storedPolicies(), Json::Value({{"brew", "never"}}));
     EXPECT_EQ(listed(), std::vector<std::string>{"brew"});
+}
+
+// With the keyboard alone, apps set one after another to follow the global rules, which takes
+// each off the list: the focus goes to the policy of the app that takes its place, of the one
+// before when it was the last, to "Add app…" once the list is empty, and Tab goes on from there.
+TEST_F(AppPolicyEditorTest, TheKeyboardStaysInTheListAsAppsLeaveIt) {
+    open({{"node", AppPolicy::never}, {"Docker", AppPolicy::always}, {"brew", AppPolicy::always}});
+    struct Step {
+        const char* policy;
+        Qt::Key towardsGlobal;
+        QString focused;
+        QString tabbedTo;
+    };
+    const std::vector<Step> steps{
+        {"Policy for Docker", Qt::Key_Up, "Policy for brew", "Remove brew"},
+        {"Policy for node", Qt::Key_Down, "Policy for brew", "Remove brew"},
+        {"Policy for brew", Qt::Key_Up, "Add an app to the policy list",
+         "Block common development tools on hotspot"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.policy);
+        testing::tabTo(*editor, named<QComboBox>(*editor, step.policy));
+        testing::press(*editor, step.towardsGlobal);
+        testing::settle();
+        EXPECT_EQ(testing::focusedName(), step.focused);
+        if (&step == &steps.front()) {
+            testing::savePicture(*editor, "apps-tab-focus-after-global");
+        }
+        testing::pressTab(*editor);
+        EXPECT_EQ(testing::focusedName(), step.tabbedTo);
+    }
+    EXPECT_EQ(storedPolicies(), Json::Value::object());
 }
 
 TEST_F(AppPolicyEditorTest, CommonDevToolsKeepEntriesThatExist) {

@@ -25,6 +25,7 @@
 #include "tests/TollwardUI/MenuBar/PanelFixture.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
+#include "tests/support/qt/TabKey.hpp"
 
 namespace tollward {
 namespace {
@@ -494,6 +495,64 @@ TEST_F(MenuBarExtraWindowTests, ATwoButtonPressLeavesNoStaleHoverOnTheUsageRows)
     pass(20 * MiB, slack, 11 * MiB / 2);
     ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Dropbox", "Slack", "Spotify"}));
     EXPECT_EQ(shadedApps(*window), (std::vector<std::string>{"Slack"}));
+    window->close();
+}
+
+// With the keyboard alone, the focus stays on an app's row as passes reorder the rows, and Tab
+// goes on down the rows in their new order.
+TEST_F(MenuBarExtraWindowTests, TheKeyboardStaysOnAUsageRowAsTheRowsReorder) {
+    openOnThreeApps();
+    testing::tabTo(*window, testing::named<QAbstractButton>(*window, "Explain Spotify"));
+    pass(3 * MiB, 2 * MiB, 11 * MiB / 2);
+    ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Spotify", "Dropbox", "Slack"}));
+    EXPECT_EQ(testing::focusedName(), "Explain Spotify");
+    testing::pressTab(*window);
+    EXPECT_EQ(testing::focusedName(), "Explain Dropbox");
+
+    pass(3 * MiB, 8 * MiB, 11 * MiB / 2);
+    ASSERT_EQ(appsTopToBottom(*window), (std::vector<std::string>{"Slack", "Spotify", "Dropbox"}));
+    EXPECT_EQ(testing::focusedName(), "Explain Dropbox");
+    testing::pressTab(*window);
+    EXPECT_EQ(testing::focusedName(), "Open settings") << "past the list";
+    window->close();
+}
+
+// With the keyboard alone, paused apps resumed one after another: the focus goes to the "Resume"
+// of the app that takes the resumed one's place, of the one before when it was the last, and on
+// past the list once none is paused; Tab goes on from there.
+TEST_F(MenuBarExtraWindowTests, TheKeyboardStaysInThePausedListAsAppsResume) {
+    const Date now = harness.clock.now();
+    build(EngineBuilder()
+              .running(true)
+              .status(testing::hotspot())
+              .suspended({SuspendedApp("Backup", {501}, 0, now),
+                          SuspendedApp("Sync", {502}, 0, now.adding(1)),
+                          SuspendedApp("Zoom", {503}, 0, now.adding(2))}));
+    window->popUp();
+    testing::settle();
+    struct Step {
+        const char* resumed;
+        QString focused;
+        QString tabbedTo;
+    };
+    const std::vector<Step> steps{
+        {"Resume Sync", "Resume Zoom", "Open settings"},
+        {"Resume Zoom", "Resume Backup", "Open settings"},
+        {"Resume Backup", "Open settings", "Quit Tollward"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.resumed);
+        testing::tabTo(*window, testing::named<QAbstractButton>(*window, step.resumed));
+        testing::press(*window, Qt::Key_Space);
+        testing::settle();
+        EXPECT_EQ(testing::focusedName(), step.focused);
+        if (&step == &steps.front()) {
+            testing::savePicture(*window, QStringLiteral("menu-panel-focus-after-resume"));
+        }
+        testing::pressTab(*window);
+        EXPECT_EQ(testing::focusedName(), step.tabbedTo);
+    }
+    EXPECT_TRUE(engine->suspended().empty());
     window->close();
 }
 

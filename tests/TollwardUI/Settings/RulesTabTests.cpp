@@ -9,9 +9,11 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include "TollwardCore/Foundation/Uuid.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
+#include "tests/support/qt/TabKey.hpp"
 
 namespace tollward {
 namespace {
@@ -180,6 +182,43 @@ TEST_F(RulesTabTest, DeletingRows) {
     EXPECT_TRUE(storedRules().empty());
     EXPECT_GE(named<QWidget>(*tab, "Rules list")->height(), 150);
     EXPECT_TRUE(named<QToolButton>(*tab, "Add rule")->isEnabled());
+}
+
+// With the keyboard alone, rules deleted one after another: the focus goes to the same button of
+// the rule that takes the deleted one's place, of the one before when it was the last, to "Add
+// rule" when none is left, and Tab goes on from there.
+TEST_F(RulesTabTest, TheKeyboardStaysInTheListAsRulesAreDeleted) {
+    TollwardSettings settings;
+    std::vector<TollwardRule> rules;
+    for (const double window : {60.0, 300.0, 900.0, 3600.0}) {
+        rules.push_back({Uuid::generate(), window, 100 * MB, ActionLevel::notify, true});
+    }
+    settings.setRules(rules);
+    open(settings);
+    struct Step {
+        const char* deleted;
+        QString focused;
+        QString tabbedTo;
+    };
+    const std::vector<Step> steps{
+        {"Delete 5min rule", "Delete 15min rule", "Enable 1h rule"},
+        {"Delete 1h rule", "Delete 15min rule", "Add rule"},
+        {"Delete 1min rule", "Delete 15min rule", "Add rule"},
+        {"Delete 15min rule", "Add rule", "When stepping in"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.deleted);
+        testing::tabTo(*tab, named<QToolButton>(*tab, step.deleted));
+        testing::press(*tab, Qt::Key_Space);
+        testing::settle();
+        EXPECT_EQ(testing::focusedName(), step.focused);
+        if (&step == &steps.front()) {
+            testing::savePicture(*tab, "rules-tab-focus-after-delete");
+        }
+        testing::pressTab(*tab);
+        EXPECT_EQ(testing::focusedName(), step.tabbedTo);
+    }
+    EXPECT_TRUE(storedRules().empty());
 }
 
 TEST_F(RulesTabTest, ForceQuitWarningFollowsTheRulesAndTheAction) {
