@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -205,23 +207,61 @@ TEST(TollwardEngineWarningsTests, BreachesWithinFiveSecondsBecomeOneWarning) {
     }
 }
 
-// Changes the active profile's first rule as the rules tab does.
-void editFirstRule(TollwardEngine& engine, const std::function<void(TollwardRule&)>& change) {
-    engine.editSettings([&change](TollwardSettings& settings) {
+// Changes the active profile's rule at `index` as the rules tab does.
+void editRule(TollwardEngine& engine, std::size_t index,
+              const std::function<void(TollwardRule&)>& change) {
+    engine.editSettings([index, &change](TollwardSettings& settings) {
         std::vector<TollwardRule> rules = settings.rules();
-        change(rules.front());
+        change(rules.at(index));
         settings.setRules(std::move(rules));
     });
 }
+void editFirstRule(TollwardEngine& engine, const std::function<void(TollwardRule&)>& change) {
+    editRule(engine, 0, change);
+}
+
+// The one warning about Sync that went out, by its subtitle and style; none when `subtitle` is
+// empty.
+void expectSyncWarned(const RecordingNotifier& notifier, const std::string& subtitle,
+                      NotificationStyle style, const std::string& name) {
+    if (subtitle.empty()) {
+        EXPECT_TRUE(notifier.plans().empty()) << name;
+        return;
+    }
+    ASSERT_EQ(notifier.plans().size(), 1u) << name;
+    const NotificationPlan& plan = notifier.plans()[0];
+    EXPECT_EQ(plan.title, "Sync is using a lot of data") << name;
+    EXPECT_EQ(plan.subtitle, subtitle) << name;
+    EXPECT_EQ(plan.style, style) << name;
+}
+
+// What the user may do while a breach of Sync is held, and the subtitle of the warning that goes
+// out after it (empty: none).
+struct HeldChange {
+    const char* name;
+    std::function<void(TollwardEngine&, Date)> change;
+    const char* subtitle;
+};
+
+// The user holds Sync, or never limits it: nothing goes out.
+std::vector<HeldChange> syncHeldByTheUser() {
+    return {
+        {"never limit",
+         [](TollwardEngine& engine, Date) {
+             engine.editSettings(
+                 [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::never, "Sync"); });
+         },
+         ""},
+        {"snoozed", [](TollwardEngine& engine, Date) { engine.snooze("Sync"); }, ""},
+        {"stop asking today",
+         [](TollwardEngine& engine, Date now) { engine.muteAsks("Sync", now); }, ""},
+        {"allowed until the transfer ends",
+         [](TollwardEngine& engine, Date now) { engine.allowUntilTransferEnds("Sync", now); }, ""},
+    };
+}
 
 TEST(TollwardEngineWarningsTests, AHeldBreachIsSentOnlyWhileItStillHoldsAtRelease) {
-    using Change = std::function<void(TollwardEngine&, Date)>;
-    struct Case {
-        const char* name;
-        Change change;
-        const char* subtitle;  // empty: nothing sent
-    };
-    const Case cases[] = {
+    std::vector<HeldChange> cases = {
         {"nothing changed", [](TollwardEngine&, Date) {}, "2.0 MB in 1min · limit 1.0 MB"},
         {"threshold raised, still crossed",
          [](TollwardEngine& engine, Date) {
@@ -253,20 +293,10 @@ TEST(TollwardEngineWarningsTests, AHeldBreachIsSentOnlyWhileItStillHoldsAtReleas
              editFirstRule(engine, [](TollwardRule& rule) { rule.level = ActionLevel::highlight; });
          },
          ""},
-        {"never limit",
-         [](TollwardEngine& engine, Date) {
-             engine.editSettings(
-                 [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::never, "Sync"); });
-         },
-         ""},
-        {"snoozed", [](TollwardEngine& engine, Date) { engine.snooze("Sync"); }, ""},
-        {"stop asking today",
-         [](TollwardEngine& engine, Date now) { engine.muteAsks("Sync", now); }, ""},
-        {"allowed until the transfer ends",
-         [](TollwardEngine& engine, Date now) { engine.allowUntilTransferEnds("Sync", now); }, ""},
     };
+    std::ranges::move(syncHeldByTheUser(), std::back_inserter(cases));
     for (const ActionLevel level : {ActionLevel::ask, ActionLevel::notify}) {
-        for (const Case& c : cases) {
+        for (const HeldChange& c : cases) {
             EngineHarness harness;
             // A second rule Sync does not cross, so that deleting the first leaves a rule.
             const auto engine = EngineBuilder()
@@ -279,19 +309,10 @@ TEST(TollwardEngineWarningsTests, AHeldBreachIsSentOnlyWhileItStillHoldsAtReleas
             harness.advance(3);
             evaluate(harness, *engine, {});
 
-            const std::string subtitle = c.subtitle;
-            const std::string name = std::string(c.name) + " at " + std::string(label(level));
-            if (subtitle.empty()) {
-                EXPECT_TRUE(harness.notifier.plans().empty()) << name;
-                continue;
-            }
-            ASSERT_EQ(harness.notifier.plans().size(), 1u) << name;
-            const NotificationPlan& plan = harness.notifier.plans()[0];
-            EXPECT_EQ(plan.title, "Sync is using a lot of data") << name;
-            EXPECT_EQ(plan.subtitle, subtitle) << name;
-            EXPECT_EQ(plan.style, level == ActionLevel::ask ? NotificationStyle::persistent
-                                                            : NotificationStyle::transient)
-                << name;
+            expectSyncWarned(harness.notifier, c.subtitle,
+                             level == ActionLevel::ask ? NotificationStyle::persistent
+                                                       : NotificationStyle::transient,
+                             std::string(c.name) + " at " + std::string(label(level)));
         }
     }
 }
@@ -308,25 +329,14 @@ TollwardSettings derivedRulesWithALowerHour() {
     return settings;
 }
 
-// Changes the active profile's hour rule as the rules tab does.
 void editHourRule(TollwardEngine& engine, const std::function<void(TollwardRule&)>& change) {
-    engine.editSettings([&change](TollwardSettings& settings) {
-        std::vector<TollwardRule> rules = settings.rules();
-        change(rules.back());
-        settings.setRules(std::move(rules));
-    });
+    editRule(engine, 1, change);
 }
 
 // An 8 MB burst crosses both rules: the hour's ask is held, the minute's notify is left behind
 // its cool-down. What the user does in the 5 s the ask waits decides what goes out.
 TEST(TollwardEngineWarningsTests, AHeldWarningGoesOutWhileAnyRuleStillStands) {
-    using Change = std::function<void(TollwardEngine&, Date)>;
-    struct Case {
-        const char* name;
-        Change change;
-        const char* subtitle;  // empty: nothing sent
-    };
-    const Case cases[] = {
+    std::vector<HeldChange> cases = {
         {"nothing changed", [](TollwardEngine&, Date) {}, "8.0 MB in 1h · limit 6.0 MB"},
         {"hour's limit raised",
          [](TollwardEngine& engine, Date) {
@@ -356,17 +366,6 @@ TEST(TollwardEngineWarningsTests, AHeldWarningGoesOutWhileAnyRuleStillStands) {
              });
          },
          "8.0 MB in 1min · limit 2.7 MB"},
-        {"snoozed", [](TollwardEngine& engine, Date) { engine.snooze("Sync"); }, ""},
-        {"stop asking today",
-         [](TollwardEngine& engine, Date now) { engine.muteAsks("Sync", now); }, ""},
-        {"allowed until the transfer ends",
-         [](TollwardEngine& engine, Date now) { engine.allowUntilTransferEnds("Sync", now); }, ""},
-        {"never limit",
-         [](TollwardEngine& engine, Date) {
-             engine.editSettings(
-                 [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::never, "Sync"); });
-         },
-         ""},
         {"always block",
          [](TollwardEngine& engine, Date) {
              engine.editSettings(
@@ -384,7 +383,8 @@ TEST(TollwardEngineWarningsTests, AHeldWarningGoesOutWhileAnyRuleStillStands) {
          },
          ""},
     };
-    for (const Case& c : cases) {
+    std::ranges::move(syncHeldByTheUser(), std::back_inserter(cases));
+    for (const HeldChange& c : cases) {
         EngineHarness harness;
         const auto engine = EngineBuilder().settings(derivedRulesWithALowerHour()).build(harness);
         harness.processes.addProcess(4101);
@@ -399,21 +399,10 @@ TEST(TollwardEngineWarningsTests, AHeldWarningGoesOutWhileAnyRuleStillStands) {
         evaluate(harness, *engine, table);
 
         const std::string subtitle = c.subtitle;
-        if (subtitle.empty()) {
-            EXPECT_TRUE(harness.notifier.plans().empty()) << c.name;
-            continue;
-        }
-        EXPECT_EQ(harness.notifier.plans().size(), 1u) << c.name;
-        if (harness.notifier.plans().size() != 1) {
-            continue;
-        }
-        const NotificationPlan& plan = harness.notifier.plans()[0];
-        EXPECT_EQ(plan.title, "Sync is using a lot of data") << c.name;
-        EXPECT_EQ(plan.subtitle, subtitle) << c.name;
-        EXPECT_EQ(plan.style, subtitle.find("1h") != std::string::npos
-                                  ? NotificationStyle::persistent
-                                  : NotificationStyle::transient)
-            << c.name;
+        expectSyncWarned(harness.notifier, subtitle,
+                         subtitle.find("1h") != std::string::npos ? NotificationStyle::persistent
+                                                                  : NotificationStyle::transient,
+                         c.name);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "TollwardUI/AppDetail/AppPicker.hpp"
 #include "TollwardUI/AppDetail/AppPolicyRow.hpp"
 #include "TollwardUI/Kit/ElidedLabel.hpp"
+#include "tests/TollwardUI/KeyboardStep.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -137,30 +138,12 @@ TEST_F(AppPolicyEditorTest, RowsActOnTheirOwnAppWhenTheListMovedUnderThem) {
 // before when it was the last, to "Add app…" once the list is empty, and Tab goes on from there.
 TEST_F(AppPolicyEditorTest, TheKeyboardStaysInTheListAsAppsLeaveIt) {
     open({{"node", AppPolicy::never}, {"Docker", AppPolicy::always}, {"brew", AppPolicy::always}});
-    struct Step {
-        const char* policy;
-        Qt::Key towardsGlobal;
-        QString focused;
-        QString tabbedTo;
-    };
-    const std::vector<Step> steps{
-        {"Policy for Docker", Qt::Key_Up, "Policy for brew", "Remove brew"},
-        {"Policy for node", Qt::Key_Down, "Policy for brew", "Remove brew"},
-        {"Policy for brew", Qt::Key_Up, "Add an app to the policy list",
-         "Block common development tools on hotspot"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.policy);
-        testing::tabTo(*editor, named<QComboBox>(*editor, step.policy));
-        testing::press(*editor, step.towardsGlobal);
-        testing::settle();
-        EXPECT_EQ(testing::focusedName(), step.focused);
-        if (&step == &steps.front()) {
-            testing::savePicture(*editor, "apps-tab-focus-after-global");
-        }
-        testing::pressTab(*editor);
-        EXPECT_EQ(testing::focusedName(), step.tabbedTo);
-    }
+    // Up or down, whichever way "Use global rules" lies from the app's policy.
+    testing::take(*editor, {"Policy for Docker", Qt::Key_Up, "Policy for brew", "Remove brew"},
+                  "apps-tab-focus-after-global");
+    testing::take(*editor, {"Policy for node", Qt::Key_Down, "Policy for brew", "Remove brew"});
+    testing::take(*editor, {"Policy for brew", Qt::Key_Up, "Add an app to the policy list",
+                            "Block common development tools on hotspot"});
     EXPECT_EQ(storedPolicies(), Json::Value::object());
 }
 

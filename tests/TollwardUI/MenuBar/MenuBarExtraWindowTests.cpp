@@ -22,6 +22,7 @@
 #include "TollwardUI/MenuBar/MenuBarLabel.hpp"
 #include "TollwardUI/MenuBar/MenuBarPanel.hpp"
 #include "TollwardUI/MenuBar/UsageRow.hpp"
+#include "tests/TollwardUI/KeyboardStep.hpp"
 #include "tests/TollwardUI/MenuBar/PanelFixture.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
@@ -530,28 +531,10 @@ TEST_F(MenuBarExtraWindowTests, TheKeyboardStaysInThePausedListAsAppsResume) {
                           SuspendedApp("Zoom", {503}, 0, now.adding(2))}));
     window->popUp();
     testing::settle();
-    struct Step {
-        const char* resumed;
-        QString focused;
-        QString tabbedTo;
-    };
-    const std::vector<Step> steps{
-        {"Resume Sync", "Resume Zoom", "Open settings"},
-        {"Resume Zoom", "Resume Backup", "Open settings"},
-        {"Resume Backup", "Open settings", "Quit Tollward"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.resumed);
-        testing::tabTo(*window, testing::named<QAbstractButton>(*window, step.resumed));
-        testing::press(*window, Qt::Key_Space);
-        testing::settle();
-        EXPECT_EQ(testing::focusedName(), step.focused);
-        if (&step == &steps.front()) {
-            testing::savePicture(*window, QStringLiteral("menu-panel-focus-after-resume"));
-        }
-        testing::pressTab(*window);
-        EXPECT_EQ(testing::focusedName(), step.tabbedTo);
-    }
+    testing::take(*window, {"Resume Sync", Qt::Key_Space, "Resume Zoom", "Open settings"},
+                  "menu-panel-focus-after-resume");
+    testing::take(*window, {"Resume Zoom", Qt::Key_Space, "Resume Backup", "Open settings"});
+    testing::take(*window, {"Resume Backup", Qt::Key_Space, "Open settings", "Quit Tollward"});
     EXPECT_TRUE(engine->suspended().empty());
     window->close();
 }

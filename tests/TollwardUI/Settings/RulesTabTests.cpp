@@ -10,6 +10,7 @@
 #include <QToolButton>
 
 #include "TollwardCore/Foundation/Uuid.hpp"
+#include "tests/TollwardUI/KeyboardStep.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
@@ -195,29 +196,11 @@ TEST_F(RulesTabTest, TheKeyboardStaysInTheListAsRulesAreDeleted) {
     }
     settings.setRules(rules);
     open(settings);
-    struct Step {
-        const char* deleted;
-        QString focused;
-        QString tabbedTo;
-    };
-    const std::vector<Step> steps{
-        {"Delete 5min rule", "Delete 15min rule", "Enable 1h rule"},
-        {"Delete 1h rule", "Delete 15min rule", "Add rule"},
-        {"Delete 1min rule", "Delete 15min rule", "Add rule"},
-        {"Delete 15min rule", "Add rule", "When stepping in"},
-    };
-    for (const Step& step : steps) {
-        SCOPED_TRACE(step.deleted);
-        testing::tabTo(*tab, named<QToolButton>(*tab, step.deleted));
-        testing::press(*tab, Qt::Key_Space);
-        testing::settle();
-        EXPECT_EQ(testing::focusedName(), step.focused);
-        if (&step == &steps.front()) {
-            testing::savePicture(*tab, "rules-tab-focus-after-delete");
-        }
-        testing::pressTab(*tab);
-        EXPECT_EQ(testing::focusedName(), step.tabbedTo);
-    }
+    testing::take(*tab, {"Delete 5min rule", Qt::Key_Space, "Delete 15min rule", "Enable 1h rule"},
+                  "rules-tab-focus-after-delete");
+    testing::take(*tab, {"Delete 1h rule", Qt::Key_Space, "Delete 15min rule", "Add rule"});
+    testing::take(*tab, {"Delete 1min rule", Qt::Key_Space, "Delete 15min rule", "Add rule"});
+    testing::take(*tab, {"Delete 15min rule", Qt::Key_Space, "Add rule", "When stepping in"});
     EXPECT_TRUE(storedRules().empty());
 }
 
