@@ -17,7 +17,8 @@ bool canTake(const QWidget& widget) {
 std::vector<QWidget*> controls(const QWidget& row) {
     std::vector<QWidget*> found;
     for (QWidget* child : row.findChildren<QWidget*>()) {
-        if (stopsTab(*child)) {
+        // A drop-down's list, made once it is first opened, is a window of its own.
+        if (stopsTab(*child) && child->window() == row.window()) {
             found.push_back(child);
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -196,6 +197,14 @@ TEST_F(RulesTabTest, TheKeyboardStaysInTheListAsRulesAreDeleted) {
     }
     settings.setRules(rules);
     open(settings);
+    // Its drop-down looked at first: the list it opens is no control of the row.
+    auto* level = named<QComboBox>(*tab, "Action for 5min rule");
+    testing::tabTo(*tab, level);
+    testing::press(*tab, Qt::Key_F4);
+    testing::settle();
+    ASSERT_TRUE(level->view()->isVisible());
+    testing::press(*tab, Qt::Key_Escape);
+    testing::settle();
     testing::take(*tab, {"Delete 5min rule", Qt::Key_Space, "Delete 15min rule", "Enable 1h rule"},
                   "rules-tab-focus-after-delete");
     testing::take(*tab, {"Delete 1h rule", Qt::Key_Space, "Delete 15min rule", "Add rule"});
