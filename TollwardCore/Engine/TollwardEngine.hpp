@@ -429,8 +429,9 @@ private:
     // settled, `ClockSettling::seconds` awake from the start.
     void beginSettling();
     void settleAfter(double seconds);
-    // Once settled: what the last run kept moves back by `ClockSettling::stepBack`, all of it by
-    // the one step, as within a run, and is this run's from here on.
+    // Once settled: what the last run kept later than this run's start moves back by
+    // `ClockSettling::stepBack`, all of it by the one step, as within a run; what lies no later
+    // stays. All of it is this run's from here on.
     void settleClock();
     // The latest time of what is carried over; absent when nothing is.
     [[nodiscard]] std::optional<Date> carriedNewest() const;

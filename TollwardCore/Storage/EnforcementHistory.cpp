@@ -71,9 +71,8 @@ void EnforcementHistory::record(const std::string& app, std::uint64_t bytes, Dat
 
 void EnforcementHistory::prune(Date now) {
     const Date recordCutoff = now.adding(-windowSeconds);
-    const std::size_t carried = std::min(carriedRecords_, records.size());
     records.erase(
-        std::remove_if(records.begin() + static_cast<std::ptrdiff_t>(carried), records.end(),
+        std::remove_if(records.begin() + static_cast<std::ptrdiff_t>(carriedCount()), records.end(),
                        [&](const Record& record) { return record.at < recordCutoff; }),
         records.end());
     const Date noticeCutoff = now.adding(-noticeIntervalSeconds);
@@ -82,21 +81,19 @@ void EnforcementHistory::prune(Date now) {
     });
 }
 
-void EnforcementHistory::shiftBack(bool carried, double seconds) {
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        if ((index < carriedRecords_) == carried) {
-            records[index].at = records[index].at.adding(-seconds);
-        }
-    }
-    for (auto& [app, at] : lastNoticeAt) {
-        if (carriedNotices_.contains(app) == carried) {
-            at = at.adding(-seconds);
-        }
-    }
+std::size_t EnforcementHistory::carriedCount() const noexcept {
+    return std::min(carriedRecords_, records.size());
 }
 
 void EnforcementHistory::moveBack(double seconds) {
-    shiftBack(false, seconds);
+    for (std::size_t index = carriedCount(); index < records.size(); ++index) {
+        records[index].at = records[index].at.adding(-seconds);
+    }
+    for (auto& [app, at] : lastNoticeAt) {
+        if (!carriedNotices_.contains(app)) {
+            at = at.adding(-seconds);
+        }
+    }
 }
 
 void EnforcementHistory::carryOver() {
@@ -109,7 +106,7 @@ void EnforcementHistory::carryOver() {
 
 std::optional<Date> EnforcementHistory::carriedNewest() const {
     std::optional<Date> latest;
-    for (std::size_t index = 0; index < carriedRecords_ && index < records.size(); ++index) {
+    for (std::size_t index = 0; index < carriedCount(); ++index) {
         latest = later(latest, records[index].at);
     }
     for (const std::string& app : carriedNotices_) {
@@ -120,10 +117,26 @@ std::optional<Date> EnforcementHistory::carriedNewest() const {
     return latest;
 }
 
-void EnforcementHistory::settleCarried(double seconds) {
-    shiftBack(true, seconds);
+void EnforcementHistory::settleCarried(Date start, double seconds) {
+    bool moved = false;
+    for (std::size_t index = 0; index < carriedCount(); ++index) {
+        if (records[index].at > start) {
+            records[index].at = records[index].at.adding(-seconds);
+            moved = true;
+        }
+    }
+    for (auto& [app, at] : lastNoticeAt) {
+        if (carriedNotices_.contains(app) && at > start) {
+            at = at.adding(-seconds);
+        }
+    }
     carriedRecords_ = 0;
     carriedNotices_.clear();
+    // Moved among the records that stayed, they may have left their order.
+    if (moved) {
+        std::stable_sort(records.begin(), records.end(),
+                         [](const Record& a, const Record& b) { return sortsBefore(a.at, b.at); });
+    }
 }
 
 std::vector<const EnforcementHistory::Record*> EnforcementHistory::selected(const std::string& app,
