@@ -426,7 +426,8 @@ private:
     Date followClockSetBack();
     // Takes the first reading of the clock. What the last run kept (the ledger, the enforcement
     // history, the budget's calibration, the paused list) is carried over until the clock has
-    // settled, `ClockSettling::seconds` awake from the start.
+    // settled, `ClockSettling::seconds` awake from the start, less what of the ledger and the
+    // history that run would itself have pruned by the clock it had.
     void beginSettling();
     void settleAfter(double seconds);
     // Once settled: what the last run kept later than this run's start moves back by

@@ -56,6 +56,8 @@ Date TollwardEngine::followClockSetBack() {
 
 void TollwardEngine::beginSettling() {
     lastClockReading_ = now();
+    ledger_->pruneCarried();
+    enforcementHistory_.pruneCarried();
     for (const SuspendedApp& entry : suspended_) {
         carriedPauses_.insert(entry.app);
     }

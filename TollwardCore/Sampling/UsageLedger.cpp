@@ -388,6 +388,16 @@ void UsageLedger::moveBack(double seconds) {
     }
 }
 
+void UsageLedger::pruneCarried() {
+    // The carried buckets come first, in the order the last run kept them: the last is the
+    // newest it stamped, whatever its clock did.
+    const auto last = std::find_if(buckets_.rbegin(), buckets_.rend(),
+                                   [](const Kept& kept) { return kept.carried; });
+    if (last != buckets_.rend()) {
+        dropOlder(last->at.adding(-retentionSeconds_), true);
+    }
+}
+
 void UsageLedger::settleCarried(Date start, double seconds, Date now) {
     bool moved = false;
     for (auto& bucket : buckets_) {
@@ -476,10 +486,14 @@ void UsageLedger::prune(Date now) {
         }
         return;
     }
-    // Dropping the buckets out of order may bring the rest back into order. Carried buckets wait
-    // for the clock to settle.
+    // Carried buckets wait for the clock to settle.
+    dropOlder(oldest, false);
+}
+
+void UsageLedger::dropOlder(Date oldest, bool carried) {
+    // Dropping the buckets out of order may bring the rest back into order.
     const auto dropped = std::erase_if(buckets_, [&](const Kept& kept) {
-        if (kept.carried || !(kept.at < oldest)) {
+        if (kept.carried != carried || !(kept.at < oldest)) {
             return false;
         }
         release(*kept.bucket);

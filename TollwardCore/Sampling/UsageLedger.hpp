@@ -91,6 +91,9 @@ public:
     void moveBack(double seconds);
     // The time of the newest bucket carried over from the last run; absent when there is none.
     [[nodiscard]] std::optional<Date> carriedNewest() const;
+    // Drops the carried buckets the last run would itself have pruned: those older than the
+    // retention before the last one it kept, the newest it stamped by the clock it had.
+    void pruneCarried();
     // Moves the buckets carried over that lie later than `start` back by `seconds` and keeps
     // them all as this run's from here on: buckets that come to share a time are merged into
     // one, and all are in time order again. Then drops what lies outside the retention at `now`.
@@ -161,6 +164,8 @@ private:
     void release(const LedgerBucket::Entry& entry);
     void release(const LedgerBucket& bucket);
     void prune(Date now);
+    // Drops the buckets older than `oldest` that are (`carried`), or are not, carried over.
+    void dropOlder(Date oldest, bool carried);
     // Forgets every bucket with the labels and pid lists they held.
     void clearBuckets();
     // Keeps the bucket as the newest, numbered and in the running totals.

@@ -64,20 +64,29 @@ std::optional<EnforcementHistory::Kind> EnforcementHistory::kindFromRawValue(
 void EnforcementHistory::record(const std::string& app, std::uint64_t bytes, Date at,
                                 std::optional<EnforcementAction> action,
                                 std::optional<std::string> ruleLabel, bool loopBreaker, Kind kind) {
-    prune(at);
+    prune(at, false);
     records.push_back(Record{app, at, bytes, action, std::move(ruleLabel),
                              loopBreaker ? std::optional<bool>(true) : std::nullopt, kind});
 }
 
-void EnforcementHistory::prune(Date now) {
+void EnforcementHistory::prune(Date now, bool carried) {
     const Date recordCutoff = now.adding(-windowSeconds);
-    records.erase(
-        std::remove_if(records.begin() + static_cast<std::ptrdiff_t>(carriedCount()), records.end(),
-                       [&](const Record& record) { return record.at < recordCutoff; }),
-        records.end());
+    const auto split = records.begin() + static_cast<std::ptrdiff_t>(carriedCount());
+    const auto first = carried ? records.begin() : split;
+    const auto last = carried ? split : records.end();
+    const auto kept =
+        std::remove_if(first, last, [&](const Record& record) { return record.at < recordCutoff; });
+    if (carried) {
+        carriedRecords_ = static_cast<std::size_t>(kept - records.begin());
+    }
+    records.erase(kept, last);
     const Date noticeCutoff = now.adding(-noticeIntervalSeconds);
     std::erase_if(lastNoticeAt, [&](const auto& entry) {
-        return entry.second < noticeCutoff && !carriedNotices_.contains(entry.first);
+        if (!(entry.second < noticeCutoff) || carriedNotices_.contains(entry.first) != carried) {
+            return false;
+        }
+        carriedNotices_.erase(entry.first);
+        return true;
     });
 }
 
@@ -115,6 +124,13 @@ std::optional<Date> EnforcementHistory::carriedNewest() const {
         }
     }
     return latest;
+}
+
+void EnforcementHistory::pruneCarried() {
+    // The carried records come first, in the order the last run made them.
+    if (const std::size_t carried = carriedCount(); carried > 0) {
+        prune(records[carried - 1].at, true);
+    }
 }
 
 void EnforcementHistory::settleCarried(Date start, double seconds) {

@@ -71,6 +71,9 @@ public:
     void carryOver();
     // The latest time carried over; absent when nothing is.
     [[nodiscard]] std::optional<Date> carriedNewest() const;
+    // Drops what was carried over that the last run would itself have pruned at its last
+    // record, the newest it stamped by the clock it had: records are kept in the order made.
+    void pruneCarried();
     // Moves what this run recorded back by `seconds`: the clock was set back that far.
     void moveBack(double seconds);
     // Moves what was carried over that lies later than `start` back by `seconds` and takes it
@@ -87,7 +90,9 @@ public:
     }
 
 private:
-    void prune(Date now);
+    // Drops the records and notices that are (`carried`), or are not, carried over and have
+    // left their windows as of `now`.
+    void prune(Date now, bool carried);
     // How many of the first records are carried over.
     [[nodiscard]] std::size_t carriedCount() const noexcept;
     [[nodiscard]] std::vector<const Record*> selected(const std::string& app, Date now,

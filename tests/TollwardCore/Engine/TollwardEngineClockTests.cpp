@@ -324,5 +324,57 @@ TEST(TollwardEngineClockTests, ARunEndedWhileSettlingKeepsItsOwnTimesInTheNextRu
     EXPECT_EQ(recordTimes(savedHistory(harness)), (std::vector<double>{start - 590, askedAt}));
 }
 
+// What a run keeps of the times of the runs before it: those no older than `retention` before
+// the last of them, the newest the run before stamped; then its own.
+std::vector<double> keptAfterARun(std::vector<double> before, double retention,
+                                  const std::vector<double>& own) {
+    if (!before.empty()) {
+        const double oldest = before.back() - retention;
+        std::erase_if(before, [oldest](double at) { return at < oldest; });
+    }
+    before.insert(before.end(), own.begin(), own.end());
+    return before;
+}
+
+// Fifteen runs of 80 s, 20 minutes apart, as a crash loop or a quick quit after each login makes
+// them: none lasts until its clock has settled, yet the ledger and the history never hold more
+// than each one's retention before the newest time of the run before, and that run's own. An
+// ask kept from 7 hours before the first run is gone after the second.
+TEST(TollwardEngineClockTests, ShortRunsInARowKeepNoMoreThanTheRunBeforeWould) {
+    EngineHarness harness(lastRun);
+    blockDocker(harness);
+    EnforcementHistory earlier;
+    earlier.record("Docker", 300000, lastRun.adding(-7 * hour), std::nullopt, std::nullopt, false,
+                   EnforcementHistory::Kind::asked);
+    Persistence::save(earlier.toJson(), Persistence::enforcementHistoryFile,
+                      harness.directory.path());
+    std::vector<double> buckets;
+    std::vector<double> records{-7 * hour};
+    for (int run = 1; run <= 15; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const double startedAwake = harness.executor.awakeSeconds();
+        const auto engine = harness.makeEngine();
+        // A pass every 5 s, each a bucket; asked about once 300 000 bytes lie within a minute.
+        const double start = harness.clock.now().secondsSince(lastRun);
+        std::vector<double> passes;
+        for (std::uint64_t sent = 0; sent < 800000; sent += 50000) {
+            passes.push_back(harness.clock.now().secondsSince(lastRun));
+            EngineTestAccess::apply(*engine, dockerSent(sent));
+            harness.advance(5);
+        }
+        harness.advance(startedAwake + 80 - harness.executor.awakeSeconds());
+        engine->shutdown();
+        buckets = keptAfterARun(buckets, hour, passes);
+        records = keptAfterARun(records, EnforcementHistory::windowSeconds, {start + 30});
+        EXPECT_EQ(usageTimes(savedLedger(harness)), buckets);
+        EXPECT_EQ(recordTimes(savedHistory(harness)), records);
+        harness.advance(20 * 60.0 - 80);
+    }
+    // The last run's 16 and, of the runs before, what lies within an hour before the final pass
+    // of the one before: three whole runs and the final pass of a fourth.
+    EXPECT_EQ(buckets.size(), 65u);
+    EXPECT_EQ(records.size(), 15u);
+}
+
 }  // namespace
 }  // namespace tollward::engine_clock_tests

@@ -358,6 +358,26 @@ TEST_F(UsageLedgerTests, SettlingMovesOnlyTheCarriedBucketsLaterThanTheStart) {
     EXPECT_EQ(ledger.total("Mail", 400, Date(10400)), 31u);
 }
 
+// At the start the carried buckets the last run would itself have pruned go: those more than the
+// retention before the last one it kept, the newest it stamped. A run before it, on a clock that
+// was ahead, stamped later ones, which stay.
+TEST_F(UsageLedgerTests, CarriedBucketsTheLastRunWouldHavePrunedAreDropped) {
+    UsageLedger::Snapshot saved;
+    for (const double at : {20000.0, 6000.0, 6399.0, 6400.0, 10000.0}) {
+        saved.buckets.push_back({Date(at), {{"Mail", 1}}, {}});
+    }
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ledger.restore(saved);
+    ledger.pruneCarried();
+    std::vector<double> kept;
+    for (const auto& bucket : ledger.snapshot().buckets) {
+        kept.push_back(bucket.at.secondsSince2001());
+    }
+    EXPECT_THAT(kept, ElementsAre(20000, 6400, 10000));
+    EXPECT_EQ(ledger.carriedNewest(), Date(20000));
+    EXPECT_EQ(ledger.total("Mail", 3600, Date(10000)), 2u);
+}
+
 TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
     UsageLedger ledger(3600, 5, CountDirection::both);
     ingest(ledger, 0, {sample(200, "b", 0, 0)});
@@ -468,7 +488,7 @@ std::string documentText(const UsageLedger::Snapshot& snapshot) {
 
 // Many ledgers driven at random through every kind of change, the clock sometimes going back:
 // every window's totals always equal the walk over the buckets, and the saved text is the
-// document encoder's. What the last run kept is settled as the model says.
+// document encoder's. What the last run kept is pruned and settled as the model says.
 TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
     std::mt19937_64 random(20240315);
     const auto below = [&random](std::uint64_t limit) { return random() % limit; };
@@ -523,6 +543,13 @@ TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
                               [](const auto& a, const auto& b) { return a.at < b.at; });
                 }
                 ledger.restore(saved);
+                if (below(2) == 0) {
+                    ledger.pruneCarried();
+                    const Date oldest = saved.buckets.back().at.adding(-ledger.retentionSeconds());
+                    std::erase_if(saved.buckets,
+                                  [oldest](const auto& bucket) { return bucket.at < oldest; });
+                }
+                ASSERT_EQ(ledger.snapshot().buckets, saved.buckets) << "step " << step;
                 carried = saved.buckets.size();
             } else if (choice < 95) {
                 // As the engine settles: the step takes the latest carried time, the ledger's or

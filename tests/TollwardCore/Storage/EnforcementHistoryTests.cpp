@@ -150,6 +150,33 @@ TEST(EnforcementHistoryTests, SettlingMovesOnlyWhatWasCarriedLaterThanTheStart) 
     EXPECT_EQ(history.askCount("Zoom", runStart.adding(60), 3600), 4u);
 }
 
+// At the start what was carried over and the last run would itself have pruned goes: what left
+// its window before that run's last record, the newest it stamped. A run before it, on a clock
+// that was ahead, made a record later, which stays.
+TEST(EnforcementHistoryTests, WhatTheLastRunWouldHavePrunedIsDroppedAtTheStart) {
+    const Date last = historyNow;
+    EnforcementHistory history;
+    history.records = {enforced("Mail", last.adding(20000)), enforced("Mail", last.adding(-21601)),
+                       enforced("Mail", last.adding(-21600)), asked("Zoom", last)};
+    history.lastNoticeAt = {
+        {"Mail", last.adding(-3601)}, {"Zoom", last.adding(-3600)}, {"Safari", last.adding(20000)}};
+    history.carryOver();
+    history.pruneCarried();
+    EXPECT_EQ(history.records,
+              (std::vector<Record>{enforced("Mail", last.adding(20000)),
+                                   enforced("Mail", last.adding(-21600)), asked("Zoom", last)}));
+    EXPECT_EQ(history.lastNoticeAt, (std::map<std::string, Date>{{"Zoom", last.adding(-3600)},
+                                                                 {"Safari", last.adding(20000)}}));
+    EXPECT_EQ(history.carriedNewest(), last.adding(20000));
+
+    // What stays is still carried over; what this run records is not.
+    history.record("Zoom", 7, last.adding(100), std::nullopt, std::nullopt, false, Kind::asked);
+    history.moveBack(100);
+    ASSERT_EQ(history.records.size(), 4u);
+    EXPECT_EQ(history.records[2].at, last);
+    EXPECT_EQ(history.records[3].at, last);
+}
+
 TEST(EnforcementHistoryTests, ByteSumsSaturate) {
     constexpr auto largest = std::numeric_limits<std::uint64_t>::max();
     EnforcementHistory history;
