@@ -428,11 +428,13 @@ private:
     Date followClockSetBack();
     // Takes the first reading of the clock. What the last run kept (the ledger, the enforcement
     // history, the budget's calibration, the paused list) is carried over until the clock has
-    // settled, `ClockSettling::seconds` awake from the start.
+    // settled, `ClockSettling::seconds` awake from the start, less what of the ledger and the
+    // history that run would itself have pruned by the clock it had.
     void beginSettling();
     void settleAfter(double seconds);
-    // Once settled: what the last run kept moves back by `ClockSettling::stepBack`, all of it by
-    // the one step, as within a run, and is this run's from here on.
+    // Once settled: what the last run kept later than this run's start moves back by
+    // `ClockSettling::stepBack`, all of it by the one step, as within a run; what lies no later
+    // stays. All of it is this run's from here on.
     void settleClock();
     // The latest time of what is carried over; absent when nothing is.
     [[nodiscard]] std::optional<Date> carriedNewest() const;

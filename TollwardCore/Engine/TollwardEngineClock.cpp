@@ -56,6 +56,8 @@ Date TollwardEngine::followClockSetBack() {
 
 void TollwardEngine::beginSettling() {
     lastClockReading_ = now();
+    ledger_->pruneCarried();
+    enforcementHistory_.pruneCarried();
     for (const SuspendedApp& entry : suspended_) {
         carriedPauses_.insert(entry.app);
     }
@@ -78,18 +80,20 @@ void TollwardEngine::settleClock() {
         settleAfter(ClockSettling::seconds - awake);
         return;
     }
-    const double step = ClockSettling::stepBack(carriedNewest(), reading, awake);
-    ledger_->settleCarried(step, reading);
-    enforcementHistory_.settleCarried(step);
+    const Date start = reading.adding(-awake);
+    const double step = ClockSettling::stepBack(carriedNewest(), start);
+    ledger_->settleCarried(start, step, reading);
+    enforcementHistory_.settleCarried(start, step);
     if (step > 0.0) {
         if (!enforcementHistory_.records.empty() || !enforcementHistory_.lastNoticeAt.empty()) {
             saveEnforcementHistory();
         }
-        if (calibrationCarried_) {
+        if (calibrationCarried_ && budgetStorage_.calibratedAt &&
+            *budgetStorage_.calibratedAt > start) {
             moveCalibrationBack(step, reading);
         }
         for (SuspendedApp& entry : suspended_) {
-            if (carriedPauses_.contains(entry.app)) {
+            if (carriedPauses_.contains(entry.app) && entry.at > start) {
                 entry.at = entry.at.adding(-step);
             }
         }

@@ -40,4 +40,10 @@ private:
     return !kept || *kept < at ? std::optional(at) : kept;
 }
 
+// Whether `a` comes before `b` in time, a time that is not a number after every other: an order
+// a sort can rely on.
+[[nodiscard]] constexpr bool sortsBefore(Date a, Date b) noexcept {
+    return a < b || (a == a && !(b == b));
+}
+
 }  // namespace tollward

@@ -161,13 +161,17 @@ void UsageLedger::release(const LedgerBucket& bucket) {
 std::uint32_t UsageLedger::takeSequence() {
     // Numbers run out after billions of buckets: the buckets kept are numbered afresh.
     if (nextSequence_ == std::numeric_limits<std::uint32_t>::max()) {
-        nextSequence_ = 0;
-        for (auto& kept : buckets_) {
-            kept.sequence = nextSequence_++;
-        }
+        renumber();
         rebuildIndex();
     }
     return nextSequence_++;
+}
+
+void UsageLedger::renumber() {
+    nextSequence_ = 0;
+    for (auto& kept : buckets_) {
+        kept.sequence = nextSequence_++;
+    }
 }
 
 void UsageLedger::append(Date at, LedgerBucket bucket) {
@@ -384,16 +388,85 @@ void UsageLedger::moveBack(double seconds) {
     }
 }
 
-void UsageLedger::settleCarried(double seconds, Date now) {
+void UsageLedger::pruneCarried() {
+    // The carried buckets come first, in the order the last run kept them: the last is the
+    // newest it stamped, whatever its clock did.
+    const auto last = std::find_if(buckets_.rbegin(), buckets_.rend(),
+                                   [](const Kept& kept) { return kept.carried; });
+    if (last != buckets_.rend()) {
+        dropOlder(last->at.adding(-retentionSeconds_), true);
+    }
+}
+
+void UsageLedger::settleCarried(Date start, double seconds, Date now) {
+    bool moved = false;
     for (auto& bucket : buckets_) {
-        if (bucket.carried) {
+        if (bucket.carried && bucket.at > start) {
             bucket.at = bucket.at.adding(-seconds);
-            bucket.carried = false;
+            moved = true;
         }
+        bucket.carried = false;
     }
     carriedNewest_.reset();
+    // Moved among the buckets that stayed, they may have left their order.
+    if (moved) {
+        putInTimeOrder();
+    }
     rebuildIndex();
     prune(now);
+}
+
+void UsageLedger::putInTimeOrder() {
+    std::stable_sort(buckets_.begin(), buckets_.end(),
+                     [](const Kept& a, const Kept& b) { return sortsBefore(a.at, b.at); });
+    std::deque<Kept> sorted;
+    for (auto& kept : buckets_) {
+        if (sorted.empty() || !(sorted.back().at == kept.at)) {
+            sorted.push_back(std::move(kept));
+            continue;
+        }
+        // Buckets are shared with images taken before: the merged one is new.
+        Kept& same = sorted.back();
+        auto both = std::make_shared<const LedgerBucket>(merged(*same.bucket, *kept.bucket));
+        release(*same.bucket);
+        release(*kept.bucket);
+        same.bucket = std::move(both);
+    }
+    buckets_ = std::move(sorted);
+    renumber();
+}
+
+LedgerBucket UsageLedger::merged(const LedgerBucket& first, const LedgerBucket& second) {
+    static constexpr LedgerBucket::Entry none{0, 0, LedgerBucket::noPids, 0};
+    LedgerBucket both;
+    // Both are sorted by label: one pass takes the apps of either.
+    auto a = first.entries.begin();
+    auto b = second.entries.begin();
+    while (a != first.entries.end() || b != second.entries.end()) {
+        const bool takeA = a != first.entries.end() &&
+                           (b == second.entries.end() || labels_[a->label] <= labels_[b->label]);
+        const bool takeB = b != second.entries.end() &&
+                           (a == first.entries.end() || labels_[b->label] <= labels_[a->label]);
+        const LedgerBucket::Entry& x = takeA ? *a : none;
+        const LedgerBucket::Entry& y = takeB ? *b : none;
+        PidList pids;
+        for (const LedgerBucket::Entry* entry : {&x, &y}) {
+            if (entry->pids != LedgerBucket::noPids) {
+                const PidList& listed = pidLists_[entry->pids];
+                pids.insert(pids.end(), listed.begin(), listed.end());
+            }
+        }
+        sortUnique(pids);
+        const bool listsPids = x.pids != LedgerBucket::noPids || y.pids != LedgerBucket::noPids;
+        const bool counted = x.counted || y.counted;
+        const std::string app = labels_[takeA ? a->label : b->label];
+        both.entries.push_back(makeEntry(
+            app, counted ? std::optional(Numeric::saturatingAdd(x.bytes, y.bytes)) : std::nullopt,
+            listsPids ? &pids : nullptr));
+        a = takeA ? std::next(a) : a;
+        b = takeB ? std::next(b) : b;
+    }
+    return both;
 }
 
 void UsageLedger::setRetention(double seconds, Date now) {
@@ -413,10 +486,14 @@ void UsageLedger::prune(Date now) {
         }
         return;
     }
-    // Dropping the buckets out of order may bring the rest back into order. Carried buckets wait
-    // for the clock to settle.
+    // Carried buckets wait for the clock to settle.
+    dropOlder(oldest, false);
+}
+
+void UsageLedger::dropOlder(Date oldest, bool carried) {
+    // Dropping the buckets out of order may bring the rest back into order.
     const auto dropped = std::erase_if(buckets_, [&](const Kept& kept) {
-        if (kept.carried || !(kept.at < oldest)) {
+        if (kept.carried != carried || !(kept.at < oldest)) {
             return false;
         }
         release(*kept.bucket);

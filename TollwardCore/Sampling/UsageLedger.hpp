@@ -91,9 +91,13 @@ public:
     void moveBack(double seconds);
     // The time of the newest bucket carried over from the last run; absent when there is none.
     [[nodiscard]] std::optional<Date> carriedNewest() const;
-    // Moves the buckets carried over back by `seconds` and keeps them as this run's from here
-    // on; then drops what lies outside the retention at `now`.
-    void settleCarried(double seconds, Date now);
+    // Drops the carried buckets the last run would itself have pruned: those older than the
+    // retention before the last one it kept, the newest it stamped by the clock it had.
+    void pruneCarried();
+    // Moves the buckets carried over that lie later than `start` back by `seconds` and keeps
+    // them all as this run's from here on: buckets that come to share a time are merged into
+    // one, and all are in time order again. Then drops what lies outside the retention at `now`.
+    void settleCarried(Date start, double seconds, Date now);
 
     [[nodiscard]] double retentionSeconds() const noexcept { return retentionSeconds_; }
     void setRetention(double seconds, Date now);
@@ -107,8 +111,8 @@ public:
     // to the number of buckets, labels and distinct pid lists, not to what the buckets hold.
     [[nodiscard]] LedgerImage image() const;
     // Takes the snapshot's buckets as carried over from the last run and forgets the counters,
-    // so the next `ingest` only lays a baseline. Carried buckets are neither moved nor pruned
-    // until `settleCarried`: the clock they would be judged by may not be right yet.
+    // so the next `ingest` only lays a baseline. Carried buckets are neither moved nor pruned by
+    // this run's clock until `settleCarried`: it may not be right yet.
     void restore(const Snapshot& snapshot);
     // Forgets counters and buckets.
     void resetAll();
@@ -160,11 +164,19 @@ private:
     void release(const LedgerBucket::Entry& entry);
     void release(const LedgerBucket& bucket);
     void prune(Date now);
+    // Drops the buckets older than `oldest` that are (`carried`), or are not, carried over.
+    void dropOlder(Date oldest, bool carried);
     // Forgets every bucket with the labels and pid lists they held.
     void clearBuckets();
     // Keeps the bucket as the newest, numbered and in the running totals.
     void append(Date at, LedgerBucket bucket);
     [[nodiscard]] std::uint32_t takeSequence();
+    // Numbers the buckets kept afresh, in the order kept.
+    void renumber();
+    // Sorts the buckets by time, merges those that share one and numbers them afresh.
+    void putInTimeOrder();
+    // One bucket with the apps of both: bytes summed, pids united.
+    [[nodiscard]] LedgerBucket merged(const LedgerBucket& first, const LedgerBucket& second);
     // Running totals over the buckets kept, when they are in time order.
     void rebuildIndex();
     // The oldest bucket at or after `cut`, numbered; absent when there is none.

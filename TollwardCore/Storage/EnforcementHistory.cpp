@@ -64,39 +64,45 @@ std::optional<EnforcementHistory::Kind> EnforcementHistory::kindFromRawValue(
 void EnforcementHistory::record(const std::string& app, std::uint64_t bytes, Date at,
                                 std::optional<EnforcementAction> action,
                                 std::optional<std::string> ruleLabel, bool loopBreaker, Kind kind) {
-    prune(at);
+    prune(at, false);
     records.push_back(Record{app, at, bytes, action, std::move(ruleLabel),
                              loopBreaker ? std::optional<bool>(true) : std::nullopt, kind});
 }
 
-void EnforcementHistory::prune(Date now) {
+void EnforcementHistory::prune(Date now, bool carried) {
     const Date recordCutoff = now.adding(-windowSeconds);
-    const std::size_t carried = std::min(carriedRecords_, records.size());
-    records.erase(
-        std::remove_if(records.begin() + static_cast<std::ptrdiff_t>(carried), records.end(),
-                       [&](const Record& record) { return record.at < recordCutoff; }),
-        records.end());
+    const auto split = records.begin() + static_cast<std::ptrdiff_t>(carriedCount());
+    const auto first = carried ? records.begin() : split;
+    const auto last = carried ? split : records.end();
+    const auto kept =
+        std::remove_if(first, last, [&](const Record& record) { return record.at < recordCutoff; });
+    if (carried) {
+        carriedRecords_ = static_cast<std::size_t>(kept - records.begin());
+    }
+    records.erase(kept, last);
     const Date noticeCutoff = now.adding(-noticeIntervalSeconds);
     std::erase_if(lastNoticeAt, [&](const auto& entry) {
-        return entry.second < noticeCutoff && !carriedNotices_.contains(entry.first);
+        if (!(entry.second < noticeCutoff) || carriedNotices_.contains(entry.first) != carried) {
+            return false;
+        }
+        carriedNotices_.erase(entry.first);
+        return true;
     });
 }
 
-void EnforcementHistory::shiftBack(bool carried, double seconds) {
-    for (std::size_t index = 0; index < records.size(); ++index) {
-        if ((index < carriedRecords_) == carried) {
-            records[index].at = records[index].at.adding(-seconds);
-        }
-    }
-    for (auto& [app, at] : lastNoticeAt) {
-        if (carriedNotices_.contains(app) == carried) {
-            at = at.adding(-seconds);
-        }
-    }
+std::size_t EnforcementHistory::carriedCount() const noexcept {
+    return std::min(carriedRecords_, records.size());
 }
 
 void EnforcementHistory::moveBack(double seconds) {
-    shiftBack(false, seconds);
+    for (std::size_t index = carriedCount(); index < records.size(); ++index) {
+        records[index].at = records[index].at.adding(-seconds);
+    }
+    for (auto& [app, at] : lastNoticeAt) {
+        if (!carriedNotices_.contains(app)) {
+            at = at.adding(-seconds);
+        }
+    }
 }
 
 void EnforcementHistory::carryOver() {
@@ -109,7 +115,7 @@ void EnforcementHistory::carryOver() {
 
 std::optional<Date> EnforcementHistory::carriedNewest() const {
     std::optional<Date> latest;
-    for (std::size_t index = 0; index < carriedRecords_ && index < records.size(); ++index) {
+    for (std::size_t index = 0; index < carriedCount(); ++index) {
         latest = later(latest, records[index].at);
     }
     for (const std::string& app : carriedNotices_) {
@@ -120,10 +126,33 @@ std::optional<Date> EnforcementHistory::carriedNewest() const {
     return latest;
 }
 
-void EnforcementHistory::settleCarried(double seconds) {
-    shiftBack(true, seconds);
+void EnforcementHistory::pruneCarried() {
+    // The carried records come first, in the order the last run made them.
+    if (const std::size_t carried = carriedCount(); carried > 0) {
+        prune(records[carried - 1].at, true);
+    }
+}
+
+void EnforcementHistory::settleCarried(Date start, double seconds) {
+    bool moved = false;
+    for (std::size_t index = 0; index < carriedCount(); ++index) {
+        if (records[index].at > start) {
+            records[index].at = records[index].at.adding(-seconds);
+            moved = true;
+        }
+    }
+    for (auto& [app, at] : lastNoticeAt) {
+        if (carriedNotices_.contains(app) && at > start) {
+            at = at.adding(-seconds);
+        }
+    }
     carriedRecords_ = 0;
     carriedNotices_.clear();
+    // Moved among the records that stayed, they may have left their order.
+    if (moved) {
+        std::stable_sort(records.begin(), records.end(),
+                         [](const Record& a, const Record& b) { return sortsBefore(a.at, b.at); });
+    }
 }
 
 std::vector<const EnforcementHistory::Record*> EnforcementHistory::selected(const std::string& app,

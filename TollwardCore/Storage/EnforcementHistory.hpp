@@ -67,14 +67,18 @@ public:
     void markNoticed(const std::string& app, Date at);
 
     // Takes every record and notice as carried over from the last run: until `settleCarried`
-    // they are neither moved back nor pruned, as the clock may not be right yet.
+    // they are neither moved back nor pruned by this run's clock, as it may not be right yet.
     void carryOver();
     // The latest time carried over; absent when nothing is.
     [[nodiscard]] std::optional<Date> carriedNewest() const;
+    // Drops what was carried over that the last run would itself have pruned at its last
+    // record, the newest it stamped by the clock it had: records are kept in the order made.
+    void pruneCarried();
     // Moves what this run recorded back by `seconds`: the clock was set back that far.
     void moveBack(double seconds);
-    // Moves what was carried over back by `seconds` and takes it as this run's from here on.
-    void settleCarried(double seconds);
+    // Moves what was carried over that lies later than `start` back by `seconds` and takes it
+    // all as this run's from here on, the records in time order again.
+    void settleCarried(Date start, double seconds);
 
     // The "enforcement-history.json" document, and back; absent when any part is malformed.
     [[nodiscard]] Json::Ordered toJson() const;
@@ -86,9 +90,11 @@ public:
     }
 
 private:
-    void prune(Date now);
-    // Moves back the times that are (`carried`), or are not, carried over.
-    void shiftBack(bool carried, double seconds);
+    // Drops the records and notices that are (`carried`), or are not, carried over and have
+    // left their windows as of `now`.
+    void prune(Date now, bool carried);
+    // How many of the first records are carried over.
+    [[nodiscard]] std::size_t carriedCount() const noexcept;
     [[nodiscard]] std::vector<const Record*> selected(const std::string& app, Date now,
                                                       Kind kind) const;
 

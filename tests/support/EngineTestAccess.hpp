@@ -100,7 +100,7 @@ public:
     static void restoreLedger(TollwardEngine& engine, const UsageLedger::Snapshot& snapshot,
                               Date now) {
         engine.ledger_->restore(snapshot);
-        engine.ledger_->settleCarried(0.0, now);
+        engine.ledger_->settleCarried(now, 0.0, now);
     }
     [[nodiscard]] static std::optional<Date> cooldownUntil(const TollwardEngine& engine,
                                                            const std::string& app) {

@@ -28,6 +28,10 @@
 #              start and set right seconds later: the first run's times are kept as they were
 #   after-a-warning  a milder rule warns about the app first; the rule that pauses it still acts
 #              as soon as it is crossed
+#   clock-runs-in-a-row  the app set to always block: a run that asked about it, a run 3 hours
+#              behind that asked too and quit in its settling minutes, then one still behind past
+#              them: the second run's times stay where it stamped them, the first run's move back
+#              to the third's start
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -53,6 +57,20 @@ write_pausing_settings() {
  "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
             "thresholdBytes": 1048576, "level": "enforce", "enabled": $2}],
  "sampleInterval": 1, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
+ "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
+SETTINGS
+}
+
+# Settings of a user past onboarding whose one rule is off and who set the app to always block:
+# it is asked about, never paused, once it moves a quarter mebibyte in a minute.
+write_blocking_settings() {
+    mkdir -p -m 0700 "$1"
+    cat >"$1/settings.json" <<SETTINGS
+{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
+ "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
+            "thresholdBytes": 1048576, "level": "enforce", "enabled": false}],
+ "sampleInterval": 1, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
+ "appPolicies": {"TrafficSender": "always"},
  "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
 SETTINGS
 }
@@ -513,6 +531,121 @@ SETTINGS
     say "ok: paused after $bytes bytes, though a milder rule had warned first"
 }
 
+# The ledger's buckets that count the app's usage, as "<at> <bytes>", one a line.
+traffic_times() {
+    tr -d ' \n' <"$state/ledger.json" | sed 's/{"at":/\n/g' | grep '"TrafficSender":[0-9]' |
+        sed -E 's/^([^,]*),.*"TrafficSender":([0-9]+).*$/\1 \2/' | sort
+}
+# The times of the ledger's buckets, one a line.
+bucket_times() { tr -d ' \n' <"$state/ledger.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort -n; }
+# The times of the enforcement records, one a line.
+record_times() {
+    tr -d ' \n' <"$state/enforcement-history.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort
+}
+# The enforcement history no longer holds a record at $1.
+record_gone() { ! grep -qF "\"at\":$1," "$state/enforcement-history.json"; }
+# The program's wall clock now, in seconds since 1970, whole.
+fake_now() { (use_fake_clock && date +%s); }
+# Lines of the file $1 that the file $2 lacks.
+missing_from() { comm -23 "$1" "$2"; }
+# How far the lines "<at> <bytes>" of the file $1 moved back to those of the file $2, taken in
+# time order, when all moved by one step and kept their bytes; fails otherwise.
+one_step() {
+    sort -n "$1" >"$1.in-order"
+    sort -n "$2" >"$2.in-order"
+    paste -d ' ' "$1.in-order" "$2.in-order" | awk '
+        NR == 1 { first = $1 - $3 }
+        { step = $1 - $3; if ($2 != $4 || step - first > 0.01 || first - step > 0.01) bad = 1 }
+        END { if (bad || NR == 0) exit 1; printf "%.3f\n", first }'
+}
+# $2 lies $3 seconds before $1.
+moved_by() {
+    awk -v from="$1" -v to="$2" -v step="$3" \
+        'BEGIN { off = from - step - to; exit !(off < 0.01 && off > -0.01) }'
+}
+# $1 lies between $2 and $3.
+between() { awk -v at="$1" -v from="$2" -v to="$3" 'BEGIN { exit !(at >= from && at <= to) }'; }
+
+# The enforcement history holds $1 records.
+records_kept() { [ "$(record_times | wc -l)" -eq "$1" ]; }
+
+# The app, set to always block, sends 20 kB a second. A run at the true time asks about it and
+# quits. The next, its clock 3 hours behind, asks too; the app ends 55 s after its start, having
+# sent about 1.1 MB, and the run quits at 120 s, within its settling minutes. The one after starts
+# at once, the clock still behind, and runs past its settling minutes: the second run's usage and
+# record stay where it stamped them; the first run's, later than the third's start, move back by
+# one step, their latest to that start.
+clock_runs_in_a_row_session() {
+    state="$work/rows"
+    events="$work/events-rows"
+    point="runs in a row"
+    fake_clock="$work/clock"
+    echo +0 >"$fake_clock"
+    sender_rate=20000
+    write_blocking_settings "$state"
+    start_senders 1
+    start_program_offscreen "$state" rows-1 "$events" "$work/no-point"
+    wait_for 90 records_kept 1 || fail "the first run did not ask about the app"
+    quit_program
+    traffic_times >"$work/traffic-1"
+    record_times >"$work/records-1"
+    first_latest=$(bucket_times | tail -n 1)
+    [ -s "$work/traffic-1" ] || fail "the first run kept no usage: $(head -c 300 "$state/ledger.json")"
+
+    echo -3h >"$fake_clock"
+    behind=$(($(date +%s) - $(fake_now)))
+    [ "$behind" -ge 10790 ] || fail "the fake clock is $behind s behind, not 3 hours"
+    second_began=$(date +%s)
+    start_program_offscreen "$state" rows-2 "$events" "$work/no-point"
+    wait_for 90 records_kept 2 || fail "the second run did not ask about the app"
+    # Its settling lasts 300 s awake; it quits at 120 s. The app is quiet for its last minute, so
+    # the next run has nothing new to ask about.
+    while [ "$(date +%s)" -lt $((second_began + 55)) ]; do sleep 1; done
+    end_processes $senders
+    while [ "$(date +%s)" -lt $((second_began + 120)) ]; do sleep 1; done
+    quit_program
+    [ "$(date +%s)" -lt $((second_began + 240)) ] || fail "the second run outlasted 240 s"
+    traffic_times >"$work/traffic-2-all"
+    missing_from "$work/traffic-2-all" "$work/traffic-1" >"$work/traffic-2"
+    record_times >"$work/records-2-all"
+    missing_from "$work/records-2-all" "$work/records-1" >"$work/records-2"
+    [ -z "$(missing_from "$work/traffic-1" "$work/traffic-2-all")" ] ||
+        fail "the first run's usage moved within the second run"
+    sent=$(awk '{ sum += $2 } END { print sum + 0 }' "$work/traffic-2")
+    [ "$sent" -ge 262144 ] || fail "the second run counted only $sent bytes of the app"
+    between "$(head -n 1 "$work/traffic-2" | cut -d ' ' -f 1)" \
+        $((second_began - behind - 978307200 - 5)) $((second_began - behind - 978307200 + 130)) ||
+        fail "the second run's usage is not stamped 3 hours behind: $(head -n 3 "$work/traffic-2")"
+
+    third_began=$(fake_now)
+    start_program_offscreen "$state" rows-3 "$events" "$work/no-point"
+    wait_for_passes 1 60 || fail "the third run did not sample"
+    sampled=$(fake_now)
+    # Once settled the first run's record moves, and the history is saved.
+    wait_for 480 record_gone "$(cat "$work/records-1")" ||
+        fail "the third run never settled its clock: $(cat "$state/enforcement-history.json")"
+    quit_program
+    traffic_times >"$work/traffic-3"
+    record_times >"$work/records-3"
+    missing=$(missing_from "$work/traffic-2" "$work/traffic-3")
+    [ -z "$missing" ] ||
+        fail "the second run's usage moved: $(echo "$missing" | wc -l) of $(wc -l <"$work/traffic-2") buckets are gone, such as $(echo "$missing" | head -n 2 | tr '\n' ' ')"
+    [ -z "$(missing_from "$work/records-2" "$work/records-3")" ] ||
+        fail "the second run's record moved: $(cat "$work/records-3")"
+    # The rest is the first run's, moved by one step that takes its latest time to the start.
+    missing_from "$work/traffic-3" "$work/traffic-2" >"$work/traffic-1-moved"
+    missing_from "$work/records-3" "$work/records-2" >"$work/records-1-moved"
+    step=$(one_step "$work/traffic-1" "$work/traffic-1-moved") ||
+        fail "the first run's usage did not move by one step: $(wc -l <"$work/traffic-1-moved") of $(wc -l <"$work/traffic-1") buckets, such as $(head -n 2 "$work/traffic-1-moved" | tr '\n' ' ')"
+    start=$(awk -v latest="$first_latest" -v step="$step" 'BEGIN { printf "%.3f", latest - step + 978307200 }')
+    between "$start" "$third_began" $((sampled + 1)) ||
+        fail "the first run's latest time moved to $start, not to the third run's start ($third_began to $sampled)"
+    [ "$(wc -l <"$work/records-1-moved")" -eq 1 ] &&
+        moved_by "$(cat "$work/records-1")" "$(cat "$work/records-1-moved")" "$step" ||
+        fail "the first run's record lies at $(cat "$work/records-1-moved"), not moved by $step s from $(cat "$work/records-1")"
+    say "ok: a run that ended while settling kept its times in the next; the one before moved back"
+}
+
 # Root, in fresh network, mount and pid namespaces: the networks, the user (and for the full disk
 # its small file system), then the session as that user.
 in_namespace() {
@@ -531,10 +664,10 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | after-a-warning)
+one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | clock-runs-in-a-row | after-a-warning)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
     [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
-    case "$test_name" in across-a-sleep | clock-set-at-boot)
+    case "$test_name" in across-a-sleep | clock-set-at-boot | clock-runs-in-a-row)
         faketime_library >/dev/null || skip "needs libfaketime (scripts/install-deps.sh installs it)" ;;
     esac
     unshare -n -m -p -f --mount-proc sh -c '
@@ -566,6 +699,7 @@ one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-i
     across-a-sleep-session) across_a_sleep_session ;;
     clock-set-at-boot-session) clock_set_at_boot_session ;;
     after-a-warning-session) after_a_warning_session ;;
+    clock-runs-in-a-row-session) clock_runs_in_a_row_session ;;
     esac
     ;;
 *)

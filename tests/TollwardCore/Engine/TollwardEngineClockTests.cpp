@@ -121,6 +121,59 @@ void pass(TollwardEngine& engine) {
 
 const std::string mailWarned = "Mail used " + TollwardEngine::format(lastHour) + " in 1h";
 
+// A pass on the hotspot in which Docker's one connection has sent `sent` bytes since it opened.
+TickInputs dockerSent(std::uint64_t sent) {
+    TickInputs inputs;
+    inputs.status = {true, "en0", "en0 · hotspot"};
+    inputs.sampled = true;
+    inputs.nettopCSV =
+        "time,,interface,bytes_in,bytes_out,\n"
+        "12:00:00.000000,Docker.52001,,0,0,\n"
+        "12:00:00.000000,tcp4 172.20.10.2:52001<->17.57.144.20:443,en0,0," +
+        std::to_string(sent) + ",\n";
+    inputs.psOutput = "52001 501 52001 /Applications/Docker.app/Contents/MacOS/Docker\n";
+    return inputs;
+}
+
+// Settings without rules, so the ledger keeps an hour, and Docker set to always block: it is
+// asked about once it sends a quarter mebibyte in a minute.
+void blockDocker(EngineHarness& harness) {
+    TollwardSettings settings = testing::settingsWithRules({});
+    settings.setPolicy(AppPolicy::always, "Docker");
+    SettingsFile::save(settings, harness.directory.path());
+}
+
+// Seconds from the end of the last run to each bucket that counts the app's usage, in the order
+// kept; with no app, to every bucket.
+std::vector<double> usageTimes(const UsageLedger::Snapshot& ledger, const std::string& app = "") {
+    std::vector<double> times;
+    for (const auto& bucket : ledger.buckets) {
+        if (app.empty() || bucket.usage.contains(app)) {
+            times.push_back(bucket.at.secondsSince(lastRun));
+        }
+    }
+    return times;
+}
+
+UsageLedger::Snapshot savedLedger(EngineHarness& harness) {
+    harness.executor.runUntilIdle();
+    return UsageLedger::Snapshot::decode(harness.readText("ledger.json").value_or("")).value();
+}
+
+// Seconds from the end of the last run to each record, in the order kept.
+std::vector<double> recordTimes(const EnforcementHistory& history) {
+    std::vector<double> times;
+    for (const auto& record : history.records) {
+        times.push_back(record.at.secondsSince(lastRun));
+    }
+    return times;
+}
+
+EnforcementHistory savedHistory(EngineHarness& harness) {
+    return EnforcementHistory::fromJson(harness.readText("enforcement-history.json").value_or(""))
+        .value();
+}
+
 // A clock that is wrong at boot and set right by network time soon after is the commonest:
 // behind (a hardware clock in local time west of UTC) or ahead (east of it). The step moves
 // only what this run stamped (here a snooze); the last run's times stay as they were kept, and
@@ -221,6 +274,106 @@ TEST(TollwardEngineClockTests, AStepAfterTheFirstMinutesMovesEverything) {
     pass(*engine);
     EXPECT_EQ(keptTimes(*engine), movedBack(kept, 2 * hour));
     EXPECT_EQ(savedTimes(harness), movedBack({-600, -600, -hour, -600}, 2 * hour));
+}
+
+// A run whose clock is 3 hours behind the last run's ends in its settling minutes, 120 s awake,
+// and the next starts at once, the clock still behind. Once that one has settled, the usage and
+// the ask the short run stamped stay where it stamped them, in the files and in the windows; of
+// what the run before it kept, what lies later than the start moves back, its latest to the start.
+TEST(TollwardEngineClockTests, ARunEndedWhileSettlingKeepsItsOwnTimesInTheNextRun) {
+    EngineHarness harness(lastRun.adding(-3 * hour));
+    writeLastRun(harness);
+    blockDocker(harness);
+    auto engine = harness.makeEngine();
+    // A pass every 5 s; Docker sends 1.1 MB in the first minute, then nothing.
+    for (std::uint64_t passes = 0; passes < 24; ++passes) {
+        EngineTestAccess::apply(*engine, dockerSent(std::min<std::uint64_t>(passes, 11) * 100000));
+        harness.advance(5);
+    }
+    harness.advance(120 - harness.executor.awakeSeconds());
+    engine->shutdown();
+    engine.reset();
+    const std::vector<double> sentAt = usageTimes(savedLedger(harness), "Docker");
+    ASSERT_EQ(sentAt.size(), 11u);
+    const std::vector<double> recorded = recordTimes(savedHistory(harness));
+    ASSERT_EQ(recorded.size(), 2u);
+    const double askedAt = recorded[1];
+
+    // Its first pass stamps a bucket at the start, where the latest of the run before lands.
+    engine = harness.makeEngine();
+    const double start = harness.clock.now().secondsSince(lastRun);
+    pass(*engine);
+    harness.advance(ClockSettling::seconds);
+    pass(*engine);
+    const Date now = harness.clock.now();
+    const UsageLedger::Snapshot ledger = EngineTestAccess::ledger(*engine).snapshot();
+    EXPECT_EQ(usageTimes(ledger, "Docker"), sentAt);
+    EXPECT_EQ(engine->totalBytes("Docker", hour, now), 1100000u);
+    EXPECT_EQ(usageTimes(ledger, "Mail"), (std::vector<double>{start - 290, start}));
+    const EnforcementHistory& history = EngineTestAccess::enforcementHistory(*engine);
+    EXPECT_EQ(recordTimes(history), (std::vector<double>{start - 590, askedAt}));
+    EXPECT_EQ(history.askCount("Docker", now, hour), 1u);
+    EXPECT_EQ(history.lastNoticeAt.at("Mail").secondsSince(lastRun), start - 590);
+    EXPECT_EQ(engine->budget().calibratedAt.value().secondsSince(lastRun), start - 3590);
+    const std::vector<double> kept = usageTimes(ledger);
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+    EXPECT_EQ(std::adjacent_find(kept.begin(), kept.end()), kept.end()) << "one bucket a time";
+
+    engine->shutdown();
+    EXPECT_EQ(usageTimes(savedLedger(harness), "Docker"), sentAt);
+    EXPECT_EQ(recordTimes(savedHistory(harness)), (std::vector<double>{start - 590, askedAt}));
+}
+
+// What a run keeps of the times of the runs before it: those no older than `retention` before
+// the last of them, the newest the run before stamped; then its own.
+std::vector<double> keptAfterARun(std::vector<double> before, double retention,
+                                  const std::vector<double>& own) {
+    if (!before.empty()) {
+        const double oldest = before.back() - retention;
+        std::erase_if(before, [oldest](double at) { return at < oldest; });
+    }
+    before.insert(before.end(), own.begin(), own.end());
+    return before;
+}
+
+// Fifteen runs of 80 s, 20 minutes apart, as a crash loop or a quick quit after each login makes
+// them: none lasts until its clock has settled, yet the ledger and the history never hold more
+// than each one's retention before the newest time of the run before, and that run's own. An
+// ask kept from 7 hours before the first run is gone after the second.
+TEST(TollwardEngineClockTests, ShortRunsInARowKeepNoMoreThanTheRunBeforeWould) {
+    EngineHarness harness(lastRun);
+    blockDocker(harness);
+    EnforcementHistory earlier;
+    earlier.record("Docker", 300000, lastRun.adding(-7 * hour), std::nullopt, std::nullopt, false,
+                   EnforcementHistory::Kind::asked);
+    Persistence::save(earlier.toJson(), Persistence::enforcementHistoryFile,
+                      harness.directory.path());
+    std::vector<double> buckets;
+    std::vector<double> records{-7 * hour};
+    for (int run = 1; run <= 15; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const double startedAwake = harness.executor.awakeSeconds();
+        const auto engine = harness.makeEngine();
+        // A pass every 5 s, each a bucket; asked about once 300 000 bytes lie within a minute.
+        const double start = harness.clock.now().secondsSince(lastRun);
+        std::vector<double> passes;
+        for (std::uint64_t sent = 0; sent < 800000; sent += 50000) {
+            passes.push_back(harness.clock.now().secondsSince(lastRun));
+            EngineTestAccess::apply(*engine, dockerSent(sent));
+            harness.advance(5);
+        }
+        harness.advance(startedAwake + 80 - harness.executor.awakeSeconds());
+        engine->shutdown();
+        buckets = keptAfterARun(buckets, hour, passes);
+        records = keptAfterARun(records, EnforcementHistory::windowSeconds, {start + 30});
+        EXPECT_EQ(usageTimes(savedLedger(harness)), buckets);
+        EXPECT_EQ(recordTimes(savedHistory(harness)), records);
+        harness.advance(20 * 60.0 - 80);
+    }
+    // The last run's 16 and, of the runs before, what lies within an hour before the final pass
+    // of the one before: three whole runs and the final pass of a fourth.
+    EXPECT_EQ(buckets.size(), 65u);
+    EXPECT_EQ(records.size(), 15u);
 }
 
 }  // namespace

@@ -299,7 +299,8 @@ TEST_F(UsageLedgerTests, SnapshotSurvivesTheStateFileAndRestoresWithoutCounting)
 }
 
 // The last run's buckets stay as stamped, whatever this run's clock does, until it has settled:
-// then they move back together and the ledger's own retention prunes them.
+// then those later than the start move back together, the latest to the start, and the
+// ledger's own retention prunes them.
 TEST_F(UsageLedgerTests, RestoredBucketsAreCarriedUntilTheClockSettles) {
     UsageLedger longer(7200, 5, CountDirection::both);
     for (int at = 0; at <= 7000; at += 1000) {
@@ -321,11 +322,60 @@ TEST_F(UsageLedgerTests, RestoredBucketsAreCarriedUntilTheClockSettles) {
     ingest(shorter, 20000, {});
     EXPECT_THAT(times(), ElementsAre(0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 20000));
 
-    shorter.settleCarried(2000, Date(5000));
+    shorter.settleCarried(Date(5000), 2000, Date(5000));
     EXPECT_THAT(times(), ElementsAre(2000, 3000, 4000, 5000, 20000));
     EXPECT_EQ(shorter.carriedNewest(), std::nullopt);
     shorter.moveBack(1000);
     EXPECT_THAT(times(), ElementsAre(1000, 2000, 3000, 4000, 19000));
+}
+
+// Once settled, only the carried buckets later than this run's start move back, the latest to
+// the start: those no later are the last run's own, stamped by the clock this run still has.
+// A bucket that lands on another's time is merged with it, and all are in time order again.
+TEST_F(UsageLedgerTests, SettlingMovesOnlyTheCarriedBucketsLaterThanTheStart) {
+    using Bucket = UsageLedger::Bucket;
+    UsageLedger::Snapshot saved;
+    // A run at the true time, then one whose clock was 3 hours behind.
+    saved.buckets = {{Date(20000), {{"Mail", 5}}, {{"Mail", {1}}}},
+                     {Date(20600), {{"Mail", 7}, {"curl", 3}}, {{"Mail", {2}}}},
+                     {Date(10000), {{"Mail", 11}}, {{"Mail", {3}}}},
+                     {Date(10100), {{"Mail", 13}}, {{"Mail", {2, 3}}, {"ghost", {4}}}}};
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ledger.restore(saved);
+    // This run starts at 10100, still 3 hours behind.
+    ingest(ledger, 10100, {sample(200, "b", 0, 0)});
+    ingest(ledger, 10105, {sample(200, "b", 100, 0)});
+
+    ledger.settleCarried(Date(10100), 10500, Date(10400));
+    EXPECT_EQ(ledger.snapshot().buckets,
+              (std::vector<Bucket>{
+                  {Date(9500), {{"Mail", 5}}, {{"Mail", {1}}}},
+                  {Date(10000), {{"Mail", 11}}, {{"Mail", {3}}}},
+                  {Date(10100), {{"Mail", 20}, {"curl", 3}}, {{"Mail", {2, 3}}, {"ghost", {4}}}},
+                  {Date(10105), {{"curl", 100}}, {{"curl", {200}}}}}));
+    EXPECT_THAT(ledger.totals(3600, Date(10400)),
+                ElementsAre(AppUsage{"curl", 103, {200}}, AppUsage{"Mail", 36, {1, 2, 3}}));
+    EXPECT_EQ(ledger.total("Mail", 400, Date(10400)), 31u);
+}
+
+// At the start the carried buckets the last run would itself have pruned go: those more than the
+// retention before the last one it kept, the newest it stamped. A run before it, on a clock that
+// was ahead, stamped later ones, which stay.
+TEST_F(UsageLedgerTests, CarriedBucketsTheLastRunWouldHavePrunedAreDropped) {
+    UsageLedger::Snapshot saved;
+    for (const double at : {20000.0, 6000.0, 6399.0, 6400.0, 10000.0}) {
+        saved.buckets.push_back({Date(at), {{"Mail", 1}}, {}});
+    }
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ledger.restore(saved);
+    ledger.pruneCarried();
+    std::vector<double> kept;
+    for (const auto& bucket : ledger.snapshot().buckets) {
+        kept.push_back(bucket.at.secondsSince2001());
+    }
+    EXPECT_THAT(kept, ElementsAre(20000, 6400, 10000));
+    EXPECT_EQ(ledger.carriedNewest(), Date(20000));
+    EXPECT_EQ(ledger.total("Mail", 3600, Date(10000)), 2u);
 }
 
 TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
@@ -380,6 +430,43 @@ std::vector<AppUsage> bucketWalk(const UsageLedger& ledger, double window, Date 
     return list;
 }
 
+// The buckets as settling leaves them: of the first `carried`, those later than `runStart` moved
+// back by `step`; when any moved, sorted by time and those of one time merged into one, each
+// app's bytes summed (stopping at the largest value) and pids united; then those older than
+// the retention at `now` dropped.
+std::vector<UsageLedger::Bucket> settledBuckets(std::vector<UsageLedger::Bucket> buckets,
+                                                std::size_t carried, Date runStart, double step,
+                                                Date now, double retention) {
+    bool moved = false;
+    for (std::size_t index = 0; index < carried; ++index) {
+        if (buckets[index].at > runStart) {
+            buckets[index].at = buckets[index].at.adding(-step);
+            moved = true;
+        }
+    }
+    if (moved) {
+        std::stable_sort(buckets.begin(), buckets.end(),
+                         [](const auto& a, const auto& b) { return a.at < b.at; });
+        std::vector<UsageLedger::Bucket> merged;
+        for (auto& bucket : buckets) {
+            if (merged.empty() || merged.back().at != bucket.at) {
+                merged.push_back(std::move(bucket));
+                continue;
+            }
+            for (const auto& [app, bytes] : bucket.usage) {
+                auto& sum = merged.back().usage[app];
+                sum = Numeric::saturatingAdd(sum, bytes);
+            }
+            for (const auto& [app, pids] : bucket.pids) {
+                merged.back().pids[app].insert(pids.begin(), pids.end());
+            }
+        }
+        buckets = std::move(merged);
+    }
+    std::erase_if(buckets, [&](const auto& bucket) { return bucket.at < now.adding(-retention); });
+    return buckets;
+}
+
 // "ledger.json" as the JSON document encoder writes it, key by key.
 std::string documentText(const UsageLedger::Snapshot& snapshot) {
     Json::Ordered list = Json::Ordered::array();
@@ -401,7 +488,7 @@ std::string documentText(const UsageLedger::Snapshot& snapshot) {
 
 // Many ledgers driven at random through every kind of change, the clock sometimes going back:
 // every window's totals always equal the walk over the buckets, and the saved text is the
-// document encoder's.
+// document encoder's. What the last run kept is pruned and settled as the model says.
 TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
     std::mt19937_64 random(20240315);
     const auto below = [&random](std::uint64_t limit) { return random() % limit; };
@@ -456,9 +543,25 @@ TEST_F(UsageLedgerTests, WindowTotalsAlwaysEqualTheSumOfTheirBuckets) {
                               [](const auto& a, const auto& b) { return a.at < b.at; });
                 }
                 ledger.restore(saved);
+                if (below(2) == 0) {
+                    ledger.pruneCarried();
+                    const Date oldest = saved.buckets.back().at.adding(-ledger.retentionSeconds());
+                    std::erase_if(saved.buckets,
+                                  [oldest](const auto& bucket) { return bucket.at < oldest; });
+                }
+                ASSERT_EQ(ledger.snapshot().buckets, saved.buckets) << "step " << step;
                 carried = saved.buckets.size();
             } else if (choice < 95) {
-                ledger.settleCarried(static_cast<double>(below(2000)) - 500.0, Date(now));
+                // As the engine settles: the step takes the latest carried time, the ledger's or
+                // a later one kept elsewhere, to the start.
+                const Date runStart(now - static_cast<double>(below(1500)));
+                const auto newest = ledger.carriedNewest();
+                const double back = std::max(0.0, newest ? newest->secondsSince(runStart) : 0.0) +
+                                    static_cast<double>(below(2) * below(500));
+                const auto expected = settledBuckets(ledger.snapshot().buckets, carried, runStart,
+                                                     back, Date(now), ledger.retentionSeconds());
+                ledger.settleCarried(runStart, back, Date(now));
+                ASSERT_EQ(ledger.snapshot().buckets, expected) << "step " << step;
                 carried = 0;
             } else if (choice < 96) {
                 ledger.moveBack(static_cast<double>(below(1000)));

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace tollward {
 namespace {
@@ -110,15 +113,68 @@ TEST(EnforcementHistoryTests, WhatWasCarriedOverMovesOnlyWhenSettled) {
     EXPECT_EQ(history.records[2].at, historyNow.adding(-100));
     EXPECT_EQ(history.lastNoticeAt.at("Mail"), historyNow.adding(600));
 
-    history.settleCarried(1000);
+    history.settleCarried(historyNow.adding(-400), 1000);
     EXPECT_EQ(history.carriedNewest(), std::nullopt);
-    EXPECT_EQ(history.records[0].at, historyNow.adding(-31000));
+    EXPECT_EQ(history.records[0].at, historyNow.adding(-30000)) << "no later than the start";
     EXPECT_EQ(history.records[1].at, historyNow.adding(-400));
     EXPECT_EQ(history.lastNoticeAt.at("Mail"), historyNow.adding(-400));
     EXPECT_EQ(history.count("Mail", historyNow), 1u);
     EXPECT_FALSE(history.shouldSendNotice("Mail", historyNow));
     history.moveBack(50);
     EXPECT_EQ(history.records[1].at, historyNow.adding(-450));
+}
+
+// Once settled, only what was carried over later than this run's start moves back, the latest
+// to the start; what lies no later is the last run's own, stamped by the clock this run still
+// has, and stays. The records are in time order again.
+TEST(EnforcementHistoryTests, SettlingMovesOnlyWhatWasCarriedLaterThanTheStart) {
+    const Date runStart = historyNow;
+    EnforcementHistory history;
+    // A run at the true time, then one whose clock was 3 hours behind.
+    history.records = {asked("Zoom", runStart.adding(10800 - 600)),
+                       asked("Zoom", runStart.adding(-600)), asked("Zoom", runStart.adding(-60))};
+    history.lastNoticeAt = {{"Mail", runStart.adding(10800 - 600)},
+                            {"Zoom", runStart.adding(-600)}};
+    history.carryOver();
+    history.record("Zoom", 7, runStart.adding(60), std::nullopt, std::nullopt, false, Kind::asked);
+
+    history.settleCarried(runStart, 10800 - 600);
+    std::vector<Date> times;
+    for (const Record& record : history.records) {
+        times.push_back(record.at);
+    }
+    EXPECT_EQ(times, (std::vector<Date>{runStart.adding(-600), runStart.adding(-60), runStart,
+                                        runStart.adding(60)}));
+    EXPECT_EQ(history.lastNoticeAt,
+              (std::map<std::string, Date>{{"Mail", runStart}, {"Zoom", runStart.adding(-600)}}));
+    EXPECT_EQ(history.askCount("Zoom", runStart.adding(60), 3600), 4u);
+}
+
+// At the start what was carried over and the last run would itself have pruned goes: what left
+// its window before that run's last record, the newest it stamped. A run before it, on a clock
+// that was ahead, made a record later, which stays.
+TEST(EnforcementHistoryTests, WhatTheLastRunWouldHavePrunedIsDroppedAtTheStart) {
+    const Date last = historyNow;
+    EnforcementHistory history;
+    history.records = {enforced("Mail", last.adding(20000)), enforced("Mail", last.adding(-21601)),
+                       enforced("Mail", last.adding(-21600)), asked("Zoom", last)};
+    history.lastNoticeAt = {
+        {"Mail", last.adding(-3601)}, {"Zoom", last.adding(-3600)}, {"Safari", last.adding(20000)}};
+    history.carryOver();
+    history.pruneCarried();
+    EXPECT_EQ(history.records,
+              (std::vector<Record>{enforced("Mail", last.adding(20000)),
+                                   enforced("Mail", last.adding(-21600)), asked("Zoom", last)}));
+    EXPECT_EQ(history.lastNoticeAt, (std::map<std::string, Date>{{"Zoom", last.adding(-3600)},
+                                                                 {"Safari", last.adding(20000)}}));
+    EXPECT_EQ(history.carriedNewest(), last.adding(20000));
+
+    // What stays is still carried over; what this run records is not.
+    history.record("Zoom", 7, last.adding(100), std::nullopt, std::nullopt, false, Kind::asked);
+    history.moveBack(100);
+    ASSERT_EQ(history.records.size(), 4u);
+    EXPECT_EQ(history.records[2].at, last);
+    EXPECT_EQ(history.records[3].at, last);
 }
 
 TEST(EnforcementHistoryTests, ByteSumsSaturate) {
