@@ -48,31 +48,17 @@ bus_config="$here/../session-bus.conf"
 # within a pass or two.
 sender_rate=1048576
 
-# Settings of a user past onboarding whose one rule pauses an app that moves 1 MB in a minute,
-# sampling every second; with $2 = false the rule is off.
+# Settings whose one rule pauses an app that moves 1 MB in a minute, sampling every second;
+# with $2 = false the rule is off.
 write_pausing_settings() {
-    mkdir -p -m 0700 "$1"
-    cat >"$1/settings.json" <<SETTINGS
-{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
- "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
-            "thresholdBytes": 1048576, "level": "enforce", "enabled": $2}],
- "sampleInterval": 1, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
- "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
-SETTINGS
+    write_settings_with "$1" "$(rule_json 1048576 60 enforce "$2")" 1
 }
 
-# Settings of a user past onboarding whose one rule is off and who set the app to always block:
-# it is asked about, never paused, once it moves a quarter mebibyte in a minute.
+# Settings whose one rule is off and in which the app is set to always block: it is asked about,
+# never paused, once it moves a quarter mebibyte in a minute.
 write_blocking_settings() {
-    mkdir -p -m 0700 "$1"
-    cat >"$1/settings.json" <<SETTINGS
-{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
- "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
-            "thresholdBytes": 1048576, "level": "enforce", "enabled": false}],
- "sampleInterval": 1, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
- "appPolicies": {"TrafficSender": "always"},
- "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
-SETTINGS
+    write_settings_with "$1" "$(rule_json 1048576 60 enforce false)" 1 \
+        '"appPolicies": {"TrafficSender": "always"}'
 }
 
 # The file that holds the preloaded program's thread at the point it names.
@@ -506,16 +492,8 @@ after_a_warning_session() {
     state="$work/warned"
     events="$work/events-warned"
     point="a pause after a warning"
-    mkdir -p -m 0700 "$state"
-    cat >"$state/settings.json" <<SETTINGS
-{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
- "rules": [{"id": "0C6F27E4-7E5B-4E53-9F1B-2D8C0B8C1A11", "windowSeconds": 60,
-            "thresholdBytes": 512000, "level": "notify", "enabled": true},
-           {"id": "5A0B3C9D-1E2F-4A6B-8C7D-9E0F1A2B3C4D", "windowSeconds": 120,
-            "thresholdBytes": 3145728, "level": "enforce", "enabled": true}],
- "sampleInterval": 1, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
- "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
-SETTINGS
+    write_settings_with "$state" \
+        "$(rule_json 512000 60 notify true), $(rule_json 3145728 120 enforce true)" 1
     sender_rate=204800
     start_senders 1
     start_program_offscreen "$state" warned "$events" "$work/no-point"

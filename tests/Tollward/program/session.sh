@@ -165,17 +165,29 @@ invoke_notification_action() {
 
 # --- The program ---
 
-# Settings of a user who has been through onboarding, with one rule quick to break: 1 MB in a
-# minute asks the user. Sampling every $2 seconds.
-write_settings() {
+# One rule of settings.json: $1 bytes within $2 seconds at the level $3, enabled when $4 is true.
+rule_json() {
+    printf '{"id": "%s", "windowSeconds": %s, "thresholdBytes": %s, "level": "%s", "enabled": %s}' \
+        "$(tr a-f A-F </proc/sys/kernel/random/uuid)" "$2" "$1" "$3" "$4"
+}
+
+# Settings of a user who has been through onboarding in the directory $1, with the rules $2 (a
+# list of rule_json), sampling every $3 seconds, pausing when stepping in; $4, when given, adds
+# keys (such as the app policies).
+write_settings_with() {
     mkdir -p -m 0700 "$1"
     cat >"$1/settings.json" <<SETTINGS
-{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer",
- "rules": [{"id": "1B4E28BA-2FA1-41D2-883F-0016D3CCA427", "windowSeconds": 60,
-            "thresholdBytes": 1048576, "level": "ask", "enabled": true}],
- "sampleInterval": $2, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",
+{"planGB": 2, "billingCycleStartDay": 1, "profile": "developer", "rules": [$2],
+ "sampleInterval": $3, "meteredOnly": true, "notify": true, "enforcementAction": "suspend",${4:+
+ $4,}
  "onboarded": true, "updateCheckConsent": "denied", "explainConsent": "denied"}
 SETTINGS
+}
+
+# Settings with one rule quick to break: 1 MB in a minute asks the user. Sampling every $2
+# seconds.
+write_settings() {
+    write_settings_with "$1" "$(rule_json 1048576 60 ask true)" "$2"
 }
 
 
