@@ -40,6 +40,7 @@ public:
     }
     void endDetached(std::int32_t) override {}
     bool endEarlierDetached(std::int32_t, const std::function<bool()>&) override { return false; }
+    std::int32_t ownPid() const override { return 80000; }
 };
 
 class IdleExecutor final : public Executor {

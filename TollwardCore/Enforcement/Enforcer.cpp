@@ -1,7 +1,5 @@
 #include "TollwardCore/Enforcement/Enforcer.hpp"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <csignal>
 #include <string_view>
@@ -294,7 +292,7 @@ Enforcer::EarlierShell Enforcer::endUnrecordedResume(std::int32_t shell, Date no
 
 std::set<std::int32_t> Enforcer::selfPIDChain() {
     std::set<std::int32_t> chain;
-    std::int32_t current = static_cast<std::int32_t>(::getpid());
+    std::int32_t current = signals_->ownPid();
     for (int step = 0; step < 12 && current >= 2; ++step) {
         chain.insert(current);
         const auto output = readPs("ppid=", current);

@@ -48,6 +48,8 @@ public:
     // own group, whatever `isSame` says. True when the group was signalled.
     [[nodiscard]] virtual bool endEarlierDetached(std::int32_t pid,
                                                   const std::function<bool()>& isSame) = 0;
+    // The pid this program runs as: the first of the chain that is never signalled.
+    [[nodiscard]] virtual std::int32_t ownPid() const = 0;
 };
 
 }  // namespace tollward

@@ -281,7 +281,7 @@ void SystemProcessSignals::endDetached(std::int32_t pid) {
 bool SystemProcessSignals::endEarlierDetached(std::int32_t pid,
                                               const std::function<bool()>& isSame) {
     // kill(-1) would reach every process this one may signal, and our own group ends us.
-    if (pid <= 1 || pid == ::getpid() || pid == ::getpgrp()) {
+    if (pid <= 1 || pid == ownPid() || pid == ::getpgrp()) {
         return false;
     }
     const int held = holdProcess(pid);
@@ -293,6 +293,10 @@ bool SystemProcessSignals::endEarlierDetached(std::int32_t pid,
         isSame() && ::getpgid(pid) == pid && sendThrough(held, 0) && ::kill(-pid, SIGKILL) == 0;
     ::close(held);
     return ended;
+}
+
+std::int32_t SystemProcessSignals::ownPid() const {
+    return static_cast<std::int32_t>(::getpid());
 }
 
 }  // namespace tollward

@@ -35,6 +35,7 @@ public:
     void endDetached(std::int32_t pid) override;
     [[nodiscard]] bool endEarlierDetached(std::int32_t pid,
                                           const std::function<bool()>& isSame) override;
+    [[nodiscard]] std::int32_t ownPid() const override;
 
 private:
     // The descriptor held for the pid in `held`, taken out of it; -1 when there is none.

@@ -75,6 +75,8 @@ public:
     // The pids held now.
     [[nodiscard]] std::vector<std::int32_t> held() const;
     static constexpr std::int32_t firstLaunchPid = 90000;
+    // Past every pid the tests make up, so no made-up process is the program itself.
+    static constexpr std::int32_t programPid = 80000;
     // What `ps -o lstart=` prints for the launch of that index.
     [[nodiscard]] static std::string launchStart(std::size_t index);
 
@@ -95,6 +97,7 @@ public:
     // Asks `isSame` of any process that has the pid, also of one no real run would end.
     [[nodiscard]] bool endEarlierDetached(std::int32_t pid,
                                           const std::function<bool()>& isSame) override;
+    [[nodiscard]] std::int32_t ownPid() const override { return programPid; }
 
 private:
     struct Process {

@@ -124,6 +124,7 @@ public:
         events_.push_back("release " + std::to_string(pid));
         return same;
     }
+    std::int32_t ownPid() const override { return 80000; }
 
 private:
     std::vector<std::string>& events_;
@@ -470,7 +471,7 @@ TEST(EnforcerResumeScriptTests, AResumeShellIsKnownOnlyByTheWholeCommandLineOfIt
 }
 
 TEST_F(EnforcerTests, SelfChainFollowsParentsUpToTwelveAndNeverTakesOneOrZero) {
-    const std::int32_t self = static_cast<std::int32_t>(::getpid());
+    const std::int32_t self = signals.ownPid();
     const std::string selfText = std::to_string(self);
     // Made-up ancestors are numbered past our own pid so that none of them can be us.
     const std::int32_t parent = self + 500;

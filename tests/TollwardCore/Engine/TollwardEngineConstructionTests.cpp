@@ -532,8 +532,8 @@ TEST(TollwardEngineConstructionTests, RecoveryEndsNothingButAResumeShellOfTheApp
     const std::string shell = ScriptedMachine::tools().shell;
     const std::string resumesMail =
         shell + " -c sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 503 2>/dev/null";
-    const auto self = static_cast<std::int32_t>(::getpid());
-    const auto parent = static_cast<std::int32_t>(::getppid());
+    const auto self = testing::RecordingProcessSignals::programPid;
+    constexpr std::int32_t parent = 4000;
     const struct {
         const char* name;
         std::int32_t pid;
@@ -599,7 +599,7 @@ TEST(TollwardEngineConstructionTests, RecoveryEndsAnUnsavedResumeShellOfTheAppOn
     const std::string resumesMail =
         shell + " -c sleep 1800; kill -CONT 501 2>/dev/null; kill -CONT 503 2>/dev/null";
     const std::string afterThePause = "Fri Mar 15 11:45:00 2024";
-    const auto self = static_cast<std::int32_t>(::getpid());
+    const auto self = testing::RecordingProcessSignals::programPid;
     const struct {
         const char* name;
         std::int32_t pid;

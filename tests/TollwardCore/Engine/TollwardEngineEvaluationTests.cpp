@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <functional>
 #include <optional>
@@ -183,7 +182,7 @@ TEST(TollwardEngineEvaluationTests, AQuitIsForcedAfterItsGraceOnlyWhileTheStartT
 
 // Every row breaches a 60 s rule set to step in; pausing is the chosen action.
 TEST(TollwardEngineEvaluationTests, ProtectedProcessesAreNeverSignalled) {
-    const auto self = static_cast<std::int32_t>(::getpid());
+    const auto self = testing::RecordingProcessSignals::programPid;
     constexpr std::int32_t parent = 4000;
     struct Row {
         const char* name;

@@ -1,7 +1,6 @@
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -33,7 +32,7 @@ TEST(TollwardEngineTests, AFreshEngineHasNotLookedAtTheNetworkYet) {
     EXPECT_EQ(engine->notificationCapability(), NotificationCapability());
     EXPECT_TRUE(engine->explanationStore().explanation("Safari").has_value());
     // The program's own process is always part of its protected chain.
-    EXPECT_TRUE(EngineTestAccess::selfPIDs(*engine).contains(static_cast<std::int32_t>(getpid())));
+    EXPECT_TRUE(EngineTestAccess::selfPIDs(*engine).contains(harness.processes.ownPid()));
     // The budget status exists from the start, for the default 30 GB plan.
     ASSERT_TRUE(engine->budgetStatus().has_value());
     EXPECT_EQ(engine->budgetStatus()->planBytes, 30ull * 1024 * 1024 * 1024);
