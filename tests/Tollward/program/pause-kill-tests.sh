@@ -524,6 +524,10 @@ record_times() {
 record_gone() { ! grep -qF "\"at\":$1," "$state/enforcement-history.json"; }
 # The program's wall clock now, in seconds since 1970, whole.
 fake_now() { (use_fake_clock && date +%s); }
+# How far the wall clock is past the time the machine has been up. It changes when the wall
+# clock is slewed or stepped, as a virtual machine's is after the host held it, which the time a
+# run counts awake does not follow.
+wall_past_uptime() { awk -v wall="$(date +%s.%N)" '{ printf "%.3f\n", wall - $1 }' /proc/uptime; }
 # Lines of the file $1 that the file $2 lacks.
 missing_from() { comm -23 "$1" "$2"; }
 # How far the lines "<at> <bytes>" of the file $1 moved back to those of the file $2, taken in
@@ -596,12 +600,14 @@ clock_runs_in_a_row_session() {
         fail "the second run's usage is not stamped 3 hours behind: $(head -n 3 "$work/traffic-2")"
 
     third_began=$(fake_now)
+    wall_then=$(wall_past_uptime)
     start_program_offscreen "$state" rows-3 "$events" "$work/no-point"
     wait_for_passes 1 60 || fail "the third run did not sample"
     sampled=$(fake_now)
     # Once settled the first run's record moves, and the history is saved.
     wait_for 480 record_gone "$(cat "$work/records-1")" ||
         fail "the third run never settled its clock: $(cat "$state/enforcement-history.json")"
+    wall_moved=$(awk -v then="$wall_then" -v now="$(wall_past_uptime)" 'BEGIN { printf "%.3f", now - then }')
     quit_program
     traffic_times >"$work/traffic-3"
     record_times >"$work/records-3"
@@ -616,8 +622,11 @@ clock_runs_in_a_row_session() {
     step=$(one_step "$work/traffic-1" "$work/traffic-1-moved") ||
         fail "the first run's usage did not move by one step: $(wc -l <"$work/traffic-1-moved") of $(wc -l <"$work/traffic-1") buckets, such as $(head -n 2 "$work/traffic-1-moved" | tr '\n' ' ')"
     start=$(awk -v latest="$first_latest" -v step="$step" 'BEGIN { printf "%.3f", latest - step + 978307200 }')
-    between "$start" "$third_began" $((sampled + 1)) ||
-        fail "the first run's latest time moved to $start, not to the third run's start ($third_began to $sampled)"
+    # The run's start is its reading less its time awake: a wall clock slewed meanwhile shifts it.
+    earliest=$(awk -v at="$third_began" -v moved="$wall_moved" 'BEGIN { printf "%.3f", at + (moved < 0 ? moved : 0) }')
+    latest=$(awk -v at="$((sampled + 1))" -v moved="$wall_moved" 'BEGIN { printf "%.3f", at + (moved > 0 ? moved : 0) }')
+    between "$start" "$earliest" "$latest" ||
+        fail "the first run's latest time moved to $start, not to the third run's start ($third_began to $sampled, the wall clock slewed by $wall_moved s)"
     [ "$(wc -l <"$work/records-1-moved")" -eq 1 ] &&
         moved_by "$(cat "$work/records-1")" "$(cat "$work/records-1-moved")" "$step" ||
         fail "the first run's record lies at $(cat "$work/records-1-moved"), not moved by $step s from $(cat "$work/records-1")"
