@@ -448,9 +448,15 @@ private:
     void deliverWarnings(const std::vector<RuleBreach>& breaches, Date now);
     // What is to be said of a held breach's app at `now`, judged afresh by every active rule
     // and the ledger: its strongest breach that is not the next evaluation's to step in on.
-    // Absent when no rule stands or the app is held by the user, never limited or always
-    // blocked. An app acted on since it was held is no longer held.
+    // Absent when no rule stands. An app acted on since it was held is no longer held.
     [[nodiscard]] std::optional<RuleBreach> standingWarning(const RuleBreach& held, Date now) const;
+    // Whether the user has answered for the app since its warning was held: it is held by the
+    // user, never limited or always blocked.
+    [[nodiscard]] bool hasAnswered(const std::string& app, Date now) const;
+    // Lets go of the app's held warning: it was acted on, and holds as it was handled.
+    void withdrawWarning(const std::string& app);
+    // Settles the cool-down of a warning that left the batch, when the app still has one.
+    void settleHeldWarning(const std::string& app, const std::function<void(Cooldown&)>& settle);
     void askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now);
 
     // TollwardEngineEvaluation.cpp
@@ -499,8 +505,9 @@ private:
                              Date now);
     // The trigger count and the menu-bar alert of a handled breach or ask.
     void recordTrigger(const std::string& app, std::uint64_t bytes, Date now);
-    // Whether the app's cool-down holds off anything, or a breach handled at `level`.
-    [[nodiscard]] bool isCoolingDown(const std::string& app, Date now) const;
+    // Whether the app's cool-down holds off the always-block ask, or a breach handled at
+    // `level`.
+    [[nodiscard]] bool isAskHeldOff(const std::string& app, Date now) const;
     [[nodiscard]] bool isCoolingDown(const std::string& app, ActionLevel level, Date now) const;
     void saveEnforcementHistory();
     [[nodiscard]] Enforcer enforcer();

@@ -17,7 +17,7 @@ Date TollwardEngine::followClockSetBack() {
     lastClockReading_ = reading;
     ledger_->moveBack(jump);
     for (auto& [app, cooldown] : cooldown_) {
-        cooldown.until = cooldown.until.adding(-jump);
+        cooldown.moveBack(jump);
     }
     if (!snoozedUntil_.empty()) {
         for (auto& [app, until] : snoozedUntil_) {

@@ -39,7 +39,7 @@ void TollwardEngine::enforceNow(std::vector<std::string> apps, EnforcementAction
     }
     // The user has answered for these apps: a warning still held about them says nothing new.
     for (const std::string& app : apps) {
-        batcher_.withdraw(app);
+        withdrawWarning(app);
     }
     ProtectionPolicy policy = ProtectionPolicy::standard();
     policy.policies = settings_.appPolicies;

@@ -14,10 +14,6 @@ namespace tollward {
 
 namespace {
 
-// An app is left alone this long after every attempt to step in, successful or not...
-constexpr double enforcementCooldownSeconds = 10.0;
-// ...and this long after a breach that was only warned about or found protected.
-constexpr double warningCooldownSeconds = 300.0;
 // Automatic enforcements of one app within the history's window from which quitting becomes
 // pausing: an app that came back after being stopped twice only restarts its transfer.
 constexpr std::size_t loopBreakerThreshold = 2;
@@ -54,13 +50,13 @@ void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
             continue;
         }
         if (decided.kind() == BreachResponse::Kind::recordSilently) {
-            cooldown_[breach.app] = Cooldown{now.adding(warningCooldownSeconds), std::nullopt};
+            cooldown_[breach.app].foundProtected(now);
             append(TollwardEvent::Kind::warning,
                    baseText(breach) + " → protected [" + decided.reason() + "]");
             protectedReasons_[breach.app] = decided.reason();
             touch(EngineField::protectedReasons);
         } else {
-            cooldown_[breach.app] = Cooldown{now.adding(warningCooldownSeconds), level};
+            cooldown_[breach.app].warned(level, now);
             append(TollwardEvent::Kind::warning, baseText(breach));
             warnings.push_back(breach);
         }
@@ -118,7 +114,7 @@ BreachResponse TollwardEngine::response(const RuleBreach& breach, bool hasTarget
 
 void TollwardEngine::stepIn(const RuleBreach& breach, const std::vector<ProcessEntry>& targets,
                             Date now) {
-    cooldown_[breach.app] = Cooldown{now.adding(enforcementCooldownSeconds), std::nullopt};
+    cooldown_[breach.app].steppedIn(now);
     const bool loopBreaker = enforcementHistory_.count(breach.app, now) >= loopBreakerThreshold;
     EnforcementAction action = effectiveAction();
     if (loopBreaker &&
@@ -162,7 +158,7 @@ void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
         return;
     }
     // A warning still held about the app would tell of what the pause is about to end.
-    batcher_.withdraw(breach.app);
+    withdrawWarning(breach.app);
     // The pause ends after this evaluation, on a later turn of the main thread.
     beginPause(
         std::move(entry), std::move(processes), true,
@@ -192,7 +188,7 @@ void TollwardEngine::recordStepIn(const RuleBreach& breach, EnforcementAction ac
     recordTrigger(breach.app, breach.bytes, now);
     ledger_->clear(breach.app);
     forgetPauseFailure(breach.app);
-    batcher_.withdraw(breach.app);
+    withdrawWarning(breach.app);
 }
 
 void TollwardEngine::failStepIn(const RuleBreach& breach, const std::string& reason) {
@@ -249,9 +245,9 @@ void TollwardEngine::recordTrigger(const std::string& app, std::uint64_t bytes, 
            EngineField::lastAlert);
 }
 
-bool TollwardEngine::isCoolingDown(const std::string& app, Date now) const {
+bool TollwardEngine::isAskHeldOff(const std::string& app, Date now) const {
     const auto found = cooldown_.find(app);
-    return found != cooldown_.end() && found->second.runs(now);
+    return found != cooldown_.end() && found->second.holdsAsk(now);
 }
 
 bool TollwardEngine::isCoolingDown(const std::string& app, ActionLevel level, Date now) const {

@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,8 +11,6 @@ namespace tollward {
 
 namespace {
 
-// No second ask about the same app before this has passed.
-constexpr double askCooldownSeconds = 300.0;
 // Asks are counted over this period to tell a plain ask from a repeated one.
 constexpr double repeatedAskWindowSeconds = 3600.0;
 
@@ -25,7 +24,7 @@ void TollwardEngine::checkAlwaysBlockedApps(Date now) {
         if (wasAllowed && !transferWatcher_.isAllowing(app)) {
             append(TollwardEvent::Kind::info, app + " finished its transfer — watching it again");
         }
-        if (isHeldByUser(app, now) || isCoolingDown(app, now) ||
+        if (isHeldByUser(app, now) || isAskHeldOff(app, now) ||
             !BlockedAppTrigger::isTriggered(moving)) {
             continue;
         }
@@ -34,7 +33,7 @@ void TollwardEngine::checkAlwaysBlockedApps(Date now) {
 }
 
 void TollwardEngine::askAboutBlockedApp(const std::string& app, std::uint64_t moving, Date now) {
-    cooldown_[app] = Cooldown{now.adding(askCooldownSeconds), std::nullopt};
+    cooldown_[app].asked(now);
     enforcementHistory_.record(app, moving, now, std::nullopt, std::nullopt, false,
                                EnforcementHistory::Kind::asked);
     historyChanged_ = true;
@@ -51,6 +50,10 @@ void TollwardEngine::askAboutBlockedApp(const std::string& app, std::uint64_t mo
 
 void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Date now) {
     if (!settings_.notify) {
+        // Nothing is held to be told later: each holds as it was handled.
+        for (const RuleBreach& breach : breaches) {
+            settleHeldWarning(breach.app, &Cooldown::answered);
+        }
         return;
     }
     const auto released = batcher_.offer(breaches, now);
@@ -60,11 +63,14 @@ void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Da
     // The user may have changed the rules or acted on an app while its breach was held.
     std::vector<RuleBreach> standing;
     for (const RuleBreach& held : *released) {
-        if (auto breach = standingWarning(held, now)) {
-            if (const auto cooldown = cooldown_.find(breach->app); cooldown != cooldown_.end()) {
-                cooldown->second.lowerTo(handledLevel(*breach));
-            }
+        if (hasAnswered(held.app, now)) {
+            settleHeldWarning(held.app, &Cooldown::answered);
+        } else if (auto breach = standingWarning(held, now)) {
+            const ActionLevel level = handledLevel(*breach);
+            settleHeldWarning(held.app, [level](Cooldown& cooldown) { cooldown.sent(level); });
             standing.push_back(std::move(*breach));
+        } else {
+            settleHeldWarning(held.app, &Cooldown::unsent);
         }
     }
     if (standing.empty()) {
@@ -79,11 +85,25 @@ void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Da
     }
 }
 
-std::optional<RuleBreach> TollwardEngine::standingWarning(const RuleBreach& held, Date now) const {
-    const AppPolicy policy = settings_.appPolicies.policy(held.app);
-    if (isHeldByUser(held.app, now) || policy == AppPolicy::never || policy == AppPolicy::always) {
-        return std::nullopt;
+void TollwardEngine::withdrawWarning(const std::string& app) {
+    batcher_.withdraw(app);
+    settleHeldWarning(app, &Cooldown::answered);
+}
+
+void TollwardEngine::settleHeldWarning(const std::string& app,
+                                       const std::function<void(Cooldown&)>& settle) {
+    // A resumed app's cool-down is gone, and with it what was held.
+    if (const auto cooldown = cooldown_.find(app); cooldown != cooldown_.end()) {
+        settle(cooldown->second);
     }
+}
+
+bool TollwardEngine::hasAnswered(const std::string& app, Date now) const {
+    const AppPolicy policy = settings_.appPolicies.policy(app);
+    return isHeldByUser(app, now) || policy == AppPolicy::never || policy == AppPolicy::always;
+}
+
+std::optional<RuleBreach> TollwardEngine::standingWarning(const RuleBreach& held, Date now) const {
     const auto bytes = [this, &held, now](double window) {
         return ledger_->total(held.app, window, now);
     };

@@ -105,7 +105,7 @@ public:
     [[nodiscard]] static std::optional<Date> cooldownUntil(const TollwardEngine& engine,
                                                            const std::string& app) {
         const auto found = engine.cooldown_.find(app);
-        return found != engine.cooldown_.end() ? std::optional(found->second.until) : std::nullopt;
+        return found != engine.cooldown_.end() ? found->second.until() : std::nullopt;
     }
     [[nodiscard]] static const EnforcementHistory& enforcementHistory(
         const TollwardEngine& engine) {
@@ -114,11 +114,11 @@ public:
 
     // --- Requested enforcement, resuming, per-app queries and online requests ---
 
-    // Cool-downs that hold off every breach until each date.
-    static void setCooldown(TollwardEngine& engine, const std::map<std::string, Date>& cooldown) {
+    // Cool-downs that hold off every breach, as stepping in at each date does.
+    static void setCooldown(TollwardEngine& engine, const std::map<std::string, Date>& steppedIn) {
         engine.cooldown_.clear();
-        for (const auto& [app, until] : cooldown) {
-            engine.cooldown_[app] = Cooldown{until, std::nullopt};
+        for (const auto& [app, at] : steppedIn) {
+            engine.cooldown_[app].steppedIn(at);
         }
     }
     [[nodiscard]] static const ExplanationCache& cloudExplanations(const TollwardEngine& engine) {

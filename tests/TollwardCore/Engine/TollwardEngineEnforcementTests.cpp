@@ -224,7 +224,7 @@ TEST(TollwardEngineEnforcementTests, ResumeWithAndWithoutASnooze) {
     const SuspendedApp slack("Slack", {201}, 0, pausedAt);
     const auto engine = EngineBuilder().suspended({mail, slack}).build(harness);
     const Date now = harness.clock.now();
-    EngineTestAccess::setCooldown(*engine, {{"Mail", now.adding(10)}, {"Slack", now.adding(10)}});
+    EngineTestAccess::setCooldown(*engine, {{"Mail", now}, {"Slack", now}});
 
     // No snooze. Every stored pid is continued, unchecked: a stray SIGCONT does no harm, a
     // process left stopped does.
@@ -255,7 +255,7 @@ TEST(TollwardEngineEnforcementTests, ResumeAllOnAnEmptyAndAFullList) {
     {
         EngineHarness harness;
         const auto engine = harness.makeEngine();
-        EngineTestAccess::setCooldown(*engine, {{"Zoom", harness.clock.now().adding(300)}});
+        EngineTestAccess::setCooldown(*engine, {{"Zoom", harness.clock.now()}});
         engine->resumeAll(false);
         EXPECT_TRUE(engine->events().empty());
         EXPECT_FALSE(EngineTestAccess::cooldownUntil(*engine, "Zoom"));

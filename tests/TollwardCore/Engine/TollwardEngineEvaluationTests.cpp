@@ -489,6 +489,40 @@ TEST(TollwardEngineEvaluationTests, AWarningHoldsOffOnlyBreachesUpToTheLevelItWa
     }
 }
 
+// Sync, set to always block, is asked about; 15 s later it crosses a rule. The ask holds off
+// what an ask would: a rule that steps in acts at once.
+TEST(TollwardEngineEvaluationTests, AnAlwaysBlockAskHoldsOffRulesUpToAnAsk) {
+    const std::string asked = "Sync reached for the hotspot (0.3 MB) — set to always block";
+    const struct {
+        ActionLevel level;
+        Strings events;
+        Strings signals;
+    } cases[] = {
+        {ActionLevel::enforce,
+         {asked, "Sync used 3.3 MB in 2min → 暂停（可恢复）"},
+         {"SIGSTOP 4101"}},
+        {ActionLevel::ask, {asked}, {}},
+        {ActionLevel::notify, {asked}, {}},
+    };
+    for (const auto& c : cases) {
+        EngineHarness harness;
+        TollwardSettings settings = settingsWithRules({rule(120, 3 * MiB, c.level)});
+        settings.setPolicy(AppPolicy::always, "Sync");
+        const auto engine = EngineBuilder().settings(settings).build(harness);
+        harness.processes.addProcess(4101);
+        const auto table = processTable(harness, psLine(4101, syncPath));
+        EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 300 * KiB, {4101}}});
+        evaluate(harness, *engine, table);
+        harness.advance(15);
+        EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 3 * MiB, {4101}}});
+        evaluate(harness, *engine, table);
+
+        const std::string name(label(c.level));
+        EXPECT_EQ(eventMessages(*engine), c.events) << name;
+        EXPECT_EQ(acceptedSignals(harness.processes), c.signals) << name;
+    }
+}
+
 TEST(TollwardEngineEvaluationTests, HeldAndCoolingDownAppsAreSkippedAndOthersStillHandled) {
     EngineHarness harness;
     const auto engine = EngineBuilder()

@@ -377,7 +377,7 @@ TEST(TollwardEngineTickTests, AClockSetBackMakesNothingLookMoreRecentOrLastLonge
          }},
         {"the cool-down of a pause",
          [](TollwardEngine& engine, Date at) {
-             EngineTestAccess::setCooldown(engine, {{"Mail", at.adding(10)}});
+             EngineTestAccess::setCooldown(engine, {{"Mail", at}});
          },
          [](TollwardEngine& engine, Date now) {
              EXPECT_EQ(EngineTestAccess::cooldownUntil(engine, "Mail"), now.adding(10));

@@ -107,6 +107,65 @@ TEST(TollwardEngineWarningsTests, TheFourthAskWithinAnHourIsTheRepeatedAsk) {
     EXPECT_TRUE(harness.notifier.plans()[3].subtitle.starts_with("Asked 4 times in the last hour"));
 }
 
+// Sync moves the ask's floor in a minute and is warned about by a rule; 20 s later the user sets
+// it to always block, and may hold it first. Only the user's holds keep the ask off, and an ask
+// keeps the next one off for 300 s.
+TEST(TollwardEngineWarningsTests, AWarningNeverHoldsOffTheAlwaysBlockAsk) {
+    struct Case {
+        const char* name;
+        ActionLevel warnedAt;
+        std::function<void(TollwardEngine&, Date)> hold;
+        bool asked;
+    };
+    const auto none = [](TollwardEngine&, Date) {};
+    const Case cases[] = {
+        {"after a notify", ActionLevel::notify, none, true},
+        {"after a rule's ask", ActionLevel::ask, none, true},
+        {"snoozed", ActionLevel::notify,
+         [](TollwardEngine& engine, Date) { engine.snooze("Sync"); }, false},
+        {"stop asking today", ActionLevel::ask,
+         [](TollwardEngine& engine, Date now) { engine.muteAsks("Sync", now); }, false},
+        {"allowed until the transfer ends", ActionLevel::ask,
+         [](TollwardEngine& engine, Date now) { engine.allowUntilTransferEnds("Sync", now); },
+         false},
+    };
+    const std::string reached = "Sync reached for the hotspot (0.2 MB) — set to always block";
+    for (const Case& c : cases) {
+        EngineHarness harness;
+        const auto engine = EngineBuilder()
+                                .settings(settingsWithRules({rule(60, 200 * KiB, c.warnedAt)}))
+                                .build(harness);
+        moveAndEvaluate(harness, *engine, "Sync", 256 * KiB);
+        harness.advance(5);
+        evaluate(harness, *engine, {});
+        ASSERT_EQ(titles(harness.notifier), Strings{"Sync is using a lot of data"}) << c.name;
+
+        harness.advance(15);
+        c.hold(*engine, harness.clock.now());
+        engine->editSettings(
+            [](TollwardSettings& settings) { settings.setPolicy(AppPolicy::always, "Sync"); });
+        harness.advance(5);
+        evaluate(harness, *engine, {});
+        const Date askedAt = harness.clock.now();
+        EXPECT_EQ(engine->events().front().message == reached, c.asked) << c.name;
+        EXPECT_EQ(titles(harness.notifier).size(), c.asked ? 2u : 1u) << c.name;
+        if (!c.asked) {
+            continue;
+        }
+        EXPECT_EQ(titles(harness.notifier).back(), "Sync is reaching for the hotspot") << c.name;
+        // Not again before 300 s have passed since that ask.
+        harness.advance(299);
+        moveAndEvaluate(harness, *engine, "Sync", 256 * KiB);
+        EXPECT_EQ(titles(harness.notifier).size(), 2u) << c.name;
+        harness.advance(1);
+        moveAndEvaluate(harness, *engine, "Sync", 256 * KiB);
+        EXPECT_EQ(titles(harness.notifier).size(), 3u) << c.name;
+        EXPECT_EQ(EngineTestAccess::enforcementHistory(*engine).records.back().at,
+                  askedAt.adding(300))
+            << c.name;
+    }
+}
+
 TEST(TollwardEngineWarningsTests, AnAllowanceEndsOnceTheTransferHasGoneQuiet) {
     EngineHarness harness;
     const auto engine = EngineBuilder().settings(dockerBlocked(false)).build(harness);
@@ -221,15 +280,19 @@ void editFirstRule(TollwardEngine& engine, const std::function<void(TollwardRule
 }
 
 // The one warning about Sync that went out, by its subtitle and style; none when `subtitle` is
-// empty.
+// empty. An always-block ask is no warning.
 void expectSyncWarned(const RecordingNotifier& notifier, const std::string& subtitle,
                       NotificationStyle style, const std::string& name) {
+    std::vector<NotificationPlan> warnings = notifier.plans();
+    std::erase_if(warnings, [](const NotificationPlan& plan) {
+        return plan.title.ends_with("reaching for the hotspot");
+    });
     if (subtitle.empty()) {
-        EXPECT_TRUE(notifier.plans().empty()) << name;
+        EXPECT_TRUE(warnings.empty()) << name;
         return;
     }
-    ASSERT_EQ(notifier.plans().size(), 1u) << name;
-    const NotificationPlan& plan = notifier.plans()[0];
+    ASSERT_EQ(warnings.size(), 1u) << name;
+    const NotificationPlan& plan = warnings[0];
     EXPECT_EQ(plan.title, "Sync is using a lot of data") << name;
     EXPECT_EQ(plan.subtitle, subtitle) << name;
     EXPECT_EQ(plan.style, style) << name;
@@ -429,6 +492,62 @@ TEST(TollwardEngineWarningsTests, AWarningSentInPlaceOfAStrongerOneHoldsOffOnlyI
         subtitles.push_back(plan.subtitle);
     }
     EXPECT_EQ(subtitles, (Strings{"8.0 MB in 1min · limit 1.5 MB", "8.0 MB in 1h · limit 6.0 MB"}));
+}
+
+// Sync's ask is held; in its 5 s the user changes something and undoes it 4 s later, while Sync
+// stays over. A warning dropped unsent holds nothing off; one the user answered holds as handled.
+TEST(TollwardEngineWarningsTests, AWarningDroppedUnsentHoldsNothingOff) {
+    const struct {
+        const char* name;
+        std::function<void(TollwardEngine&)> change;
+        std::function<void(TollwardEngine&)> undo;
+        Strings subtitles;
+    } cases[] = {
+        {"limit raised, then put back",
+         [](TollwardEngine& engine) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.thresholdBytes = 1024 * MiB; });
+         },
+         [](TollwardEngine& engine) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.thresholdBytes = 1 * MiB; });
+         },
+         {"2.0 MB in 1min · limit 1.0 MB"}},
+        {"rule turned off, then on",
+         [](TollwardEngine& engine) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.enabled = false; });
+         },
+         [](TollwardEngine& engine) {
+             editFirstRule(engine, [](TollwardRule& rule) { rule.enabled = true; });
+         },
+         {"2.0 MB in 1min · limit 1.0 MB"}},
+        {"snoozed",
+         [](TollwardEngine& engine) { engine.snooze("Sync"); },
+         [](TollwardEngine&) {},
+         {}},
+    };
+    for (const auto& c : cases) {
+        EngineHarness harness;
+        const auto engine = EngineBuilder()
+                                .settings(settingsWithRules({rule(60, 1 * MiB, ActionLevel::ask)}))
+                                .build(harness);
+        moveAndEvaluate(harness, *engine, "Sync", 2 * MiB);
+        harness.advance(2);
+        c.change(*engine);
+        harness.advance(3);
+        evaluate(harness, *engine, {});
+        EXPECT_TRUE(harness.notifier.plans().empty()) << c.name;
+        harness.advance(1);
+        c.undo(*engine);
+        for (int pass = 0; pass < 2; ++pass) {
+            harness.advance(5);
+            evaluate(harness, *engine, {});
+        }
+        Strings subtitles;
+        for (const auto& plan : harness.notifier.plans()) {
+            EXPECT_EQ(plan.style, NotificationStyle::persistent) << c.name;
+            subtitles.push_back(plan.subtitle);
+        }
+        EXPECT_EQ(subtitles, c.subtitles) << c.name;
+    }
 }
 
 TEST(TollwardEngineWarningsTests, ABatchLeftWithOneAppNamesOnlyThatApp) {
