@@ -284,10 +284,6 @@ stored_policy() {
 }
 policy_gone() { [ -z "$(stored_policy "$1")" ]; }
 policy_is() { [ "$(stored_policy "$1")" = "$2" ]; }
-settings_has_keyboard() {
-    [ "$(xdotool getwindowfocus)" = \
-        "$(program_windows | awk '/ Tollward Settings$/ { print $1 }')" ]
-}
 
 apps_keys_session() {
     start_display
@@ -306,7 +302,10 @@ apps_keys_session() {
     wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
     # From the bottom of the menu: Quit, then Settings….
     xdotool key Up Up Return
-    wait_for 30 settings_has_keyboard || fail "Settings… opened no window that has the keyboard"
+    wait_for 30 window_titled "Tollward Settings" || fail "Settings… opened no window"
+    # The keyboard goes to the window as a window manager gives it to a new one; there is none.
+    xdotool windowfocus --sync "$(program_windows | awk '/ Tollward Settings$/ { print $1 }')" ||
+        fail "the settings window cannot take the keyboard"
     # Plan, Rules, Apps; then the list, the first app's details and its policy.
     xdotool key ctrl+Tab ctrl+Tab Tab Tab Tab Down
     wait_for 30 policy_gone app01 || fail "Down did not make app01 follow the global rules"
