@@ -54,7 +54,8 @@ AppPolicyEditor::AppPolicyEditor(TollwardEngine& engine, QWidget* parent)
 
     picker_ = new AppPicker(engine, this);
 
-    QueuedRebuild::onEngineChanges(engine, {EngineField::settings}, this, [this] { refresh(); });
+    rebuild_ = QueuedRebuild::onEngineChanges(engine, {EngineField::settings}, this,
+                                              [this] { refresh(); });
     refresh();
 }
 
@@ -103,15 +104,26 @@ void AppPolicyEditor::hideEvent(QHideEvent* event) {
     picker_->reject();
 }
 
+AppPolicyRow* AppPolicyEditor::makeRow(const std::string& app) {
+    auto* row = new AppPolicyRow(engine_, app);
+    // "Global" takes the app off the list, but its row stays while the keyboard is in it: the
+    // next arrow key then changes this app again, not the one below it.
+    connect(row, &AppPolicyRow::policyChosen, this,
+            [this, app] { rows_.hold(app, [this] { rebuild_->request(); }); });
+    connect(row, &AppPolicyRow::removeClicked, this, [this, app] { rows_.release(app); });
+    return row;
+}
+
 void AppPolicyEditor::refresh() {
     const std::vector<std::string> apps =
         AppPolicyPresentation::configured(engine_.settings().appPolicies);
     // Runs from the queued refresh, never inside a slot of a row it deletes.
     rows_.update(
         apps, [](const std::string& app) { return app; },
-        [this](const std::string& app) { return new AppPolicyRow(engine_, app); },
+        [this](const std::string& app) { return makeRow(app); },
         [](AppPolicyRow& row, const std::string& /*app*/) { row.fill(); });
-    pages_->setCurrentWidget(apps.empty() ? empty_ : static_cast<QWidget*>(list_));
+    // A held row counts: the list stays while it does.
+    pages_->setCurrentWidget(rows_.rows().empty() ? empty_ : static_cast<QWidget*>(list_));
 }
 
 }  // namespace tollward

@@ -14,6 +14,7 @@ namespace tollward {
 
 class AppPicker;
 class AppPolicyRow;
+class QueuedRebuild;
 
 // The settings window's Apps tab: every app with a policy of its own (always block on hotspot
 // or never limit), in one alphabetical list whose rows change or remove the policy and open
@@ -35,6 +36,7 @@ protected:
 private:
     [[nodiscard]] QWidget* emptyState();
     [[nodiscard]] QWidget* controls();
+    [[nodiscard]] AppPolicyRow* makeRow(const std::string& app);
     void refresh();
 
     TollwardEngine& engine_;
@@ -44,6 +46,7 @@ private:
     // Keyed by the app's name.
     KeyedRows<AppPolicyRow> rows_;
     AppPicker* picker_ = nullptr;
+    QueuedRebuild* rebuild_ = nullptr;
 };
 
 }  // namespace tollward

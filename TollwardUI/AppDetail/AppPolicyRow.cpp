@@ -29,6 +29,8 @@ AppPolicyRow::AppPolicyRow(TollwardEngine& engine, std::string app, QWidget* par
     layout->addWidget(remove);
 
     connect(details, &QToolButton::clicked, this, [this] { engine_.setDetailApp(app_); });
+    connect(policy_, &QComboBox::activated, this, &AppPolicyRow::policyChosen);
+    connect(remove, &QToolButton::clicked, this, &AppPolicyRow::removeClicked);
     // The list drops this row on its next rebuild, after this click has been handled.
     connect(remove, &QToolButton::clicked, this, [this] {
         engine_.editSettings(

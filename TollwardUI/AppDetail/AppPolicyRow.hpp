@@ -22,6 +22,11 @@ public:
     // Shows the app's stored policy, telling nobody.
     void fill();
 
+Q_SIGNALS:
+    // The user chose a policy in the row; "Global" takes the app off the list.
+    void policyChosen();
+    void removeClicked();
+
 private:
     TollwardEngine& engine_;
     std::string app_;

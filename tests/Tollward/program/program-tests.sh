@@ -21,6 +21,8 @@
 #              resumes the app and ends the resume shell the killed run left; paused from the
 #              toast again, it is resumed by SIGTERM, its ledger saved up to the end, and no
 #              resume shell is left
+#   apps-keys  twelve apps never limited: in the settings' Apps tab, reached by keys alone, Down
+#              Down on the first app's policy blocks that app and changes no other
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -275,6 +277,47 @@ resume_shell_runs() { has_resume_shell "$sender"; }
 shell_saved() { grep -q '"shell"' "$state/suspended.json"; }
 no_resume_shell() { ! resume_shell_runs; }
 
+# The policy settings.json stores for the app $1, empty without one.
+stored_policy() {
+    grep -o "\"appPolicies\":{[^}]*}" "$state/settings.json" | grep -o "\"$1\":\"[a-z]*\"" |
+        cut -d'"' -f4
+}
+policy_gone() { [ -z "$(stored_policy "$1")" ]; }
+policy_is() { [ "$(stored_policy "$1")" = "$2" ]; }
+
+apps_keys_session() {
+    start_display
+    start_tray_host
+    start_notification_server
+    state="$work/state"
+    apps="01 02 03 04 05 06 07 08 09 10 11 12"
+    policies=""
+    for app in $apps; do
+        policies="$policies${policies:+, }\"app$app\": \"never\""
+    done
+    write_settings_with "$state" "$(rule_json 1048576 60 ask true)" 5 "\"appPolicies\": {$policies}"
+    start_program "$state" program
+    wait_for 60 tray_icon || fail "no icon in the tray"
+    click_tray_icon 3
+    wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
+    # From the bottom of the menu: Quit, then Settings….
+    xdotool key Up Up Return
+    wait_for 30 window_titled "Tollward Settings" || fail "Settings… opened no window"
+    # The keyboard goes to the window as a window manager gives it to a new one; there is none.
+    xdotool windowfocus --sync "$(program_windows | awk '/ Tollward Settings$/ { print $1 }')" ||
+        fail "the settings window cannot take the keyboard"
+    # Plan, Rules, Apps; then the list, the first app's details and its policy.
+    xdotool key ctrl+Tab ctrl+Tab Tab Tab Tab Down
+    wait_for 30 policy_gone app01 || fail "Down did not make app01 follow the global rules"
+    xdotool key Down
+    wait_for 30 policy_is app01 always || fail "Down Down did not block app01"
+    screenshot apps-down-down
+    for app in $apps; do
+        [ "$app" = 01 ] || policy_is "app$app" never ||
+            fail "app$app is no longer never limited: $(stored_policy "app$app")"
+    done
+}
+
 # Root, in fresh network, mount and pid namespaces: the display, the networks, the user, then
 # the session as that user. Every process of the test ends with the pid namespace.
 main_road_namespace() {
@@ -297,7 +340,7 @@ make_work() {
 }
 
 case "$test_name" in
-desktop | no-tray | hostile-state)
+desktop | no-tray | hostile-state | apps-keys)
     require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send timeout
     make_work
     dbus-run-session --config-file="$bus_config" -- \
@@ -328,6 +371,7 @@ main-road)
     no-tray-session) no_tray_session ;;
     hostile-state-session) hostile_state_session ;;
     main-road-session) main_road_session ;;
+    apps-keys-session) apps_keys_session ;;
     main-road-namespace) main_road_namespace ;;
     esac
     ;;

@@ -7,16 +7,22 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 #include "TollwardUI/AppDetail/AppPicker.hpp"
 #include "TollwardUI/AppDetail/AppPolicyRow.hpp"
 #include "TollwardUI/Kit/ElidedLabel.hpp"
+#include "TollwardUI/Settings/RulesTab.hpp"
+#include "TollwardUI/Settings/SettingsNavigation.hpp"
+#include "TollwardUI/Settings/SettingsView.hpp"
 #include "tests/TollwardUI/KeyboardStep.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/qt/RecordingUrlOpener.hpp"
 #include "tests/support/qt/TabKey.hpp"
 
 namespace tollward {
@@ -30,11 +36,14 @@ const QString emptyTitle = "Every app follows the global rules";
 
 class AppPolicyEditorTest : public ::testing::Test {
 protected:
-    void open(std::map<std::string, AppPolicy> policies = {}) {
+    void build(const std::map<std::string, AppPolicy>& policies) {
         TollwardSettings settings;
         settings.appPolicies = AppPolicyTable(policies);
         editor.reset();
         engine = EngineBuilder().settings(settings).build(harness);
+    }
+    void open(const std::map<std::string, AppPolicy>& policies = {}) {
+        build(policies);
         editor = std::make_unique<AppPolicyEditor>(*engine);
         editor->resize(520, 440);
         editor->show();
@@ -44,9 +53,10 @@ protected:
     void see(const std::vector<AppUsage>& apps) {
         EngineTestAccess::recordUsage(*engine, harness.clock.now().adding(-60), apps);
     }
-    std::vector<std::string> listed() {
+    std::vector<std::string> listed() { return listedIn(*editor); }
+    static std::vector<std::string> listedIn(const AppPolicyEditor& tab) {
         std::vector<std::string> apps;
-        for (const AppPolicyRow* row : editor->rows()) {
+        for (const AppPolicyRow* row : tab.rows()) {
             apps.push_back(row->app());
         }
         return apps;
@@ -133,18 +143,159 @@ TEST_F(AppPolicyEditorTest, RowsActOnTheirOwnAppWhenTheListMovedUnderThem) {
     EXPECT_EQ(listed(), std::vector<std::string>{"brew"});
 }
 
-// With the keyboard alone, apps set one after another to follow the global rules, which takes
-// each off the list: the focus goes to the policy of the app that takes its place, of the one
-// before when it was the last, to "Add app…" once the list is empty, and Tab goes on from there.
+// With the keyboard alone, apps removed one after another: the focus goes to the same button of
+// the app that takes its place, of the one before when it was the last, to "Add app…" once the
+// list is empty, and Tab goes on from there. An app set to follow the global rules elsewhere
+// leaves the same way.
 TEST_F(AppPolicyEditorTest, TheKeyboardStaysInTheListAsAppsLeaveIt) {
     open({{"node", AppPolicy::never}, {"Docker", AppPolicy::always}, {"brew", AppPolicy::always}});
-    // Up or down, whichever way "Use global rules" lies from the app's policy.
-    testing::take(*editor, {"Policy for Docker", Qt::Key_Up, "Policy for brew", "Remove brew"},
-                  "apps-tab-focus-after-global");
-    testing::take(*editor, {"Policy for node", Qt::Key_Down, "Policy for brew", "Remove brew"});
-    testing::take(*editor, {"Policy for brew", Qt::Key_Up, "Add an app to the policy list",
+    testing::take(*editor, {"Remove Docker", Qt::Key_Space, "Remove brew", "Details for node"},
+                  "apps-tab-focus-after-remove");
+    testing::tabTo(*editor, named<QComboBox>(*editor, "Policy for node"));
+    engine->editSettings([](TollwardSettings& settings) { settings.appPolicies.remove("node"); });
+    testing::settle();
+    EXPECT_EQ(testing::focusedName(), "Policy for brew");
+    testing::take(*editor, {"Remove brew", Qt::Key_Space, "Add an app to the policy list",
                             "Block common development tools on hotspot"});
     EXPECT_EQ(storedPolicies(), Json::Value::object());
+}
+
+// A key changes only the app whose row has the keyboard. "Global", on the way between Never and
+// Block, takes the app off the list, but its row stays, showing it, while the focus is in it, so
+// a second arrow key goes on to the far end for the same app; once Tab has left the row it goes,
+// and Tab goes on down the list.
+TEST_F(AppPolicyEditorTest, ArrowKeysChangeOnlyTheAppWhoseRowHasTheFocus) {
+    struct Case {
+        QString app;
+        Qt::Key key;  // from its policy through "Global" to the other end
+        QString end;
+        Json::Value stored;
+        QString next;  // the app listed below it
+    };
+    const std::vector<Case> cases{
+        {"Backblaze", Qt::Key_Up, "Never",
+         Json::Value::object({{"Backblaze", "never"},
+                              {"Dropbox", "always"},
+                              {"Slack", "never"},
+                              {"Zoom", "never"}}),
+         "Dropbox"},
+        {"Slack", Qt::Key_Down, "Block",
+         Json::Value::object({{"Backblaze", "always"},
+                              {"Dropbox", "always"},
+                              {"Slack", "always"},
+                              {"Zoom", "never"}}),
+         "Zoom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.app.toStdString());
+        open({{"Backblaze", AppPolicy::always},
+              {"Dropbox", AppPolicy::always},
+              {"Slack", AppPolicy::never},
+              {"Zoom", AppPolicy::never}});
+        const std::vector<std::string> all = listed();
+        const QPointer<QComboBox> policy = named<QComboBox>(*editor, "Policy for " + c.app);
+        testing::tabTo(*editor, policy);
+        const auto arrow = [&](Qt::Key key, const QString& shown) {
+            testing::press(*editor, key);
+            testing::settle();
+            EXPECT_EQ(testing::focusedName(), "Policy for " + c.app);
+            EXPECT_EQ(listed(), all);
+            ASSERT_TRUE(policy) << "its row left the list";
+            EXPECT_EQ(policy->currentText(), shown);
+        };
+        arrow(c.key, "Global");
+        if (c.key == Qt::Key_Up) {
+            testing::savePicture(*editor, "apps-tab-global-while-focused");
+        }
+        arrow(c.key, c.end);
+        EXPECT_EQ(storedPolicies(), c.stored);
+
+        // Back to "Global", then on with Tab: the row stays while Tab is on its own controls.
+        arrow(c.key == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up, "Global");
+        testing::pressTab(*editor);
+        testing::settle();
+        EXPECT_EQ(testing::focusedName(), "Remove " + c.app);
+        EXPECT_EQ(listed(), all);
+        testing::pressTab(*editor);
+        testing::settle();
+        EXPECT_EQ(testing::focusedName(), "Details for " + c.next);
+        std::vector<std::string> left = all;
+        std::erase(left, c.app.toStdString());
+        EXPECT_EQ(listed(), left);
+        testing::pressTab(*editor);
+        EXPECT_EQ(testing::focusedName(), "Policy for " + c.next);
+        Json::Value stored = c.stored;
+        stored.erase(c.app.toStdString());
+        EXPECT_EQ(storedPolicies(), stored);
+    }
+}
+
+// The row its own drop-down took off the list goes once the focus has left it any way, and at
+// once by Remove or by a change made elsewhere, the focus then going to the row below as when
+// any app leaves.
+TEST_F(AppPolicyEditorTest, ARowKeptForTheKeyboardGoesOnceTheFocusLeavesIt) {
+    struct Way {
+        const char* name;
+        std::function<void(SettingsView&)> leave;
+        QString focused;  // empty: anywhere
+    };
+    const auto control = [](SettingsView& view, const QString& name) {
+        return named<QWidget>(*view.appsTab(), name);
+    };
+    const std::vector<Way> ways{
+        {"a click on another row",
+         [&](SettingsView& view) {
+             control(view, "Policy for Backblaze")->setFocus(Qt::MouseFocusReason);
+         },
+         "Policy for Backblaze"},
+        {"another tab",
+         [](SettingsView& view) { view.tabs()->setCurrentWidget(view.rulesTab()); },
+         {}},
+        {"the window hidden", [](SettingsView& view) { view.hide(); }, {}},
+        {"Remove",
+         [](SettingsView& view) {
+             testing::pressTab(view);
+             testing::press(view, Qt::Key_Space);
+         },
+         "Remove Zoom"},
+        {"changed elsewhere",
+         [this](SettingsView& /*view*/) {
+             engine->editSettings([](TollwardSettings& settings) {
+                 settings.setPolicy(AppPolicy::always, "Slack");
+             });
+             testing::settle();
+             engine->editSettings(
+                 [](TollwardSettings& settings) { settings.appPolicies.remove("Slack"); });
+         },
+         "Policy for Zoom"},
+    };
+    SettingsNavigation::shared().setTab(SettingsTab::apps);
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        build({{"Backblaze", AppPolicy::always},
+               {"Slack", AppPolicy::never},
+               {"Zoom", AppPolicy::never}});
+        testing::RecordingUrlOpener links;
+        SettingsView view(*engine, links);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        testing::tabTo(view, control(view, "Policy for Slack"));
+        testing::press(view, Qt::Key_Down);
+        testing::settle();
+        ASSERT_EQ(listedIn(*view.appsTab()).size(), 3U);
+
+        way.leave(view);
+        testing::settle();
+        if (!way.focused.isEmpty()) {
+            EXPECT_EQ(testing::focusedName(), way.focused);
+        }
+        view.show();
+        view.tabs()->setCurrentWidget(view.appsTab());
+        testing::settle();
+        EXPECT_EQ(listedIn(*view.appsTab()), (std::vector<std::string>{"Backblaze", "Zoom"}));
+        EXPECT_EQ(storedPolicies(), Json::Value({{"Backblaze", "always"}, {"Zoom", "never"}}));
+    }
+    SettingsNavigation::shared().setTab(SettingsTab::plan);
 }
 
 TEST_F(AppPolicyEditorTest, CommonDevToolsKeepEntriesThatExist) {

@@ -52,6 +52,14 @@ protected:
             },
             [](QWidget& /*row*/, const std::string& /*key*/) {});
     }
+    // The key of each row, in the list's order.
+    Keys shown() const {
+        Keys keys;
+        for (const QWidget* row : rows_->rows()) {
+            keys.push_back(row->findChild<QPushButton*>()->text().section(' ', 0, 0).toStdString());
+        }
+        return keys;
+    }
     void focus(const QString& name) {
         for (QWidget* widget : window_.findChildren<QWidget*>()) {
             if (widget->accessibleName() == name) {
@@ -95,6 +103,28 @@ TEST_F(KeyedRowsTest, TheFocusStaysInTheListAsItsRowsChange) {
         testing::pressTab(window_);
         EXPECT_EQ(testing::focusedName(), c.tabbedTo);
     }
+}
+
+// A held row whose key is gone stays where it was while the focus is in it, as the rows around it
+// come and go; once Tab has left it, the list is told, and its next update drops the row.
+TEST_F(KeyedRowsTest, AHeldRowStaysWhileTheFocusIsInIt) {
+    show({"A", "B", "C"});
+    focus("B second");
+    int letGo = 0;
+    rows_->hold("B", [&letGo] { ++letGo; });
+    show({"A", "C"});
+    EXPECT_EQ(shown(), (Keys{"A", "B", "C"}));
+    show({"C", "D"});
+    EXPECT_EQ(shown(), (Keys{"B", "C", "D"}));
+    EXPECT_EQ(testing::focusedName(), "B second");
+    EXPECT_EQ(letGo, 0);
+
+    testing::pressTab(window_);
+    EXPECT_EQ(testing::focusedName(), "C first");
+    EXPECT_EQ(letGo, 1);
+    show({"C", "D"});
+    EXPECT_EQ(shown(), (Keys{"C", "D"}));
+    EXPECT_EQ(testing::focusedName(), "C first");
 }
 
 }  // namespace
