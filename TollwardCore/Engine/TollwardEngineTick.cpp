@@ -30,7 +30,7 @@ std::string toolName(const std::string& path) {
 void TollwardEngine::apply(const TickInputs& inputs) {
     const ChangeScope scope(observers_);
     const Date at = followClockSetBack();
-    const std::string previousInterface = status_.interface;
+    const MeteredStatus previousRoute = status_;
     assign(status_, inputs.status, EngineField::status);
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
@@ -38,11 +38,16 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     }
     // A start, or a route that drops and returns, is no other network: what was counted stays.
     ledger_->countOn(status_.interface);
-    if (status_.interface != previousInterface) {
+    if (status_.interface != previousRoute.interface) {
         followNetworkChange();
     } else if (timer_ && timerInterval() != armedInterval_) {
-        // The same interface became (or stopped being) metered: only the pace changes.
+        // The same interface became (or stopped being) metered: no other network, another pace.
         restartTimer();
+    }
+    // A phone's hotspot is often joined on the interface that had an ordinary network.
+    if (status_.isMetered &&
+        (!previousRoute.isMetered || status_.interface != previousRoute.interface)) {
+        switchToRememberedProfile();
     }
     if (!status_.isMetered) {
         forgetBudgetBaseline();
@@ -101,6 +106,9 @@ void TollwardEngine::followNetworkChange() {
         append(TollwardEvent::Kind::info, (status_.isMetered ? "📶 " : "🏠 ") + status_.detail);
     }
     restartTimer();
+}
+
+void TollwardEngine::switchToRememberedProfile() {
     const auto remembered = ProfileAutoSwitch::decide(
         status_.interface, status_.isMetered, settings_.lastProfileByInterface,
         settings_.activeProfileID, settings_.profiles);

@@ -185,6 +185,78 @@ TEST(TollwardEngineWatchingTests, OnlyARealAnswerOfNoRouteCountsAsAChangeOfNetwo
     }
 }
 
+// Whenever the route becomes metered, from another interface or on the same one, the profile
+// remembered for its interface is switched to, with the switch's one event.
+TEST(TollwardEngineWatchingTests, ARouteThatBecomesMeteredTakesTheProfileRememberedForIt) {
+    const char* const phone = "172.20.10.1";
+    const char* const router = "192.168.1.1";
+    const std::string toA = "Switched to plan profile \"A\" (remembered for tw0)";
+    const std::string toB = "Switched to plan profile \"B\" (remembered for tw2)";
+    const std::string tw0Hotspot = "📶 tw0 · gateway 172.20.10.1 (hotspot range)";
+    const std::string tw2Hotspot = "📶 tw2 · gateway 172.20.10.1 (hotspot range)";
+    const std::string tw0Home = "🏠 tw0 · gateway 192.168.1.1 · not metered";
+    using Route = std::pair<const char*, const char*>;
+    const struct {
+        const char* name;
+        bool rememberedForTw0;
+        const char* activeAtStart;
+        std::vector<Route> routes;
+        const char* activeAtEnd;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"tw2's hotspot, tw0's ordinary network, tw0's hotspot",
+         true,
+         "A",
+         {{phone, "tw2"}, {router, "tw0"}, {phone, "tw0"}},
+         "A",
+         {tw2Hotspot, toB, tw0Home, toA}},
+        {"a start on tw0's ordinary network, then its hotspot",
+         true,
+         "B",
+         {{router, "tw0"}, {phone, "tw0"}},
+         "A",
+         {tw0Home, toA}},
+        {"tw2's hotspot, then tw0's",
+         true,
+         "B",
+         {{phone, "tw2"}, {phone, "tw0"}},
+         "A",
+         {tw2Hotspot, tw0Hotspot, toA}},
+        {"tw0's ordinary network, then its hotspot, with nothing remembered for tw0",
+         false,
+         "B",
+         {{router, "tw0"}, {phone, "tw0"}},
+         "B",
+         {tw0Home}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        ScriptedMachine machine(harness);
+        TollwardSettings settings;
+        settings.profiles[0].name = "A";
+        const PlanProfile b = PlanProfile::makeAdditional("B");
+        settings.profiles.push_back(b);
+        settings.lastProfileByInterface = {{"tw2", b.id}};
+        if (c.rememberedForTw0) {
+            settings.lastProfileByInterface["tw0"] = settings.profiles[0].id;
+        }
+        settings.activeProfileID =
+            std::string(c.activeAtStart) == "A" ? settings.profiles[0].id : b.id;
+        const auto engine = EngineBuilder().settings(settings).build(harness);
+        engine->start();
+        for (const auto& [gateway, interface] : c.routes) {
+            machine.routeVia(gateway, interface);
+            // Past a pass at the idle pace as at the metered one.
+            harness.advance(30.0);
+        }
+        EXPECT_EQ(engine->settings().activeProfile().name, c.activeAtEnd);
+        auto messages = eventMessages(*engine);
+        messages.erase(messages.begin());
+        EXPECT_EQ(messages, c.events);
+    }
+}
+
 TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {
     EngineHarness harness;
     ScriptedMachine machine(harness);
