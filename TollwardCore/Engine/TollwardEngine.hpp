@@ -380,8 +380,8 @@ private:
     void followNetworkChange();
     // The route became metered: the profile the user chose last on its interface, if any.
     void switchToRememberedProfile();
-    // Off a metered route the counters are not the plan's: the next metered reading starts
-    // afresh instead of charging what moved meanwhile.
+    // On an ordinary network, or while nothing is watched, the counters are not the plan's: the
+    // next metered reading starts afresh instead of charging what moved meanwhile.
     void forgetBudgetBaseline();
     void advanceBudget(const std::optional<InterfaceCounter>& counter, Date now);
     void recordLiveness(Date now);

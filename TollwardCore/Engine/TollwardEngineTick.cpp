@@ -49,7 +49,9 @@ void TollwardEngine::apply(const TickInputs& inputs) {
         (!previousRoute.isMetered || status_.interface != previousRoute.interface)) {
         switchToRememberedProfile();
     }
-    if (!status_.isMetered) {
+    // With no route at all the counters stay the plan's: the first metered pass back on the
+    // same interface counts what moved since the last counted pass.
+    if (!status_.isMetered && !status_.interface.empty()) {
         forgetBudgetBaseline();
     }
     // Also while nothing is sampled: a paused process that ended or runs again must not stay
@@ -58,8 +60,12 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     endDuePauses(at);
 
     if (!inputs.sampled) {
-        // The next sampled pass lays new baselines instead of counting across the pause.
-        ledger_->resetBaseline();
+        if (status_.interface.empty()) {
+            ledger_->holdBaseline();
+        } else {
+            // The next sampled pass lays new baselines instead of counting across the pause.
+            ledger_->resetBaseline();
+        }
         lastLivenessTickAt_.reset();
         assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
         return;

@@ -257,6 +257,86 @@ TEST(TollwardEngineWatchingTests, ARouteThatBecomesMeteredTakesTheProfileRemembe
     }
 }
 
+// zoom.us's one connection on en0, having received `bytes`.
+std::string zoomSnapshot(std::uint64_t bytes) {
+    const std::string counted = std::to_string(bytes) + ",0,\n";
+    return "time,,interface,bytes_in,bytes_out,\n09:41:07.123456,zoom.us.4711,," + counted +
+           "09:41:07.123456,tcp4 172.20.10.2:61000<->3.7.35.12:443,en0," + counted;
+}
+
+// Passes with no route keep the counters' baselines: the first metered pass back on the same
+// interface charges the plan and the app with what moved since the last counted pass. In
+// between, the link on an ordinary network or watching turned off charges nothing of it, and
+// counters that went back charge nothing negative or twice.
+TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinceTheLastCounted) {
+    using Step = std::function<void(TollwardEngine&, ScriptedMachine&, EngineHarness&)>;
+    const struct {
+        const char* name;
+        Step between;
+        std::uint64_t back;  // both counters at the pass back
+        std::uint64_t charged;
+        std::int64_t gaps;
+    } cases[] = {
+        {"no route", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 6'000, 4'000, 0},
+        {"the link on an ordinary network",
+         [](TollwardEngine&, ScriptedMachine& machine, EngineHarness& harness) {
+             machine.home();
+             harness.advance(30.0);
+         },
+         6'000, 0, 0},
+        {"watching turned off and on",
+         [](TollwardEngine& engine, ScriptedMachine&, EngineHarness& harness) {
+             engine.stop();
+             engine.start();
+             harness.executor.runUntilIdle();
+         },
+         6'000, 0, 0},
+        {"the interface re-created", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 300,
+         0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        ScriptedMachine machine(harness);
+        const auto moved = [&machine](std::uint64_t total) {
+            machine.counters(total, 0);
+            machine.snapshot(zoomSnapshot(total));
+        };
+        const auto engine = harness.makeEngine();
+        const auto charged = [&engine, &harness] {
+            const Date now = harness.clock.now();
+            return std::pair(engine->budgetStatus()->usedBytes,
+                             EngineTestAccess::ledger(*engine).total("zoom.us", 3600, now));
+        };
+        moved(1'000);
+        engine->start();
+        harness.executor.runUntilIdle();
+        moved(2'000);
+        harness.advance(5.0);
+        ASSERT_EQ(charged(), std::pair(std::uint64_t{1'000}, std::uint64_t{1'000}));
+
+        // Moved after the last counted pass, then the route drops for two idle passes.
+        moved(3'000);
+        machine.offline();
+        harness.advance(5.0);
+        EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(30.0));
+        harness.advance(30.0);
+        c.between(*engine, machine, harness);
+        const auto before = charged();
+
+        machine.hotspot();
+        moved(c.back);
+        harness.advance(30.0);
+        EXPECT_EQ(charged(), std::pair(before.first + c.charged, before.second + c.charged));
+        EXPECT_EQ(engine->budget().unmeasuredGaps, c.gaps);
+        // Counting goes on from the pass back, and counts nothing of it again.
+        moved(c.back + 500);
+        harness.advance(5.0);
+        EXPECT_EQ(charged(),
+                  std::pair(before.first + c.charged + 500, before.second + c.charged + 500));
+    }
+}
+
 TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {
     EngineHarness harness;
     ScriptedMachine machine(harness);
