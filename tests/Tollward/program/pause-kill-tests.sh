@@ -514,8 +514,6 @@ traffic_times() {
     tr -d ' \n' <"$state/ledger.json" | sed 's/{"at":/\n/g' | grep '"TrafficSender":[0-9]' |
         sed -E 's/^([^,]*),.*"TrafficSender":([0-9]+).*$/\1 \2/' | sort
 }
-# The times of the ledger's buckets, one a line.
-bucket_times() { tr -d ' \n' <"$state/ledger.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort -n; }
 # The times of the enforcement records, one a line.
 record_times() {
     tr -d ' \n' <"$state/enforcement-history.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort

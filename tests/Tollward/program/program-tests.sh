@@ -99,12 +99,6 @@ sender_bucket() {
     grep -o '{"at":[-0-9.e+]*,"usage":{[^}]*"TrafficSender":[0-9]*' "$state/ledger.json" |
         head -n 1
 }
-# The saved ledger holds a pass made at or after the Unix time $1.
-ledger_saved_since() {
-    newest=$(grep -o '"at":[-0-9.e+]*' "$state/ledger.json" | tail -n 1 | cut -d: -f2)
-    [ -n "$newest" ] &&
-        awk -v at="$newest" -v since="$1" 'BEGIN { exit !(at + 978307200 >= since) }'
-}
 
 desktop_session() {
     start_display

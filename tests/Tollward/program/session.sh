@@ -282,6 +282,17 @@ resume_shell() {
 }
 has_resume_shell() { resume_shell "$1" >/dev/null; }
 
+# --- State files, in the state directory $state ---
+
+# The times of the ledger's buckets, in seconds since 2001, one a line in time order.
+bucket_times() { tr -d ' \n' <"$state/ledger.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort -n; }
+# The saved ledger holds a pass made at or after the Unix time $1.
+ledger_saved_since() {
+    newest=$(bucket_times | tail -n 1)
+    [ -n "$newest" ] &&
+        awk -v at="$newest" -v since="$1" 'BEGIN { exit !(at + 978307200 >= since) }'
+}
+
 # --- Networks ---
 
 # A second network namespace holding the far host at 203.0.113.10, joined to this one by a
