@@ -651,14 +651,10 @@ in_namespace() {
 case "$test_name" in
 one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | clock-runs-in-a-row | after-a-warning)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
-    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     case "$test_name" in across-a-sleep | clock-set-at-boot | clock-runs-in-a-row)
         faketime_library >/dev/null || skip "needs libfaketime (scripts/install-deps.sh installs it)" ;;
     esac
-    unshare -n -m -p -f --mount-proc sh -c '
-        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
-            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
-        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+    require_namespaces
     work=$(mktemp -d) || fail "no scratch directory"
     trap 'status=$?; end_started; rm -rf "$work"; exit $status' EXIT
     unshare -n -m -p -f --mount-proc sh "$0" "$test_name-namespace" "$program" "$helpers" \

@@ -305,12 +305,7 @@ unsafe-state)
 main-road)
     require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
         ss setpriv mount
-    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
-    # What the namespace needs, tried first: a container may allow namespaces but not these.
-    unshare -n -m -p -f --mount-proc sh -c '
-        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
-            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
-        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+    require_namespaces
     make_work
     unshare -n -m -p -f --mount-proc sh "$0" main-road-namespace "$program" "$helpers" \
         "$pictures" "$work"

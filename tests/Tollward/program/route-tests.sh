@@ -187,11 +187,7 @@ drops() {
 case "$test_name" in
 remembered-plan | drops)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount pgrep
-    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
-    unshare -n -m -p -f --mount-proc sh -c '
-        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
-            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
-        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+    require_namespaces
     work=$(mktemp -d) || fail "no scratch directory"
     trap 'status=$?; rm -rf "$work"; exit $status' EXIT
     unshare -n -m -p -f --mount-proc sh "$0" "$test_name-namespace" "$program" "$helpers" "$work"

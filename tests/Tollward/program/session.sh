@@ -61,6 +61,17 @@ end_started() {
     unlock_displays
 }
 
+# Skips the test unless it runs as root and can make the network, mount and pid namespaces the
+# tests build, with sysfs, a veth pair and mounts in them: a container may allow namespaces but
+# not these.
+require_namespaces() {
+    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
+    unshare -n -m -p -f --mount-proc sh -c '
+        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
+            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
+        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+}
+
 # --- The desktop ---
 
 # The lock under which the X servers of every test on this machine start and end, held on
