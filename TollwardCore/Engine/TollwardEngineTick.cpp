@@ -49,8 +49,8 @@ void TollwardEngine::apply(const TickInputs& inputs) {
         (!previousRoute.isMetered || status_.interface != previousRoute.interface)) {
         switchToRememberedProfile();
     }
-    // With no route at all the counters stay the plan's: the first metered pass back on the
-    // same interface counts what moved since the last counted pass.
+    // An ordinary network's traffic is no plan's. With no route at all the baseline stays: the
+    // first metered pass back on the same interface counts what moved since the last counted one.
     if (!status_.isMetered && !status_.interface.empty()) {
         forgetBudgetBaseline();
     }
@@ -61,6 +61,7 @@ void TollwardEngine::apply(const TickInputs& inputs) {
 
     if (!inputs.sampled) {
         if (status_.interface.empty()) {
+            // Likewise for each app.
             ledger_->holdBaseline();
         } else {
             // The next sampled pass lays new baselines instead of counting across the pause.
