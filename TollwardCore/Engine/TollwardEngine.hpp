@@ -376,9 +376,12 @@ private:
     // TollwardEngineTick.cpp
     // One pass's result, applied in one step on the main thread.
     void apply(const TickInputs& inputs);
+    // A route on another interface: its event and pace.
     void followNetworkChange();
-    // Off a metered route the counters are not the plan's: the next metered reading starts
-    // afresh instead of charging what moved meanwhile.
+    // The route became metered: the profile the user chose last on its interface, if any.
+    void switchToRememberedProfile();
+    // On an ordinary network, or while nothing is watched, the counters are not the plan's: the
+    // next metered reading starts afresh instead of charging what moved meanwhile.
     void forgetBudgetBaseline();
     void advanceBudget(const std::optional<InterfaceCounter>& counter, Date now);
     void recordLiveness(Date now);

@@ -30,7 +30,7 @@ std::string toolName(const std::string& path) {
 void TollwardEngine::apply(const TickInputs& inputs) {
     const ChangeScope scope(observers_);
     const Date at = followClockSetBack();
-    const std::string previousInterface = status_.interface;
+    const MeteredStatus previousRoute = status_;
     assign(status_, inputs.status, EngineField::status);
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
@@ -38,13 +38,20 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     }
     // A start, or a route that drops and returns, is no other network: what was counted stays.
     ledger_->countOn(status_.interface);
-    if (status_.interface != previousInterface) {
+    if (status_.interface != previousRoute.interface) {
         followNetworkChange();
     } else if (timer_ && timerInterval() != armedInterval_) {
-        // The same interface became (or stopped being) metered: only the pace changes.
+        // The same interface became (or stopped being) metered: no other network, another pace.
         restartTimer();
     }
-    if (!status_.isMetered) {
+    // A phone's hotspot is often joined on the interface that had an ordinary network.
+    if (status_.isMetered &&
+        (!previousRoute.isMetered || status_.interface != previousRoute.interface)) {
+        switchToRememberedProfile();
+    }
+    // An ordinary network's traffic is no plan's. With no route at all the baseline stays: the
+    // first metered pass back on the same interface counts what moved since the last counted one.
+    if (!status_.isMetered && !status_.interface.empty()) {
         forgetBudgetBaseline();
     }
     // Also while nothing is sampled: a paused process that ended or runs again must not stay
@@ -53,8 +60,13 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     endDuePauses(at);
 
     if (!inputs.sampled) {
-        // The next sampled pass lays new baselines instead of counting across the pause.
-        ledger_->resetBaseline();
+        if (status_.interface.empty()) {
+            // Likewise for each app.
+            ledger_->holdBaseline();
+        } else {
+            // The next sampled pass lays new baselines instead of counting across the pause.
+            ledger_->resetBaseline();
+        }
         lastLivenessTickAt_.reset();
         assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
         return;
@@ -101,6 +113,9 @@ void TollwardEngine::followNetworkChange() {
         append(TollwardEvent::Kind::info, (status_.isMetered ? "📶 " : "🏠 ") + status_.detail);
     }
     restartTimer();
+}
+
+void TollwardEngine::switchToRememberedProfile() {
     const auto remembered = ProfileAutoSwitch::decide(
         status_.interface, status_.isMetered, settings_.lastProfileByInterface,
         settings_.activeProfileID, settings_.profiles);

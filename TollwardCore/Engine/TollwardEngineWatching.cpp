@@ -63,6 +63,7 @@ void TollwardEngine::stop() {
     lastLivenessTickAt_.reset();
     resumeAll(true);
     ledger_->resetAll();
+    forgetBudgetBaseline();
     assign(usage_, {}, EngineField::usage);
     assign(chronic_, {}, EngineField::chronic);
     persist();

@@ -124,6 +124,9 @@ public:
     bool countOn(const std::string& interface);
     // Forgets the counters but keeps what was counted: a pause in sampling.
     void resetBaseline();
+    // Keeps the counters through a stretch with no route at all: the next `ingest`, however
+    // much later, counts what each connection moved since the last one.
+    void holdBaseline() noexcept;
 
 private:
     struct Counters {

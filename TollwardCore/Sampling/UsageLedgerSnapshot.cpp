@@ -169,4 +169,9 @@ void UsageLedger::resetBaseline() {
     hasTrustedBaseline_ = false;
 }
 
+void UsageLedger::holdBaseline() noexcept {
+    // Without a last call's time there is no gap to lay a new baseline after.
+    lastIngestAt_.reset();
+}
+
 }  // namespace tollward

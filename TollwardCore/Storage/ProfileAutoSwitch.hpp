@@ -7,8 +7,8 @@
 
 #include "TollwardCore/Storage/PlanProfile.hpp"
 
-// When the metered route moves to another interface, the plan profile the user last chose on
-// that interface becomes active again.
+// When the route becomes metered, on another interface or on the same one, the plan profile the
+// user last chose on that interface becomes active again.
 namespace tollward::ProfileAutoSwitch {
 
 // The id of the profile to activate, or absent: on a route that is not metered, without a

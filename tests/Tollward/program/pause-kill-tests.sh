@@ -514,8 +514,6 @@ traffic_times() {
     tr -d ' \n' <"$state/ledger.json" | sed 's/{"at":/\n/g' | grep '"TrafficSender":[0-9]' |
         sed -E 's/^([^,]*),.*"TrafficSender":([0-9]+).*$/\1 \2/' | sort
 }
-# The times of the ledger's buckets, one a line.
-bucket_times() { tr -d ' \n' <"$state/ledger.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort -n; }
 # The times of the enforcement records, one a line.
 record_times() {
     tr -d ' \n' <"$state/enforcement-history.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort
@@ -653,14 +651,10 @@ in_namespace() {
 case "$test_name" in
 one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | clock-runs-in-a-row | after-a-warning)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
-    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
     case "$test_name" in across-a-sleep | clock-set-at-boot | clock-runs-in-a-row)
         faketime_library >/dev/null || skip "needs libfaketime (scripts/install-deps.sh installs it)" ;;
     esac
-    unshare -n -m -p -f --mount-proc sh -c '
-        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
-            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
-        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+    require_namespaces
     work=$(mktemp -d) || fail "no scratch directory"
     trap 'status=$?; end_started; rm -rf "$work"; exit $status' EXIT
     unshare -n -m -p -f --mount-proc sh "$0" "$test_name-namespace" "$program" "$helpers" \

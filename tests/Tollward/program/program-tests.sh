@@ -101,12 +101,6 @@ sender_bucket() {
     grep -o '{"at":[-0-9.e+]*,"usage":{[^}]*"TrafficSender":[0-9]*' "$state/ledger.json" |
         head -n 1
 }
-# The saved ledger holds a pass made at or after the Unix time $1.
-ledger_saved_since() {
-    newest=$(grep -o '"at":[-0-9.e+]*' "$state/ledger.json" | tail -n 1 | cut -d: -f2)
-    [ -n "$newest" ] &&
-        awk -v at="$newest" -v since="$1" 'BEGIN { exit !(at + 978307200 >= since) }'
-}
 
 desktop_session() {
     start_display
@@ -354,12 +348,7 @@ unsafe-state)
 main-road)
     require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send ip unshare nsenter \
         ss setpriv mount
-    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
-    # What the namespace needs, tried first: a container may allow namespaces but not these.
-    unshare -n -m -p -f --mount-proc sh -c '
-        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
-            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
-        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+    require_namespaces
     make_work
     unshare -n -m -p -f --mount-proc sh "$0" main-road-namespace "$program" "$helpers" \
         "$pictures" "$work"

@@ -61,6 +61,17 @@ end_started() {
     unlock_displays
 }
 
+# Skips the test unless it runs as root and can make the network, mount and pid namespaces the
+# tests build, with sysfs, a veth pair and mounts in them: a container may allow namespaces but
+# not these.
+require_namespaces() {
+    [ "$(id -u)" -eq 0 ] || skip "needs root to make network namespaces and a test user"
+    unshare -n -m -p -f --mount-proc sh -c '
+        mount -t sysfs sysfs /sys && ip link add tw0 type veth peer name tw1 &&
+            mount --bind /etc/passwd /etc/passwd && mount -t tmpfs tmpfs /mnt' >/dev/null 2>&1 ||
+        skip "cannot make network, mount and pid namespaces with sysfs, veth and mounts here"
+}
+
 # --- The desktop ---
 
 # The lock under which the X servers of every test on this machine start and end, held on
@@ -281,6 +292,17 @@ resume_shell() {
     return 1
 }
 has_resume_shell() { resume_shell "$1" >/dev/null; }
+
+# --- State files, in the state directory $state ---
+
+# The times of the ledger's buckets, in seconds since 2001, one a line in time order.
+bucket_times() { tr -d ' \n' <"$state/ledger.json" | grep -o '"at":[^,}]*' | cut -d : -f 2 | sort -n; }
+# The saved ledger holds a pass made at or after the Unix time $1.
+ledger_saved_since() {
+    newest=$(bucket_times | tail -n 1)
+    [ -n "$newest" ] &&
+        awk -v at="$newest" -v since="$1" 'BEGIN { exit !(at + 978307200 >= since) }'
+}
 
 # --- Networks ---
 

@@ -45,6 +45,13 @@ public:
 
     void hotspot() { route("network/route-hotspot.txt"); }
     void home() { route("network/route-home.txt"); }
+    void offline() { route("network/route-offline.txt"); }
+    // The default route through `gateway` on `interface`, whose flags mark nothing.
+    void routeVia(const std::string& gateway, const std::string& interface) {
+        commands_.answer(tools().route, {"-n", "get", "default"},
+                         "   route to: default\ndestination: default\n    gateway: " + gateway +
+                             "\n  interface: " + interface + "\n");
+    }
     void snapshot(std::string csv) {
         commands_.answer(tools().nettop, Shell::nettopArguments, std::move(csv));
     }

@@ -185,6 +185,158 @@ TEST(TollwardEngineWatchingTests, OnlyARealAnswerOfNoRouteCountsAsAChangeOfNetwo
     }
 }
 
+// Whenever the route becomes metered, from another interface or on the same one, the profile
+// remembered for its interface is switched to, with the switch's one event.
+TEST(TollwardEngineWatchingTests, ARouteThatBecomesMeteredTakesTheProfileRememberedForIt) {
+    const char* const phone = "172.20.10.1";
+    const char* const router = "192.168.1.1";
+    const std::string toA = "Switched to plan profile \"A\" (remembered for tw0)";
+    const std::string toB = "Switched to plan profile \"B\" (remembered for tw2)";
+    const std::string tw0Hotspot = "📶 tw0 · gateway 172.20.10.1 (hotspot range)";
+    const std::string tw2Hotspot = "📶 tw2 · gateway 172.20.10.1 (hotspot range)";
+    const std::string tw0Home = "🏠 tw0 · gateway 192.168.1.1 · not metered";
+    using Route = std::pair<const char*, const char*>;
+    const struct {
+        const char* name;
+        bool rememberedForTw0;
+        const char* activeAtStart;
+        std::vector<Route> routes;
+        const char* activeAtEnd;
+        std::vector<std::string> events;
+    } cases[] = {
+        {"tw2's hotspot, tw0's ordinary network, tw0's hotspot",
+         true,
+         "A",
+         {{phone, "tw2"}, {router, "tw0"}, {phone, "tw0"}},
+         "A",
+         {tw2Hotspot, toB, tw0Home, toA}},
+        {"a start on tw0's ordinary network, then its hotspot",
+         true,
+         "B",
+         {{router, "tw0"}, {phone, "tw0"}},
+         "A",
+         {tw0Home, toA}},
+        {"tw2's hotspot, then tw0's",
+         true,
+         "B",
+         {{phone, "tw2"}, {phone, "tw0"}},
+         "A",
+         {tw2Hotspot, tw0Hotspot, toA}},
+        {"tw0's ordinary network, then its hotspot, with nothing remembered for tw0",
+         false,
+         "B",
+         {{router, "tw0"}, {phone, "tw0"}},
+         "B",
+         {tw0Home}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        ScriptedMachine machine(harness);
+        TollwardSettings settings;
+        settings.profiles[0].name = "A";
+        const PlanProfile b = PlanProfile::makeAdditional("B");
+        settings.profiles.push_back(b);
+        settings.lastProfileByInterface = {{"tw2", b.id}};
+        if (c.rememberedForTw0) {
+            settings.lastProfileByInterface["tw0"] = settings.profiles[0].id;
+        }
+        settings.activeProfileID =
+            std::string(c.activeAtStart) == "A" ? settings.profiles[0].id : b.id;
+        const auto engine = EngineBuilder().settings(settings).build(harness);
+        engine->start();
+        for (const auto& [gateway, interface] : c.routes) {
+            machine.routeVia(gateway, interface);
+            // Past a pass at the idle pace as at the metered one.
+            harness.advance(30.0);
+        }
+        EXPECT_EQ(engine->settings().activeProfile().name, c.activeAtEnd);
+        auto messages = eventMessages(*engine);
+        messages.erase(messages.begin());
+        EXPECT_EQ(messages, c.events);
+    }
+}
+
+// zoom.us's one connection on en0, having received `bytes`.
+std::string zoomSnapshot(std::uint64_t bytes) {
+    const std::string counted = std::to_string(bytes) + ",0,\n";
+    return "time,,interface,bytes_in,bytes_out,\n09:41:07.123456,zoom.us.4711,," + counted +
+           "09:41:07.123456,tcp4 172.20.10.2:61000<->3.7.35.12:443,en0," + counted;
+}
+
+// Passes with no route keep the counters' baselines: the first metered pass back on the same
+// interface charges the plan and the app with what moved since the last counted pass. In
+// between, the link on an ordinary network or watching turned off charges nothing of it, and
+// counters that went back charge nothing negative or twice.
+TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinceTheLastCounted) {
+    using Step = std::function<void(TollwardEngine&, ScriptedMachine&, EngineHarness&)>;
+    const struct {
+        const char* name;
+        Step between;
+        std::uint64_t back;  // both counters at the pass back
+        std::uint64_t charged;
+        std::int64_t gaps;
+    } cases[] = {
+        {"no route", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 6'000, 4'000, 0},
+        {"the link on an ordinary network",
+         [](TollwardEngine&, ScriptedMachine& machine, EngineHarness& harness) {
+             machine.home();
+             harness.advance(30.0);
+         },
+         6'000, 0, 0},
+        {"watching turned off and on",
+         [](TollwardEngine& engine, ScriptedMachine&, EngineHarness& harness) {
+             engine.stop();
+             engine.start();
+             harness.executor.runUntilIdle();
+         },
+         6'000, 0, 0},
+        {"the interface re-created", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 300,
+         0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EngineHarness harness;
+        ScriptedMachine machine(harness);
+        const auto moved = [&machine](std::uint64_t total) {
+            machine.counters(total, 0);
+            machine.snapshot(zoomSnapshot(total));
+        };
+        const auto engine = harness.makeEngine();
+        const auto charged = [&engine, &harness] {
+            const Date now = harness.clock.now();
+            return std::pair(engine->budgetStatus()->usedBytes,
+                             EngineTestAccess::ledger(*engine).total("zoom.us", 3600, now));
+        };
+        moved(1'000);
+        engine->start();
+        harness.executor.runUntilIdle();
+        moved(2'000);
+        harness.advance(5.0);
+        ASSERT_EQ(charged(), std::pair(std::uint64_t{1'000}, std::uint64_t{1'000}));
+
+        // Moved after the last counted pass, then the route drops for two idle passes.
+        moved(3'000);
+        machine.offline();
+        harness.advance(5.0);
+        EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(30.0));
+        harness.advance(30.0);
+        c.between(*engine, machine, harness);
+        const auto before = charged();
+
+        machine.hotspot();
+        moved(c.back);
+        harness.advance(30.0);
+        EXPECT_EQ(charged(), std::pair(before.first + c.charged, before.second + c.charged));
+        EXPECT_EQ(engine->budget().unmeasuredGaps, c.gaps);
+        // Counting goes on from the pass back, and counts nothing of it again.
+        moved(c.back + 500);
+        harness.advance(5.0);
+        EXPECT_EQ(charged(),
+                  std::pair(before.first + c.charged + 500, before.second + c.charged + 500));
+    }
+}
+
 TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {
     EngineHarness harness;
     ScriptedMachine machine(harness);

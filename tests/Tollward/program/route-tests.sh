@@ -1,0 +1,210 @@
+#!/bin/sh
+# The whole program while the default route changes under it, as the machine's network service
+# changes it: in network namespaces of the test's own, root moves the route while the program
+# runs offscreen as an ordinary user, on a private session bus with the stand-in notification
+# server, and that user's TrafficSender sends 256 kB a second to a far host.
+#
+# Usage: route-tests.sh <test> <program> <helpers>
+#   remembered-plan  plan A is remembered for tw0 and pauses an app that moves 1 MiB in a minute,
+#              plan B, active, is remembered for tw2 and steps in on nothing: the route on tw2's
+#              hotspot, then tw0 on an ordinary gateway, then tw0 on a phone hotspot: A becomes
+#              active, the app is paused within a minute, A's budget counts tw0's traffic and
+#              B's counts none of it
+#   drops      the route on tw0's hotspot drops three times for 10 s while the app sends for
+#              160 s: the plan's count and the app's usage are each within a few percent of
+#              what tw0's own counters moved
+# Exit status 77 means skipped, with the reason on stderr.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+test_name=$1
+program=$2
+helpers=$3
+work=${4:-}
+. "$here/session.sh"
+
+bus_config="$here/../session-bus.conf"
+state="$work/state"
+far=203.0.113.10
+
+# --- As the test user, on its session bus: the program until it ends ---
+
+program_session() {
+    start_notification_server
+    (
+        export QT_QPA_PLATFORM=offscreen TOLLWARD_STATE_DIR="$state"
+        exec "$program"
+    ) >"$work/program.log" 2>&1 &
+    program_pid=$!
+    track "$program_pid"
+    echo "$program_pid" >"$work/program.pid"
+    wait "$program_pid"
+}
+
+# --- As root, in the namespaces ---
+
+# The session above, in the background; sets program_pid.
+start_session() {
+    chown -R "$test_uid:$test_uid" "$work"
+    as_test_user dbus-run-session --config-file="$bus_config" -- \
+        sh "$0" session "$program" "$helpers" "$work" &
+    session=$!
+    track "$session"
+    wait_for 60 test -s "$work/program.pid" || fail "the program did not start"
+    program_pid=$(cat "$work/program.pid")
+}
+
+# Ends the program with SIGTERM, which saves its state, and the session with it.
+quit_program() {
+    kill -TERM "$program_pid"
+    wait_for 60 has_ended "$program_pid" || fail "SIGTERM did not end the program"
+    wait "$session"
+}
+
+# The app, in a session of its own; sets sender to its pid.
+start_sender() {
+    as_test_user setsid "$helpers/TrafficSender" "$far" 9000 262144 &
+    track $!
+    wait_for 30 pgrep -x TrafficSender || fail "the app did not start"
+    sender=$(pgrep -x TrafficSender)
+    track "$sender"
+}
+
+# The connections to the far host break, as those of a network left behind do; the app
+# connects again over the route there is now.
+break_connections() { ss -K -t dst "$far" >/dev/null || fail "cannot break the connections"; }
+
+# The bytes tw0 received and sent so far, by its own counters.
+tw0_bytes() {
+    echo $(($(cat /sys/class/net/tw0/statistics/rx_bytes) +
+        $(cat /sys/class/net/tw0/statistics/tx_bytes)))
+}
+
+# The bytes the budget file $1 counted over its days.
+budget_days() {
+    grep -o '"bytes":[0-9]*' "$state/$1" | awk -F : '{ sum += $2 } END { print sum + 0 }'
+}
+# The budget file $1 holds a counter reading of the interface $2.
+reads_interface() { grep -q "\"interfaceBaseline\":{\"interface\":\"$2\"" "$state/$1"; }
+# The budget file $1 counted bytes and reads the interface $2.
+counts_on() { reads_interface "$1" "$2" && [ "$(budget_days "$1")" -gt 0 ]; }
+# The budget file $1 holds no counter reading.
+reads_none() { [ -s "$state/$1" ] && ! grep -q '"interfaceBaseline"' "$state/$1"; }
+
+# A plan profile of settings.json: $1 its id and $2 its name, $3 its budget file, $4 its rules.
+profile_json() {
+    printf '{"id": "%s", "name": "%s", "planGB": 2, "billingCycleStartDay": 1, ' "$1" "$2"
+    printf '"usageProfile": "developer", "rules": [%s], "budgetFile": "%s"}' "$4" "$3"
+}
+
+remembered_plan() {
+    make_networks 192.0.2.1
+    # tw2, a second link to the far host, through phone B's hotspot; phone A's on tw0's far end.
+    ip link add tw2 type veth peer name tw3 &&
+        ip link set tw3 netns "$far_host" &&
+        ip addr add 172.20.10.2/28 dev tw2 &&
+        ip link set tw2 up &&
+        nsenter -t "$far_host" -n sh -c '
+            ip addr add 172.20.10.1/28 dev tw3 && ip link set tw3 up &&
+            ip addr add 172.20.10.17/28 dev tw1' &&
+        ip route replace default via 172.20.10.1 ||
+        fail "cannot set up tw2"
+    make_user
+    a=$(tr a-f A-F </proc/sys/kernel/random/uuid)
+    b=$(tr a-f A-F </proc/sys/kernel/random/uuid)
+    b_file="budget-$b.json"
+    write_settings_with "$state" "" 1 "\"profiles\": [
+        $(profile_json "$a" A budget.json "$(rule_json 1048576 60 enforce true)"),
+        $(profile_json "$b" B "$b_file" "")],
+     \"activeProfileID\": \"$b\", \"lastProfileByInterface\": {\"tw0\": \"$a\", \"tw2\": \"$b\"}"
+    start_session
+    start_sender
+    wait_for 60 counts_on "$b_file" tw2 || fail "plan B does not count tw2's hotspot"
+
+    ip route replace default via 192.0.2.1 && break_connections
+    wait_for 90 reads_none "$b_file" || fail "the program did not see tw0's ordinary network"
+    counted_by_b=$(budget_days "$b_file")
+
+    ip addr flush dev tw0 &&
+        ip addr add 172.20.10.18/28 dev tw0 &&
+        ip route replace default via 172.20.10.17 &&
+        break_connections
+    joined=$(date +%s)
+    wait_for 60 is_stopped "$sender" || fail "the app was not paused within a minute of tw0's hotspot"
+    paused_after=$(($(date +%s) - joined))
+    quit_program
+
+    grep -q "\"activeProfileID\":\"$a\"" "$state/settings.json" ||
+        fail "plan A is not active on tw0's hotspot: $(grep -o '"activeProfileID":"[^"]*"' "$state/settings.json")"
+    counts_on budget.json tw0 && [ "$(budget_days budget.json)" -ge 1048576 ] ||
+        fail "plan A's budget does not count tw0's traffic: $(cat "$state/budget.json")"
+    [ "$(budget_days "$b_file")" -eq "$counted_by_b" ] ||
+        fail "plan B counted tw0's traffic: $counted_by_b bytes, then $(budget_days "$b_file")"
+    say "ok: plan A active, the app paused $paused_after s after tw0 became the hotspot; A counted $(budget_days budget.json) bytes of tw0"
+}
+
+# Waits until the Unix time $1: the app sends meanwhile.
+sending_until() { while [ "$(date +%s)" -lt "$1" ]; do sleep 1; done; }
+
+drops() {
+    make_networks 172.20.10.1
+    make_user
+    write_settings_with "$state" "$(rule_json 1048576 60 enforce false)" 2
+    start_session
+    wait_for 60 reads_interface budget.json tw0 || fail "the budget does not count tw0's hotspot"
+    before=$(tw0_bytes)
+    start_sender
+    began=$(date +%s)
+    for drop in 20 65 110; do
+        sending_until $((began + drop))
+        ip route del default || fail "cannot drop the route"
+        sending_until $((began + drop + 10))
+        ip route add default via 172.20.10.1 || fail "cannot bring the route back"
+        back=$(date +%s)
+        wait_for 60 ledger_saved_since "$back" || fail "no pass counted after the route came back"
+    done
+    sending_until $((began + 160))
+    kill -STOP "$sender"
+    stopped=$(date +%s)
+    wait_for 60 ledger_saved_since $((stopped + 1)) || fail "no pass after the app stopped sending"
+    quit_program
+    moved=$(($(tw0_bytes) - before))
+
+    # Each drop shows as a stretch of the idle pace between two passes.
+    seen=$(bucket_times | awk 'NR > 1 && $1 - last > 20 { seen++ } { last = $1 } END { print seen + 0 }')
+    [ "$seen" -eq 3 ] || fail "the program saw $seen of the 3 drops"
+    plan=$(budget_days budget.json)
+    app=$(grep -o '"TrafficSender":[0-9]*' "$state/ledger.json" | awk -F : '{ sum += $2 } END { print sum + 0 }')
+    figures=$(awk -v plan="$plan" -v app="$app" -v moved="$moved" \
+        'BEGIN { printf "the plan counted %.1f %% and the app %.1f %% of the %d bytes tw0 moved",
+            100 * plan / moved, 100 * app / moved, moved }')
+    awk -v plan="$plan" -v app="$app" -v moved="$moved" 'BEGIN {
+        exit !(moved > 30000000 && plan >= 0.95 * moved && plan <= 1.01 * moved &&
+            app >= 0.95 * moved && app <= 1.01 * moved) }' || fail "$figures"
+    say "ok: across 3 drops $figures"
+}
+
+case "$test_name" in
+remembered-plan | drops)
+    require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount pgrep
+    require_namespaces
+    work=$(mktemp -d) || fail "no scratch directory"
+    trap 'status=$?; rm -rf "$work"; exit $status' EXIT
+    unshare -n -m -p -f --mount-proc sh "$0" "$test_name-namespace" "$program" "$helpers" "$work"
+    ;;
+*-namespace)
+    trap 'status=$?; [ "$status" -eq 0 ] || tail -n 20 "$work"/*.log >&2; end_started; exit $status' EXIT
+    case "$test_name" in
+    remembered-plan-namespace) remembered_plan ;;
+    drops-namespace) drops ;;
+    esac
+    ;;
+session)
+    trap 'status=$?; end_started; exit $status' EXIT
+    program_session
+    ;;
+*)
+    say "unknown test $test_name"
+    exit 2
+    ;;
+esac
