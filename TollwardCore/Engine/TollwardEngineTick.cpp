@@ -32,6 +32,7 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const Date at = followClockSetBack();
     const MeteredStatus previousRoute = status_;
     assign(status_, inputs.status, EngineField::status);
+    const bool noRoute = status_.interface.empty();
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");
@@ -49,9 +50,10 @@ void TollwardEngine::apply(const TickInputs& inputs) {
         (!previousRoute.isMetered || status_.interface != previousRoute.interface)) {
         switchToRememberedProfile();
     }
-    // An ordinary network's traffic is no plan's. With no route at all the baseline stays: the
-    // first metered pass back on the same interface counts what moved since the last counted one.
-    if (!status_.isMetered && !status_.interface.empty()) {
+    // An ordinary network's traffic is no plan's. With no route at all the baselines stay (the
+    // plan's here, each app's below): the first metered pass back on the same interface counts
+    // what moved since the last counted one.
+    if (!status_.isMetered && !noRoute) {
         forgetBudgetBaseline();
     }
     // Also while nothing is sampled: a paused process that ended or runs again must not stay
@@ -60,8 +62,7 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     endDuePauses(at);
 
     if (!inputs.sampled) {
-        if (status_.interface.empty()) {
-            // Likewise for each app.
+        if (noRoute) {
             ledger_->holdBaseline();
         } else {
             // The next sampled pass lays new baselines instead of counting across the pause.
