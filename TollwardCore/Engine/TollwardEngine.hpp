@@ -447,7 +447,8 @@ private:
     // and ends the allowances whose transfer has gone quiet. Never signals a process.
     void checkAlwaysBlockedApps(Date now);
     // Feeds the batcher and sends what it releases and still stands as one plan, while
-    // notifications are on.
+    // notifications are on; each warning is logged and counted as it goes out, or at once while
+    // they are off.
     void deliverWarnings(const std::vector<RuleBreach>& breaches, Date now);
     // What is to be said of a held breach's app at `now`, judged afresh by every active rule
     // and the ledger: its strongest breach that is not the next evaluation's to step in on.
@@ -495,6 +496,8 @@ private:
     // The record, event, trigger count, alert and ledger change of a step-in that signalled.
     void recordStepIn(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                       Date now);
+    // The event, trigger count and alert of a warning that goes out.
+    void recordWarning(const RuleBreach& breach, Date now);
     // The warning of a step-in that signalled nothing, and why.
     void failStepIn(const RuleBreach& breach, const std::string& reason);
     // Tells the user that the app was not paused and goes on: a warning event, a notification,

@@ -55,12 +55,12 @@ void TollwardEngine::evaluate(const ProcessTable::Table& table, Date now) {
                    baseText(breach) + " → protected [" + decided.reason() + "]");
             protectedReasons_[breach.app] = decided.reason();
             touch(EngineField::protectedReasons);
+            recordTrigger(breach.app, breach.bytes, now);
         } else {
+            // Logged once it goes out: it may yet be dropped or lowered.
             cooldown_[breach.app].warned(level, now);
-            append(TollwardEvent::Kind::warning, baseText(breach));
             warnings.push_back(breach);
         }
-        recordTrigger(breach.app, breach.bytes, now);
     }
 
     deliverWarnings(warnings, now);
@@ -189,6 +189,11 @@ void TollwardEngine::recordStepIn(const RuleBreach& breach, EnforcementAction ac
     ledger_->clear(breach.app);
     forgetPauseFailure(breach.app);
     withdrawWarning(breach.app);
+}
+
+void TollwardEngine::recordWarning(const RuleBreach& breach, Date now) {
+    append(TollwardEvent::Kind::warning, baseText(breach));
+    recordTrigger(breach.app, breach.bytes, now);
 }
 
 void TollwardEngine::failStepIn(const RuleBreach& breach, const std::string& reason) {

@@ -50,9 +50,11 @@ void TollwardEngine::askAboutBlockedApp(const std::string& app, std::uint64_t mo
 
 void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Date now) {
     if (!settings_.notify) {
-        // Nothing is held to be told later: each holds as it was handled.
+        // Nothing is held to be told later: the Log and the menu bar tell of each at once, and
+        // each holds as it was handled.
         for (const RuleBreach& breach : breaches) {
             settleHeldWarning(breach.app, &Cooldown::answered);
+            recordWarning(breach, now);
         }
         return;
     }
@@ -68,6 +70,7 @@ void TollwardEngine::deliverWarnings(const std::vector<RuleBreach>& breaches, Da
         } else if (auto breach = standingWarning(held, now)) {
             const ActionLevel level = handledLevel(*breach);
             settleHeldWarning(held.app, [level](Cooldown& cooldown) { cooldown.sent(level); });
+            recordWarning(*breach, now);
             standing.push_back(std::move(*breach));
         } else {
             settleHeldWarning(held.app, &Cooldown::unsent);

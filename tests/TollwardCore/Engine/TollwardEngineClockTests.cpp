@@ -203,6 +203,9 @@ TEST(TollwardEngineClockTests, AClockSetRightInTheFirstMinutesMovesNothingTheLas
         pass(*engine);
         EXPECT_EQ(keptTimes(*engine), c.kept);
         EXPECT_EQ(engine->totalBytes("Mail", hour, harness.clock.now()), lastHour);
+        // Told as the batch lets it go, at the next pass.
+        harness.advance(5);
+        pass(*engine);
         EXPECT_THAT(eventMessages(*engine), Contains(mailWarned));
         // A step forward moves nothing; one back moves what this run stamped by what the clock
         // lost since it was last read, at the start.
@@ -245,6 +248,8 @@ TEST(TollwardEngineClockTests, AClockStillBehindOnceSettledMovesTheLastRunsTimes
     EXPECT_EQ(moved, movedBack(kept, step));
     EXPECT_EQ(*std::max_element(moved.begin(), moved.end()), start.secondsSince(lastRun));
     EXPECT_EQ(savedTimes(harness), movedBack({-600, -600, -hour, -600}, step));
+    pass(*engine);
+    harness.advance(5);
     pass(*engine);
     EXPECT_THAT(eventMessages(*engine), Contains(mailWarned)) << "its last minutes are recent";
     EXPECT_EQ(engine->totalBytes("Mail", hour, start.adding(hour)), 256000u);

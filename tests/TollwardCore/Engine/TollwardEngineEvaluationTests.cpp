@@ -282,6 +282,9 @@ TEST(TollwardEngineEvaluationTests, ProtectedProcessesAreNeverSignalled) {
         const Date now = harness.clock.now();
         EngineTestAccess::recordUsage(*engine, now, {{row.app, 200 * KiB, row.pids}});
         evaluate(harness, *engine, table);
+        // A warning is logged as it goes out, with the batch.
+        harness.advance(5);
+        evaluate(harness, *engine, table);
 
         EXPECT_EQ(acceptedSignals(harness.processes), row.signals) << row.name;
         ASSERT_FALSE(engine->events().empty()) << row.name;
@@ -302,8 +305,6 @@ TEST(TollwardEngineEvaluationTests, ProtectedProcessesAreNeverSignalled) {
         EXPECT_EQ(engine->liveness().triggerCount, 1) << row.name;
 
         // Only a breach that was neither stepped in on nor protected becomes a warning.
-        harness.advance(5);
-        evaluate(harness, *engine, table);
         const bool warned = !steppedIn && !row.protectedReason;
         EXPECT_EQ(harness.notifier.plans().size(), steppedIn || warned ? 1u : 0u) << row.name;
     }
@@ -340,13 +341,13 @@ TEST(TollwardEngineEvaluationTests, WithoutAWayToStepInABreachIsOnlyWarnedAbout)
         const Date now = harness.clock.now();
         EngineTestAccess::recordUsage(*engine, now, {{"Sync", 2 * MiB, {4101}}});
         evaluate(harness, *engine, table);
+        harness.advance(5);
+        evaluate(harness, *engine, table);
 
         EXPECT_TRUE(harness.processes.signals().empty()) << c.name;
         EXPECT_EQ(engine->events().front().message, "Sync used 2.0 MB in 1min") << c.name;
         EXPECT_EQ(engine->events().front().kind, TollwardEvent::Kind::warning) << c.name;
         EXPECT_EQ(EngineTestAccess::cooldownUntil(*engine, "Sync"), now.adding(300)) << c.name;
-        harness.advance(5);
-        evaluate(harness, *engine, table);
         ASSERT_EQ(harness.notifier.plans().size(), 1u) << c.name;
         EXPECT_EQ(harness.notifier.plans()[0].title, "Sync is using a lot of data") << c.name;
     }
@@ -383,8 +384,8 @@ TEST(TollwardEngineEvaluationTests, AStepInThatSignalsNothingOnlyLogsAndWaitsTen
 }
 
 // Sync crosses one rule, and 15 s later (5 s for a refused step-in) a second one; an evaluation
-// every 5 s between them releases what is held, as the ticks do. The events tell what the second
-// evaluation did; the plans include what went out 5 s after it.
+// every 5 s between them, and one 5 s after, releases what is held, as the ticks do. The events
+// and the plans tell what was done up to that last evaluation.
 TEST(TollwardEngineEvaluationTests, AWarningHoldsOffOnlyBreachesUpToTheLevelItWarnedAt) {
     struct Case {
         const char* name;
@@ -433,6 +434,7 @@ TEST(TollwardEngineEvaluationTests, AWarningHoldsOffOnlyBreachesUpToTheLevelItWa
          {"Sync used 5.0 MB in 10s"},
          {},
          {warned}},
+        // Tried again only once the 10 s have passed.
         {"stepping in refused, then again: held off for 10 s",
          {rule(60, 1 * MiB, ActionLevel::enforce)},
          psLine(4101, syncPath),
@@ -440,7 +442,7 @@ TEST(TollwardEngineEvaluationTests, AWarningHoldsOffOnlyBreachesUpToTheLevelItWa
          2 * MiB,
          0,
          5,
-         {failed},
+         {failed, failed},
          {},
          {}},
         // Every process runs as root: only recorded, and left alone for 300 s whatever follows.
@@ -476,11 +478,10 @@ TEST(TollwardEngineEvaluationTests, AWarningHoldsOffOnlyBreachesUpToTheLevelItWa
                                           {{"Sync", c.second, {4101}}});
         }
         evaluate(harness, *engine, table);
-        EXPECT_EQ(eventMessages(*engine), c.events) << c.name;
-        EXPECT_EQ(acceptedSignals(harness.processes), c.signals) << c.name;
-
         harness.advance(5);
         evaluate(harness, *engine, table);
+        EXPECT_EQ(eventMessages(*engine), c.events) << c.name;
+        EXPECT_EQ(acceptedSignals(harness.processes), c.signals) << c.name;
         Strings titles;
         for (const auto& plan : harness.notifier.plans()) {
             titles.push_back(plan.title);
@@ -531,9 +532,11 @@ TEST(TollwardEngineEvaluationTests, HeldAndCoolingDownAppsAreSkippedAndOthersSti
     const Date start = harness.clock.now();
     EngineTestAccess::recordUsage(*engine, start, {{"Sync", 2 * MiB, {}}});
     evaluate(harness, *engine, {});
+    harness.advance(5);
+    evaluate(harness, *engine, {});
     ASSERT_EQ(EngineTestAccess::cooldownUntil(*engine, "Sync"), start.adding(300));
 
-    harness.advance(60);
+    harness.advance(55);
     const Date now = harness.clock.now();
     engine->snooze("Mail");
     engine->muteAsks("Photos", now);
@@ -543,6 +546,8 @@ TEST(TollwardEngineEvaluationTests, HeldAndCoolingDownAppsAreSkippedAndOthersSti
                                    {"Photos", 3 * MiB, {}},
                                    {"Maps", 2 * MiB, {}}});
     const auto eventCount = engine->events().size();
+    evaluate(harness, *engine, {});
+    harness.advance(5);
     evaluate(harness, *engine, {});
 
     EXPECT_EQ(engine->events().size(), eventCount + 1);
@@ -696,6 +701,8 @@ TEST(TollwardEngineEvaluationTests, SeeingTheAlertMarksItRead) {
     EXPECT_EQ(calls, 0);
 
     EngineTestAccess::recordUsage(*engine, harness.clock.now(), {{"Sync", 2 * MiB, {}}});
+    evaluate(harness, *engine, {});
+    harness.advance(5);
     evaluate(harness, *engine, {});
     ASSERT_TRUE(engine->lastAlert().has_value());
     EXPECT_TRUE(engine->lastAlert()->unread);

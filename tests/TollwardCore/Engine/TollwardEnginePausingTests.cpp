@@ -503,6 +503,12 @@ TEST(TollwardEnginePausingTests, APausedProcessThatRunsAgainIsUnlistedAndWatched
     }
 }
 
+// The ask of a breach goes out as the batch lets it go, 5 s on.
+void askWithTheBatch(EngineHarness& harness, TollwardEngine& engine) {
+    harness.advance(5);
+    evaluate(harness, engine, {});
+}
+
 // At a level that only asks, the user's own Pause stops an app again once what it paused runs
 // again, and the app's next breach after the cool-down asks again.
 TEST(TollwardEnginePausingTests, AnAppThatRunsAgainIsAskedAboutAndPausedByTheUserAgain) {
@@ -511,6 +517,7 @@ TEST(TollwardEnginePausingTests, AnAppThatRunsAgainIsAskedAboutAndPausedByTheUse
                             .settings(settingsWithRules({rule(60, MiB, ActionLevel::ask)}))
                             .build(harness);
     breach(harness, *engine, {501});
+    askWithTheBatch(harness, *engine);
     EXPECT_EQ(engine->events().front().message, "Sync used 2.0 MB in 1min");
     request(harness, *engine, {501});
     ASSERT_TRUE(harness.processes.isStopped(501));
@@ -526,6 +533,7 @@ TEST(TollwardEnginePausingTests, AnAppThatRunsAgainIsAskedAboutAndPausedByTheUse
     const std::size_t events = engine->events().size();
     harness.advance(300);
     breach(harness, *engine, {501});
+    askWithTheBatch(harness, *engine);
     ASSERT_EQ(engine->events().size(), events + 1);
     EXPECT_EQ(engine->events().front().message, "Sync used 2.0 MB in 1min");
 }

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
+#include "tests/support/CallCounter.hpp"
 #include "tests/support/EngineBuilder.hpp"
 
 namespace tollward {
@@ -62,8 +65,12 @@ TEST(TollwardEngineWarningsTests, AnAlwaysBlockAppIsAskedAboutFromAQuarterMebiby
 
         const std::string subtitleEnd = c.subtitleEnd;
         if (subtitleEnd.empty()) {
-            // Below the floor only the rule applies.
-            EXPECT_EQ(eventMessages(*engine), Strings{"Docker used 0.2 MB in 1min"});
+            // Below the floor nothing is asked. The rule's warning is not sent either (the app's
+            // policy answers for it), so nothing tells of it.
+            harness.advance(5);
+            evaluate(harness, *engine, {});
+            EXPECT_TRUE(eventMessages(*engine).empty());
+            EXPECT_TRUE(harness.notifier.plans().empty());
             EXPECT_TRUE(EngineTestAccess::enforcementHistory(*engine).records.empty());
             continue;
         }
@@ -547,6 +554,109 @@ TEST(TollwardEngineWarningsTests, AWarningDroppedUnsentHoldsNothingOff) {
             subtitles.push_back(plan.subtitle);
         }
         EXPECT_EQ(subtitles, c.subtitles) << c.name;
+    }
+}
+
+// The Log's lines about Sync's usage, oldest first.
+Strings usageLines(const TollwardEngine& engine) {
+    Strings lines = eventMessages(engine);
+    std::erase_if(lines, [](const std::string& line) { return !line.starts_with("Sync used "); });
+    return lines;
+}
+
+// Sync sends 0.55 MiB every `every` seconds for 300 s against a rule of 1 MiB in 30 s, looked at
+// every 5 s. Sending every 28 s it hovers at the rule: each send lands 25 or 30 s after the one
+// before, which puts it over the rule. When the batch lets the warning go 5 s later, after a 30 s
+// gap the earlier send has left the window and the warning is dropped; after the first 25 s gap
+// it has not, and the warning is sent. A steady stream is sent at once. Either way the Log, the
+// badge and the trigger count tell of the one warning sent, once.
+TEST(TollwardEngineWarningsTests, TheLogTheBadgeAndTheTriggerCountFollowTheWarningsSent) {
+    const struct {
+        const char* name;
+        double every;
+    } cases[] = {
+        {"hovering at the rule", 28},
+        {"a steady stream", 5},
+    };
+    for (const ActionLevel level : {ActionLevel::notify, ActionLevel::ask}) {
+        for (const auto& c : cases) {
+            const std::string name = std::string(c.name) + " at " + std::string(label(level));
+            EngineHarness harness;
+            const auto engine = EngineBuilder()
+                                    .settings(settingsWithRules({rule(30, 1 * MiB, level)}))
+                                    .build(harness);
+            const CallCounter badges(*engine, {EngineField::lastAlert});
+            double nextSend = 0;
+            for (double at = 0; at <= 300; at += 5) {
+                std::uint64_t bytes = 0;
+                for (; nextSend <= at; nextSend += c.every) {
+                    bytes += MiB * 55 / 100;
+                }
+                moveAndEvaluate(harness, *engine, "Sync", bytes);
+                harness.advance(5);
+            }
+
+            // Told once; the cool-down of the warning sent holds off the rest.
+            ASSERT_EQ(harness.notifier.plans().size(), 1u) << name;
+            EXPECT_EQ(usageLines(*engine).size(), 1u) << name;
+            EXPECT_EQ(engine->liveness().triggerCount, 1) << name;
+            EXPECT_EQ(badges.calls, 1) << name;
+            // At the release: the Log line and the badge bear its time.
+            const auto told = std::ranges::find_if(engine->events(), [](const auto& event) {
+                return event.message.starts_with("Sync used ");
+            });
+            ASSERT_NE(told, engine->events().end()) << name;
+            EXPECT_EQ(told->at.secondsSince(engine->lastAlert()->firedAt), 0.0) << name;
+            EXPECT_EQ(told->at.secondsSince(*engine->liveness().lastTriggerAt), 0.0) << name;
+        }
+    }
+}
+
+// Sync's 8 MB burst crosses the hour's ask, held for 5 s while the user may change something:
+// the Log, the badge and the trigger count tell of the warning that went out, or of none.
+TEST(TollwardEngineWarningsTests, TheLogTellsOfTheWarningThatWentOut) {
+    const struct {
+        const char* name;
+        std::function<void(TollwardEngine&)> change;
+        const char* logged;  // empty: nothing
+    } cases[] = {
+        {"nothing changed", [](TollwardEngine&) {}, "Sync used 8.0 MB in 1h"},
+        {"hour's limit raised",
+         [](TollwardEngine& engine) {
+             editHourRule(engine, [](TollwardRule& rule) { rule.thresholdBytes = 10 * MiB; });
+         },
+         "Sync used 8.0 MB in 1min"},
+        {"both limits raised",
+         [](TollwardEngine& engine) {
+             for (const std::size_t index : {0u, 1u}) {
+                 editRule(engine, index,
+                          [](TollwardRule& rule) { rule.thresholdBytes = 100 * MiB; });
+             }
+         },
+         ""},
+        {"snoozed", [](TollwardEngine& engine) { engine.snooze("Sync"); }, ""},
+    };
+    for (const auto& c : cases) {
+        EngineHarness harness;
+        const auto engine = EngineBuilder().settings(derivedRulesWithALowerHour()).build(harness);
+        const Date breachAt = harness.clock.now();
+        moveAndEvaluate(harness, *engine, "Sync", 8 * MiB);
+        harness.advance(2);
+        c.change(*engine);
+        harness.advance(3);
+        evaluate(harness, *engine, {});
+
+        const std::string logged = c.logged;
+        EXPECT_EQ(usageLines(*engine), logged.empty() ? Strings{} : Strings{logged}) << c.name;
+        EXPECT_EQ(engine->liveness().triggerCount, logged.empty() ? 0 : 1) << c.name;
+        // The badge: Sync's, raised at the release.
+        const auto& badge = engine->lastAlert();
+        EXPECT_EQ(badge.has_value(), !logged.empty()) << c.name;
+        if (badge) {
+            EXPECT_EQ(badge->app, "Sync") << c.name;
+            EXPECT_EQ(badge->bytes, 8 * MiB) << c.name;
+            EXPECT_EQ(badge->firedAt.secondsSince(breachAt), 5.0) << c.name;
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include "TollwardCore/Platform/SystemToolPaths.hpp"
 #include "TollwardCore/Storage/BudgetStore.hpp"
 #include "TollwardCore/Storage/TollwardSettings.hpp"
+#include "TollwardCore/Warnings/NotificationBatcher.hpp"
 #include "TollwardUI/MenuBar/MenuContent.hpp"
 #include "TollwardUI/Runtime/NetworkSettingsOpener.hpp"
 #include "tests/support/EngineHarness.hpp"
@@ -47,11 +48,13 @@ inline MeteredStatus homeWiFi() {
     return {false, "en0", "Wi-Fi is not metered"};
 }
 
-// The app breaks a notify rule now, which makes it the menu bar's alert. The engine's
-// settings must hold such a rule below `bytes`.
+// The app breaks a notify rule, and its warning goes out with the batch, now, which makes it
+// the menu bar's alert. The engine's settings must hold such a rule below `bytes`.
 inline void raiseAlert(EngineHarness& harness, TollwardEngine& engine, const std::string& app,
                        std::uint64_t bytes) {
     EngineTestAccess::recordUsage(engine, harness.clock.now(), {{app, bytes, {}}});
+    EngineTestAccess::evaluate(engine, {}, harness.clock.now());
+    harness.advance(NotificationBatcher::defaultWindow);
     EngineTestAccess::evaluate(engine, {}, harness.clock.now());
 }
 
