@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <tuple>
 
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
@@ -149,6 +150,10 @@ std::string windowName(ShownWindow window) {
     return "Unknown";
 }
 
+void PrintTo(ShownWindow window, std::ostream* out) {
+    *out << windowName(window);
+}
+
 // Where `widget` lies in `window` and what bounds it there: the window, or inside a scroll area
 // the area's view across (the area scrolls it up and down).
 struct PlacedBounds {
@@ -199,8 +204,8 @@ QString widgetDescription(const QWidget& widget) {
 }
 
 // The size at which the widget shows all it holds: a label's whole text (a wrapping one on as
-// many lines as it needs at its width), a button's or a drop-down's text and arrow, its
-// layout's items each at least at their own minimum, and never less than a minimum it was
+// many lines as it needs at its width), a button's whole text, a drop-down's text and arrow,
+// its layout's items each at least at their own minimum, and never less than a minimum it was
 // given. App names alone may end in "…".
 QSize neededSize(const QWidget& widget) {
     QSize needed = widget.minimumSize();
@@ -217,9 +222,12 @@ QSize neededSize(const QWidget& widget) {
     const auto* label = qobject_cast<const QLabel*>(&widget);
     if (label != nullptr && label->wordWrap()) {
         needed.setHeight(std::max(needed.height(), label->heightForWidth(label->width())));
-    } else if (label != nullptr || qobject_cast<const QAbstractButton*>(&widget) != nullptr ||
-               qobject_cast<const QComboBox*>(&widget) != nullptr) {
+    } else if (label != nullptr || qobject_cast<const QComboBox*>(&widget) != nullptr) {
         needed = needed.expandedTo(widget.minimumSizeHint());
+    } else if (qobject_cast<const QAbstractButton*>(&widget) != nullptr &&
+               widget.layout() == nullptr) {
+        // Its whole text: some buttons shorten theirs rather than widen a row.
+        needed = needed.expandedTo(widget.sizeHint());
     }
     return needed;
 }
@@ -331,15 +339,15 @@ protected:
         return view->detailSheet();
     }
 
+    // The card with the widest row of answers: three in one row.
     QWidget* toast() {
         BudgetStatus budget;
         budget.usedBytes = 21 * GB;
         budget.planBytes = 30 * GB;
-        const TollwardRule rule{"5C1E4A52-8F0B-4D7A-9E51-2B7C3D9A6F10", 60.0, 40 * MB,
-                                ActionLevel::ask, true};
-        const RuleBreach breach{"Google Chrome Helper (Renderer)", rule, 48 * MB, {4242}};
-        return show(std::make_unique<ToastView>(NotificationComposer::plan(breach, budget), nullptr,
-                                                nullptr));
+        return show(
+            std::make_unique<ToastView>(NotificationComposer::loopBreakerPlan(
+                                            "Google Chrome Helper (Renderer)", 3, 900 * MB, budget),
+                                        nullptr, nullptr));
     }
 
     void TearDown() override {
