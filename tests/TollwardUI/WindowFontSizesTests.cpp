@@ -9,7 +9,6 @@
 #include <QLayout>
 #include <QScreen>
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <tuple>
