@@ -12,6 +12,8 @@
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/WindowBody.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 
 namespace tollward {
@@ -39,8 +41,8 @@ AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
     setWindowModality(Qt::WindowModal);
     setWindowTitle("Add app");
     setAccessibleName("Apps seen using data");
-    setFixedSize(460, 380);
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->setSpacing(10);
     layout->addWidget(Labels::plain("Apps seen using data", Style::TextStyle::headline));
     QLabel* caption = Labels::wrapping(
@@ -54,7 +56,7 @@ AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
     filter_->setClearButtonEnabled(true);
     layout->addWidget(filter_);
     list_->setWidgetResizable(true);
-    list_->setMinimumHeight(220);
+    list_->setMinimumHeight(WindowSizing::scaled(220, font()));
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setAccessibleName("Apps");
     layout->addWidget(list_, 1);
@@ -65,6 +67,7 @@ AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
     cancel->setAutoDefault(false);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    new WindowBody(*this, content, {460, 380}, WindowBody::Resizing::fixed);
 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(filter_, &QLineEdit::textEdited, this, [this] { rebuild_->request(); });

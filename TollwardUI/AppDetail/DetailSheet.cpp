@@ -3,15 +3,17 @@
 #include <QVBoxLayout>
 
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/WindowBody.hpp"
 
 namespace tollward {
 
 DetailSheet::DetailSheet(TollwardEngine& engine, QWidget* parent)
     : QDialog(parent), engine_(engine) {
     setWindowModality(Qt::WindowModal);
-    setFixedSize(460, 440);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    auto* shown = new QWidget;
+    column_ = new QVBoxLayout(shown);
+    column_->setContentsMargins(0, 0, 0, 0);
+    body_ = new WindowBody(*this, shown, {460, 440}, WindowBody::Resizing::fixed);
 }
 
 void DetailSheet::present(const std::string& app) {
@@ -19,7 +21,8 @@ void DetailSheet::present(const std::string& app) {
         // Runs from the settings window's queued rebuild, never inside the old content.
         delete content_;
         content_ = detailSheetContent(engine_, app, [this] { engine_.setDetailApp(std::nullopt); });
-        layout()->addWidget(content_);
+        column_->addWidget(content_);
+        body_->fitWindow();
         app_ = app;
     }
     setWindowTitle(qtText(app));

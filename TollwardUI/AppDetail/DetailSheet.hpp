@@ -6,7 +6,11 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 
+class QVBoxLayout;
+
 namespace tollward {
+
+class WindowBody;
 
 // The app-detail sheet over the settings window, for the app the engine's `detailApp` names.
 // Escape, closing it and its own "Close" clear `detailApp`; the settings window shows, replaces
@@ -29,6 +33,8 @@ public:
 private:
     TollwardEngine& engine_;
     std::optional<std::string> app_;
+    WindowBody* body_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     QWidget* content_ = nullptr;
 };
 

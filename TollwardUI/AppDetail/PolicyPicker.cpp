@@ -3,16 +3,17 @@
 #include <QSignalBlocker>
 
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 
 namespace tollward {
 
 PolicyPicker::PolicyPicker(TollwardEngine& engine, std::string app, QWidget* parent)
     : DropDown(parent), engine_(engine), app_(std::move(app)) {
-    setFixedWidth(width);
     setAccessibleName("Policy for " + qtText(app_));
     for (const AppPolicy policy : allAppPolicies) {
         addItem(qtText(shortLabel(policy)), qtText(rawValue(policy)));
     }
+    WindowSizing::fixWidth(*this, width);
     connect(this, &QComboBox::activated, this, [this](int index) {
         const auto chosen = appPolicyFromRawValue(itemData(index).toString().toStdString());
         if (chosen) {

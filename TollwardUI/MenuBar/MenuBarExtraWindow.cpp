@@ -130,13 +130,14 @@ void MenuBarExtraWindow::fit() {
     }
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     content_->layout()->activate();
-    const int contentHeight = content_->layout()->totalHeightForWidth(MenuContent::width);
-    content_->resize(MenuContent::width, contentHeight);
+    const int contentWidth = content_->size().width();
+    const int contentHeight = content_->layout()->totalHeightForWidth(contentWidth);
+    content_->resize(contentWidth, contentHeight);
     const QMargins edge = layout()->contentsMargins();
     const int chrome = edge.top() + edge.bottom();
     const bool scrolls = contentHeight + chrome > area.height();
     const int barWidth = scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
-    const QSize size(MenuContent::width + edge.left() + edge.right() + barWidth,
+    const QSize size(contentWidth + edge.left() + edge.right() + barWidth,
                      std::min(contentHeight + chrome, area.height()));
     if (size != this->size()) {
         setFixedSize(size);

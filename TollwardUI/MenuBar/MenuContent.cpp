@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "TollwardUI/Kit/PlainButton.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/MenuBar/LivenessRow.hpp"
 #include "TollwardUI/MenuBar/PausedList.hpp"
 #include "TollwardUI/MenuBar/UsageList.hpp"
@@ -49,7 +50,7 @@ MenuContent::MenuContent(TollwardEngine& engine, Actions actions,
       actions_(std::move(actions)),
       networkSettings_(networkSettings),
       links_(links) {
-    setFixedWidth(width);
+    setFixedWidth(WindowSizing::scaled(width, font()));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
     column->setSpacing(sectionSpacing);

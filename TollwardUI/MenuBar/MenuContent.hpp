@@ -55,6 +55,7 @@ public:
         std::function<void()> quit;
     };
 
+    // As drawn; the panel grows with the desktop's font (WindowSizing).
     static constexpr int width = 340;
     static constexpr int padding = 14;
 

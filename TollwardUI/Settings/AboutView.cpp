@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -15,6 +16,7 @@
 #include "TollwardUI/Kit/LinkButton.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Runtime/UrlOpener.hpp"
 #include "TollwardUI/Settings/AboutPresentation.hpp"
@@ -66,7 +68,7 @@ AboutView::AboutView(TollwardEngine& engine, Executor& executor, UrlOpener& link
     layout->addLayout(titles);
 
     QWidget* divider = FormWidgets::divider();
-    divider->setFixedWidth(220);
+    WindowSizing::fixWidth(*divider, 220);
     layout->addWidget(divider, 0, Qt::AlignHCenter);
     layout->addWidget(this->links(), 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -99,8 +101,14 @@ QWidget* AboutView::links() {
         Labels::wrapping(qtText(AboutPresentation::diagnosticsNote()), Style::TextStyle::caption2);
     Labels::setTone(*note, Style::Hierarchy::secondary);
     note->setAlignment(Qt::AlignHCenter);
-    note->setFixedWidth(320);
-    layout->addWidget(note, 0, Qt::AlignHCenter);
+    WindowSizing::fixWidth(*note, 320);
+    // Centred between stretches rather than by alignment, so that its lines are counted at its
+    // own width, not the page's.
+    auto* noteLine = new QHBoxLayout;
+    noteLine->addStretch(1);
+    noteLine->addWidget(note);
+    noteLine->addStretch(1);
+    layout->addLayout(noteLine);
 
     connect(website, &LinkButton::clicked, this, [this] { links_.open(AboutInfo::website()); });
     connect(feedback, &LinkButton::clicked, this, [this] { links_.open(feedbackURL()); });

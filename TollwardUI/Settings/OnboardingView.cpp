@@ -16,6 +16,8 @@
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/LocaleNumbers.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/WindowBody.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/OnboardingPreview.hpp"
 #include "TollwardUI/Settings/PlanFields.hpp"
@@ -38,7 +40,8 @@ OnboardingView::OnboardingView(TollwardEngine& engine, std::function<void()> onF
                                QWidget* parent)
     : QDialog(parent), engine_(engine), onFinish_(std::move(onFinish)) {
     setAccessibleName("Onboarding");
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(22, 22, 22, 22);
     layout->setSpacing(18);
     layout->addWidget(header());
@@ -50,13 +53,14 @@ OnboardingView::OnboardingView(TollwardEngine& engine, std::function<void()> onF
     layout->addWidget(preview());
     layout->addStretch(1);
     layout->addWidget(footer());
+    // Filled first, so that the window is sized for the preview's lines.
+    refresh();
+    new WindowBody(*this, content, {460, 580}, WindowBody::Resizing::fixed);
     // Only a button already inside the dialog becomes its default for good: one made default
     // earlier stops being it once the focus has passed over it and left.
     start_->setDefault(true);
-    setFixedSize(460, 580);
 
     QueuedRebuild::onEngineChanges(engine, {EngineField::settings}, this, [this] { refresh(); });
-    refresh();
 }
 
 QWidget* OnboardingView::header() {
@@ -81,12 +85,12 @@ QWidget* OnboardingView::form() {
 
     planSize_ = new EntryField;
     planSize_->setAccessibleName("Monthly plan in gigabytes");
-    planSize_->setFixedWidth(70);
+    WindowSizing::fixWidth(*planSize_, 70);
     rows->addRow("My plan", FormWidgets::withUnit(planSize_, "GB / month"));
 
     cycleDay_ = new EntryField;
     cycleDay_->setAccessibleName("Billing cycle start day");
-    cycleDay_->setFixedWidth(50);
+    WindowSizing::fixWidth(*cycleDay_, 50);
     rows->addRow("Billing starts on", FormWidgets::withUnit(cycleDay_, "of each month"));
 
     auto* choices = new QWidget;
@@ -111,7 +115,7 @@ QWidget* OnboardingView::form() {
     connect(planSize_, &EntryField::committed, this, &OnboardingView::commitPlanSize);
     connect(cycleDay_, &EntryField::committed, this, &OnboardingView::commitCycleDay);
     QWidget* section = FormWidgets::section(content);
-    section->setFixedHeight(190);
+    WindowSizing::fixHeight(*section, 190);
     return section;
 }
 

@@ -16,6 +16,7 @@
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/LocaleNumbers.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/PlanFields.hpp"
 #include "TollwardUI/Settings/PlanPresentation.hpp"
@@ -67,12 +68,12 @@ QWidget* PlanTab::planSection() {
 
     planSize_ = new EntryField;
     planSize_->setAccessibleName("Monthly plan");
-    planSize_->setFixedWidth(70);
+    WindowSizing::fixWidth(*planSize_, 70);
     rows->addRow("Monthly plan", FormWidgets::withUnit(planSize_, "GB"));
 
     cycleDay_ = new EntryField;
     cycleDay_->setAccessibleName("Billing starts on");
-    cycleDay_->setFixedWidth(50);
+    WindowSizing::fixWidth(*cycleDay_, 50);
     rows->addRow("Billing starts on", FormWidgets::withUnit(cycleDay_, "of each month"));
 
     usageProfile_ = new DropDown;
@@ -133,7 +134,7 @@ QWidget* PlanTab::calibrationControl() {
     carrier_ = new QLineEdit;
     carrier_->setPlaceholderText(LocaleNumbers::decimalText(18.2));
     carrier_->setAccessibleName("Carrier says");
-    carrier_->setFixedWidth(70);
+    WindowSizing::fixWidth(*carrier_, 70);
     match_ = new QPushButton("Match");
     clear_ = new QPushButton("Clear");
     auto* row = new QWidget;

@@ -13,6 +13,7 @@
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/TextFitting.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/ProfileEdits.hpp"
 
@@ -43,7 +44,7 @@ ProfileSection::ProfileSection(TollwardEngine& engine, QWidget* parent)
     chooser_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     rows->addRow("Plan profile", chooser_);
     name_->setAccessibleName("Rename this profile");
-    name_->setFixedWidth(180);
+    WindowSizing::fixWidth(*name_, 180);
     rows->addRow("Profile name", name_);
     layout->addWidget(chooserRows_);
 

@@ -14,6 +14,7 @@
 #include "TollwardUI/Kit/LocaleNumbers.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Settings/ProfileEdits.hpp"
 #include "TollwardUI/Settings/RulePresentation.hpp"
 
@@ -39,14 +40,14 @@ RuleRow::RuleRow(TollwardEngine& engine, std::string profileID, const TollwardRu
 
     enabled_->setAccessibleName("Enable " + window + " rule");
     layout->addWidget(enabled_);
-    window_->setFixedWidth(52);
+    WindowSizing::fixWidth(*window_, 52);
     layout->addWidget(window_);
 
     auto* limitColumn = new QVBoxLayout;
     limitColumn->setSpacing(0);
     auto* limitLine = new QHBoxLayout;
     limitLine->setSpacing(4);
-    limit_->setFixedWidth(62);
+    WindowSizing::fixWidth(*limit_, 62);
     limit_->setAccessibleName("Limit in megabytes");
     limitLine->addWidget(limit_);
     limitLine->addWidget(Labels::plain("MB", Style::TextStyle::caption));
@@ -57,11 +58,11 @@ RuleRow::RuleRow(TollwardEngine& engine, std::string profileID, const TollwardRu
     layout->addLayout(limitColumn);
     layout->addStretch(1);
 
-    level_->setFixedWidth(170);
     level_->setAccessibleName("Action for " + window + " rule");
     for (const ActionLevel level : allActionLevels) {
         level_->addItem(qtText(label(level)), qtText(rawValue(level)));
     }
+    WindowSizing::fixWidth(*level_, 170);
     layout->addWidget(level_);
 
     delete_->setIcon(SymbolTable::icon("minus.circle"));

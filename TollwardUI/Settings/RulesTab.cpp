@@ -16,6 +16,7 @@
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/ProfileEdits.hpp"
 #include "TollwardUI/Settings/RulePresentation.hpp"
@@ -36,7 +37,7 @@ RulesTab::RulesTab(TollwardEngine& engine, QWidget* parent)
                                               Style::TextStyle::subheadline));
 
     list_->setWidgetResizable(true);
-    list_->setMinimumHeight(150);
+    list_->setMinimumHeight(WindowSizing::scaled(150, font()));
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setAccessibleName("Rules list");
     layout->addWidget(list_, 1);
@@ -64,7 +65,7 @@ QWidget* RulesTab::controls() {
     add->setAccessibleName("Add rule");
     add->setPopupMode(QToolButton::InstantPopup);
     add->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    add->setFixedWidth(110);
+    WindowSizing::fixWidth(*add, 110);
     auto* menu = new QMenu(add);
     for (const double window : RulePresentation::addableWindows) {
         menu->addAction(qtText(RulePresentation::windowName(window)), this,
@@ -76,13 +77,13 @@ QWidget* RulesTab::controls() {
     layout->addStretch(1);
 
     auto* picker = new QWidget;
-    picker->setFixedWidth(260);
     auto* pickerLayout = new QHBoxLayout(picker);
     pickerLayout->setContentsMargins(0, 0, 0, 0);
     pickerLayout->addWidget(Labels::plain("When stepping in", Style::TextStyle::body));
     action_ = new DropDown;
     action_->setAccessibleName("When stepping in");
     pickerLayout->addWidget(action_, 1);
+    WindowSizing::fixWidth(*picker, 260);
     layout->addWidget(picker);
 
     connect(action_, &QComboBox::activated, this, [this](int index) {

@@ -9,6 +9,7 @@
 #include "TollwardUI/AppDetail/DetailSheet.hpp"
 #include "TollwardUI/Kit/PageTabs.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
+#include "TollwardUI/Kit/WindowBody.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/AboutView.hpp"
 #include "TollwardUI/Settings/LogTab.hpp"
@@ -58,7 +59,8 @@ SettingsView::SettingsView(TollwardEngine& engine, UrlOpener& links, QWidget* pa
       log_(new LogTab(engine)),
       about_(new AboutView(engine, engine.executor(), links)),
       sheet_(new DetailSheet(engine, this)) {
-    auto* layout = new QVBoxLayout(this);
+    auto* content = new QWidget;
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 6, 0, 0);
     tabs_->setDocumentMode(true);
     tabs_->setIconSize(QSize(16, 16));
@@ -68,7 +70,7 @@ SettingsView::SettingsView(TollwardEngine& engine, UrlOpener& links, QWidget* pa
     addTab(log_, SettingsTab::log);
     addTab(about_, SettingsTab::about);
     layout->addWidget(tabs_);
-    setFixedSize(width, height);
+    new WindowBody(*this, content, {width, height}, WindowBody::Resizing::fromFittedSize);
 
     SettingsNavigation& navigation = SettingsNavigation::shared();
     showNavigationTab();

@@ -20,7 +20,8 @@ class UrlOpener;
 
 // The settings window: the tabs Plan, Rules, Apps, Log and About, whose selection follows the
 // shared SettingsNavigation both ways, and the app-detail sheet, shown while the engine's
-// `detailApp` names an app and the window is visible.
+// `detailApp` names an app and the window is visible. Drawn `width` × `height`, it grows with
+// the desktop's font and can be made larger.
 class SettingsView final : public QWidget {
     Q_OBJECT
 

@@ -12,6 +12,7 @@
 // What a toast card shows and where the cards go, decided without any widget.
 namespace tollward::ToastModel {
 
+// As drawn; a card grows with the desktop's font (WindowSizing).
 inline constexpr int cardWidth = 340;
 inline constexpr int cardPadding = 12;
 inline constexpr qreal cornerRadius = 12.0;

@@ -14,6 +14,7 @@
 #include "TollwardUI/Kit/SymbolLabel.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
 #include "TollwardUI/Kit/TextFitting.hpp"
+#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Toasts/ToastButton.hpp"
 #include "TollwardUI/Toasts/ToastModel.hpp"
 
@@ -49,7 +50,7 @@ ToastView::ToastView(const NotificationPlan& plan, ActionHandler onAction, Dismi
       onAction_(std::move(onAction)),
       onDismiss_(std::move(onDismiss)) {
     setFocusPolicy(Qt::NoFocus);
-    setFixedWidth(ToastModel::cardWidth);
+    setFixedWidth(WindowSizing::scaled(ToastModel::cardWidth, font()));
     auto* card = new QVBoxLayout(this);
     card->setContentsMargins(ToastModel::cardPadding, ToastModel::cardPadding,
                              ToastModel::cardPadding, ToastModel::cardPadding);
@@ -83,7 +84,7 @@ QBoxLayout* ToastView::header(const NotificationPlan& plan) {
         }
     });
 
-    const int textWidth = ToastModel::cardWidth - 2 * ToastModel::cardPadding - sign->width() -
+    const int textWidth = width() - 2 * ToastModel::cardPadding - sign->width() -
                           close->sizeHint().width() - 2 * headerSpacing;
     auto* text = new QVBoxLayout;
     text->setSpacing(2);

@@ -23,6 +23,9 @@
 #              resume shell is left
 #   apps-keys  twelve apps never limited: in the settings' Apps tab, reached by keys alone, Down
 #              Down on the first app's policy blocks that app and changes no other
+#   large-font the desktop's font at 14 points (through qt6ct, as a desktop sets it for Qt): the
+#              settings window grows past its drawn 520 x 480, stays on the screen, and each of
+#              its tabs is left as a screenshot
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -312,6 +315,52 @@ apps_keys_session() {
     done
 }
 
+# The settings window's id, geometry and title as program_windows gives them.
+settings_window() { program_windows | awk '/ Tollward Settings$/ { print; found = 1 } END { exit !found }'; }
+
+large_font_session() {
+    # The desktop's own choice of font, which qt6ct hands every Qt program.
+    mkdir -p "$work/config/qt6ct" || fail "no configuration directory"
+    printf '[Fonts]\ngeneral="DejaVu Sans,14,-1,5,50,0,0,0,0,0"\n' >"$work/config/qt6ct/qt6ct.conf"
+    export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct
+    start_display
+    start_tray_host
+    start_notification_server
+    state="$work/state"
+    write_settings "$state" 5
+    start_program "$state" program
+    wait_for 60 tray_icon || fail "no icon in the tray"
+    click_tray_icon 3
+    wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
+    # From the bottom of the menu: Quit, then Settings….
+    xdotool key Up Up Return
+    wait_for 30 settings_window || fail "Settings… opened no window"
+    set -- $(settings_window)
+    window=$1
+    [ "$4" -gt 520 ] && [ "$5" -gt 480 ] ||
+        fail "at 14 points the settings window stayed at $4 x $5, its size drawn for a smaller font"
+    screen=$(xdotool getdisplaygeometry)
+    [ "$2" -ge 0 ] && [ "$3" -ge 0 ] && [ $(($2 + $4)) -le "${screen% *}" ] &&
+        [ $(($3 + $5)) -le "${screen#* }" ] ||
+        fail "the settings window at $2,$3 of $4 x $5 does not fit the screen of $screen"
+    xdotool windowfocus --sync "$window" || fail "the settings window cannot take the keyboard"
+    shown=""
+    for tab in plan rules apps log about; do
+        [ -z "$shown" ] || xdotool key ctrl+Tab
+        wait_for 30 window_shows_new "$window" "$shown" || fail "the $tab tab did not show"
+        shown=$(window_pixels "$window")
+        import -window "$window" "$work/pictures/large-font-$tab.png" ||
+            fail "no screenshot of the $tab tab"
+    done
+    terminate_and_check_saved
+}
+# The checksum of what the window $1 shows.
+window_pixels() { import -window "$1" rgb:- | cksum; }
+# The window $1 shows something other than the checksum $2, drawn: the same twice in a row.
+window_shows_new() {
+    first=$(window_pixels "$1") && [ "$first" != "$2" ] && [ "$(window_pixels "$1")" = "$first" ]
+}
+
 # Root, in fresh network, mount and pid namespaces: the display, the networks, the user, then
 # the session as that user. Every process of the test ends with the pid namespace.
 main_road_namespace() {
@@ -334,8 +383,9 @@ make_work() {
 }
 
 case "$test_name" in
-desktop | no-tray | hostile-state | apps-keys)
+desktop | no-tray | hostile-state | apps-keys | large-font)
     require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send timeout
+    [ "$test_name" != large-font ] || require_programs qt6ct
     make_work
     dbus-run-session --config-file="$bus_config" -- \
         sh "$0" "$test_name-session" "$program" "$helpers" "$pictures" "$work"
@@ -361,6 +411,7 @@ main-road)
     hostile-state-session) hostile_state_session ;;
     main-road-session) main_road_session ;;
     apps-keys-session) apps_keys_session ;;
+    large-font-session) large_font_session ;;
     main-road-namespace) main_road_namespace ;;
     esac
     ;;

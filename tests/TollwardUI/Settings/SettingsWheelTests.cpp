@@ -13,6 +13,7 @@
 #include "TollwardCore/Foundation/Uuid.hpp"
 #include "TollwardUI/AppDetail/AppPolicyPresentation.hpp"
 #include "TollwardUI/AppDetail/DetailSheet.hpp"
+#include "TollwardUI/Kit/WindowBody.hpp"
 #include "TollwardUI/Settings/OnboardingView.hpp"
 #include "TollwardUI/Settings/OnboardingWindow.hpp"
 #include "TollwardUI/Settings/SettingsNavigation.hpp"
@@ -88,11 +89,13 @@ QStringList visibleDropDowns(const QWidget& window) {
     return names;
 }
 
-// The scroll area the widget is shown in, or null.
+// The list or page the widget is shown in, or null. The window's body, which scrolls only on a
+// screen too small for the window, is neither.
 QScrollArea* scrollAreaHolding(QWidget& widget) {
     for (QWidget* parent = widget.parentWidget(); parent != nullptr && !parent->isWindow();
          parent = parent->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(parent)) {
+        auto* scroll = qobject_cast<QScrollArea*>(parent);
+        if (scroll != nullptr && qobject_cast<WindowBody*>(scroll) == nullptr) {
             return scroll;
         }
     }
