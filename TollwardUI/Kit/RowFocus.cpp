@@ -76,6 +76,9 @@ std::optional<Place> find(const std::vector<QWidget*>& rows) {
 
 void carry(const Place& from, const std::vector<QWidget*>& rows, QWidget* whenEmpty,
            const QWidget& list) {
+    if (!list.isVisible() || list.window()->isMinimized()) {
+        return;
+    }
     QWidget* target = nullptr;
     if (!rows.empty()) {
         target = sameControl(*rows[std::min(from.row, rows.size() - 1)], from.control);

@@ -22,6 +22,8 @@ struct Place {
 // Gives the focus, which was at `from` in a row now gone, to the same control of the row now at
 // that index, or of the last row when there are fewer (its first control that can take it when
 // that one cannot), or else to `whenEmpty`, and without it to the first control after the list.
+// Nothing takes it while the list is off the screen (its page or window hidden, the window
+// minimized): a key would then act on a control the user never saw take the focus.
 void carry(const Place& from, const std::vector<QWidget*>& rows, QWidget* whenEmpty,
            const QWidget& list);
 

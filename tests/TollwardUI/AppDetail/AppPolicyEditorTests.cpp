@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -361,6 +363,81 @@ TEST_F(AppPolicyEditorTest, AClickActsOnTheRowItWasPressedOnAfterARowWentGlobal)
         }
         EXPECT_EQ(storedPolicies(), left);
         EXPECT_TRUE(policy && policy->currentText() == "Global") << "App002's row left";
+    }
+    SettingsNavigation::shared().setTab(SettingsTab::plan);
+}
+
+// Shown again after it was closed or minimized, the window draws the focus frame wherever the
+// keyboard focus is, so no key changes a setting through a control that does not show it: the
+// focus is where the user left it while that control is there, else on the tab bar; a kept row
+// that left meanwhile gave it to nothing in the list.
+TEST_F(AppPolicyEditorTest, AWindowShownAgainShowsWhereTheKeyboardIs) {
+    struct Way {
+        const char* name;
+        std::function<void(SettingsView&)> hide;
+        std::function<void(SettingsView&)> show;
+    };
+    const std::vector<Way> ways{
+        {"closed", [](SettingsView& view) { view.close(); },
+         [](SettingsView& view) { view.show(); }},
+        {"minimized", [](SettingsView& view) { view.showMinimized(); },
+         [](SettingsView& view) { view.showNormal(); }},
+    };
+    std::map<std::string, AppPolicy> twelve;
+    for (int app = 1; app <= 12; ++app) {
+        twelve[QString("App%1").arg(app, 3, 10, QChar('0')).toStdString()] = AppPolicy::never;
+    }
+    SettingsNavigation::shared().setTab(SettingsTab::apps);
+    const auto showAgain = [](SettingsView& view, const Way& way) {
+        way.hide(view);
+        // Meanwhile the user is in another window.
+        QWidget elsewhere;
+        elsewhere.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        testing::settle();
+        way.show(view);
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        testing::settle();
+    };
+
+    testing::RecordingUrlOpener links;
+
+    // One after the other in one window: a row kept showing "Global" had the focus.
+    build(twelve);
+    {
+        SettingsView view(*engine, links);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        for (const auto& [way, app] :
+             {std::pair{ways[0], "App002"}, std::pair{ways[1], "App005"}}) {
+            SCOPED_TRACE(way.name);
+            testing::tabTo(view, named<QComboBox>(*view.appsTab(), QString("Policy for ") + app));
+            testing::press(view, Qt::Key_Down);
+            testing::settle();
+            showAgain(view, way);
+            EXPECT_EQ(QApplication::focusWidget(), view.tabs()->tabBar())
+                << testing::focusedName().toStdString();
+            EXPECT_TRUE(testing::drawsFocusFrame(*view.tabs()->tabBar()));
+            const Json::Value stored = storedPolicies();
+            testing::press(view, Qt::Key_Down);
+            testing::settle();
+            EXPECT_EQ(storedPolicies(), stored);
+        }
+        testing::savePicture(view, "apps-tab-shown-again");
+    }
+
+    // In a window where only the pointer moved the focus.
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        build(twelve);
+        SettingsView pointed(*engine, links);
+        pointed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&pointed));
+        auto* policy = named<QComboBox>(*pointed.appsTab(), "Policy for App007");
+        policy->setFocus(Qt::MouseFocusReason);
+        showAgain(pointed, way);
+        EXPECT_TRUE(testing::drawsFocusFrame(*policy)) << testing::focusedName().toStdString();
     }
     SettingsNavigation::shared().setTab(SettingsTab::plan);
 }
