@@ -102,14 +102,17 @@ QWidget* AppPolicyEditor::controls() {
 void AppPolicyEditor::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     picker_->reject();
+    // Rows kept showing "Global" go once the user has left the tab or the window.
+    rows_.releaseAll();
+    rebuild_->request();
 }
 
 AppPolicyRow* AppPolicyEditor::makeRow(const std::string& app) {
     auto* row = new AppPolicyRow(engine_, app);
-    // "Global" takes the app off the list, but its row stays while the keyboard is in it: the
-    // next arrow key then changes this app again, not the one below it.
-    connect(row, &AppPolicyRow::policyChosen, this,
-            [this, app] { rows_.hold(app, [this] { rebuild_->request(); }); });
+    // "Global" takes the app off the list, but its row stays, showing it, while the tab is
+    // shown: no row moves under the pointer between a press and its release, and the next
+    // arrow key changes this app again, not the one below it.
+    connect(row, &AppPolicyRow::policyChosen, this, [this, app] { rows_.hold(app); });
     connect(row, &AppPolicyRow::removeClicked, this, [this, app] { rows_.release(app); });
     return row;
 }

@@ -18,8 +18,9 @@ class QueuedRebuild;
 
 // The settings window's Apps tab: every app with a policy of its own (always block on hotspot
 // or never limit), in one alphabetical list whose rows change or remove the policy and open
-// the app's detail sheet; "Add app…" opens the picker of apps seen using data, and "Add common
-// dev tools" blocks a fixed set of developer tools in one step.
+// the app's detail sheet; an app a row sets to "Global" keeps its row, showing that, until the
+// tab or the window is left. "Add app…" opens the picker of apps seen using data, and "Add
+// common dev tools" blocks a fixed set of developer tools in one step.
 class AppPolicyEditor final : public QWidget {
     Q_OBJECT
 
@@ -30,7 +31,8 @@ public:
     [[nodiscard]] std::vector<AppPolicyRow*> rows() const { return rows_.rows(); }
 
 protected:
-    // The picker belongs to the tab: it goes when the tab or its window does.
+    // The picker belongs to the tab: it goes when the tab or its window does, and so do the
+    // rows kept for apps set to "Global" here.
     void hideEvent(QHideEvent* event) override;
 
 private:

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -19,7 +17,7 @@ namespace tollward {
 // it, makes rows for new keys and deletes the rows of keys gone, so the widget under the
 // pointer or the keyboard focus survives an update that still shows it. The focus in a row that
 // goes moves on to the row that takes its place (RowFocus::carry), and Tab takes the rows'
-// controls in the list's order; a held row stays while the focus is in it (hold). Never update
+// controls in the list's order; a held row stays until it is released (hold). Never update
 // from a signal of one of the rows: queue it.
 template <typename Row>
 class KeyedRows {
@@ -27,32 +25,23 @@ public:
     explicit KeyedRows(QVBoxLayout& layout) : layout_(layout) {}
     KeyedRows(const KeyedRows&) = delete;
     KeyedRows& operator=(const KeyedRows&) = delete;
-    ~KeyedRows() { delete watch_; }
 
     // Takes the focus from the last row to go: the list's own "Add" button.
     void setFocusWhenEmpty(QWidget* widget) { focusWhenEmpty_ = widget; }
 
-    // Keeps the row of `key` where it is through updates that leave the key out, for as long as
-    // the keyboard focus is in it, so that a control whose own value takes its row off the list
-    // still acts on that row at the next key, not on the row that would take its place. Once
-    // the focus has left the row, or the row is hidden, `letGo` is called from inside that
-    // change to queue the update that drops it. An update that lists the key ends the hold.
-    void hold(const std::string& key, std::function<void()> letGo) {
-        release();
-        if (Row* row = find(key)) {
-            held_ = key;
-            watch_ = RowFocus::whenLeft(*row, [this, letGo = std::move(letGo)] {
-                held_.reset();
-                letGo();
-            });
+    // Keeps the row of `key` where it is through updates that leave the key out, until it is
+    // released, so that a control whose own value takes its row off the list moves no other
+    // row under the pointer, and its next key still acts on that row. An update that lists
+    // the key ends the hold.
+    void hold(const std::string& key) {
+        if (find(key) != nullptr && !isHeld(key)) {
+            held_.push_back(key);
         }
     }
     // Ends the hold of `key`, if it is held: the row goes as any other does.
-    void release(const std::string& key) {
-        if (held_ == key) {
-            release();
-        }
-    }
+    void release(const std::string& key) { std::erase(held_, key); }
+    // Ends every hold.
+    void releaseAll() { held_.clear(); }
 
     // One row per item, in the items' order. `key(item)` names the row, `make(item)` builds a
     // new one, `refill(row, item)` brings a kept one up to date.
@@ -72,9 +61,7 @@ public:
             }
             next.push_back({std::move(name), row});
         }
-        if (held_) {
-            keepHeld(next, before, focus && focusedKey == *held_);
-        }
+        keepHeld(next, before);
         for (const Entry& gone : rows_) {
             layout_.removeWidget(gone.row);
             delete gone.row;
@@ -143,40 +130,38 @@ private:
         return nullptr;
     }
 
-    void release() {
-        held_.reset();
-        delete watch_;
+    [[nodiscard]] bool isHeld(const std::string& key) const {
+        return std::find(held_.begin(), held_.end(), key) != held_.end();
     }
 
-    // Puts the held row, gone from the items, back into `next` after the nearest row that was
-    // before it and stays, while it has the focus; else the hold ends.
-    void keepHeld(std::vector<Entry>& next, const std::vector<std::string>& before, bool focused) {
-        const std::string key = *held_;
+    // Puts each held row whose key is gone from the items back into `next`, after the nearest
+    // row that was before it and stays; a held key the items list again is held no more.
+    void keepHeld(std::vector<Entry>& next, const std::vector<std::string>& before) {
         const auto listed = [&next](const std::string& wanted) {
             return std::find_if(next.begin(), next.end(),
                                 [&wanted](const Entry& entry) { return entry.key == wanted; });
         };
-        if (!focused || listed(key) != next.end()) {
-            release();
-            return;
-        }
-        auto at = next.begin();
-        for (auto earlier =
-                 std::make_reverse_iterator(std::find(before.begin(), before.end(), key));
-             earlier != before.rend(); ++earlier) {
-            if (const auto kept = listed(*earlier); kept != next.end()) {
-                at = std::next(kept);
-                break;
+        std::erase_if(held_, [&](const std::string& key) { return listed(key) != next.end(); });
+        for (auto key = before.begin(); key != before.end(); ++key) {
+            if (!isHeld(*key)) {
+                continue;
             }
+            auto at = next.begin();
+            for (auto earlier = std::make_reverse_iterator(key); earlier != before.rend();
+                 ++earlier) {
+                if (const auto kept = listed(*earlier); kept != next.end()) {
+                    at = std::next(kept);
+                    break;
+                }
+            }
+            next.insert(at, {*key, take(*key)});
         }
-        next.insert(at, {key, take(key)});
     }
 
     QVBoxLayout& layout_;
     std::vector<Entry> rows_;
     QWidget* focusWhenEmpty_ = nullptr;
-    std::optional<std::string> held_;
-    QPointer<QObject> watch_;
+    std::vector<std::string> held_;
 };
 
 }  // namespace tollward

@@ -1,9 +1,6 @@
 #include "TollwardUI/Kit/RowFocus.hpp"
 
-#include <QApplication>
-#include <QEvent>
 #include <algorithm>
-#include <utility>
 
 namespace tollward::RowFocus {
 
@@ -63,41 +60,6 @@ QWidget* controlAfter(const QWidget& list) {
     return nullptr;
 }
 
-// The watch whenLeft puts on one row.
-class LeaveWatch final : public QObject {
-public:
-    LeaveWatch(QWidget& row, std::function<void()> left)
-        : QObject(&row), row_(row), left_(std::move(left)) {
-        row.installEventFilter(this);
-        // The window's own focus widget: one that only went inactive keeps it.
-        connect(qApp, &QApplication::focusChanged, this, [this] {
-            if (!holds(row_, row_.window()->focusWidget())) {
-                leave();
-            }
-        });
-    }
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Hide) {
-            leave();
-        }
-        return false;
-    }
-
-private:
-    void leave() {
-        if (left_) {
-            const std::function<void()> left = std::exchange(left_, nullptr);
-            deleteLater();
-            left();
-        }
-    }
-
-    QWidget& row_;
-    std::function<void()> left_;
-};
-
 }  // namespace
 
 std::optional<Place> find(const std::vector<QWidget*>& rows) {
@@ -114,6 +76,9 @@ std::optional<Place> find(const std::vector<QWidget*>& rows) {
 
 void carry(const Place& from, const std::vector<QWidget*>& rows, QWidget* whenEmpty,
            const QWidget& list) {
+    if (!list.isVisible() || list.window()->isMinimized()) {
+        return;
+    }
     QWidget* target = nullptr;
     if (!rows.empty()) {
         target = sameControl(*rows[std::min(from.row, rows.size() - 1)], from.control);
@@ -125,10 +90,6 @@ void carry(const Place& from, const std::vector<QWidget*>& rows, QWidget* whenEm
         // As Tab gives it: a field's text is selected, to be typed over.
         target->setFocus(Qt::TabFocusReason);
     }
-}
-
-QObject* whenLeft(QWidget& row, std::function<void()> left) {
-    return new LeaveWatch(row, std::move(left));
 }
 
 void order(const std::vector<QWidget*>& rows, const QWidget& list) {

@@ -2,7 +2,6 @@
 
 #include <QWidget>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,14 +22,10 @@ struct Place {
 // Gives the focus, which was at `from` in a row now gone, to the same control of the row now at
 // that index, or of the last row when there are fewer (its first control that can take it when
 // that one cannot), or else to `whenEmpty`, and without it to the first control after the list.
+// Nothing takes it while the list is off the screen (its page or window hidden, the window
+// minimized): a key would then act on a control the user never saw take the focus.
 void carry(const Place& from, const std::vector<QWidget*>& rows, QWidget* whenEmpty,
            const QWidget& list);
-
-// Calls `left` once the focus of the row's window is no longer in `row` (Tab, a click on a
-// control elsewhere) or the row is hidden (another page, the window hidden), from inside that
-// change; not when the window only goes inactive. The watch ends then, with the row, or when
-// the returned object is deleted.
-[[nodiscard]] QObject* whenLeft(QWidget& row, std::function<void()> left);
 
 // Puts the rows' controls in the window's Tab order in the list's order, right after the last
 // control before the list, wherever and whenever the rows were made.

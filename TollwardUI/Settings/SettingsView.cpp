@@ -1,6 +1,7 @@
 #include "TollwardUI/Settings/SettingsView.hpp"
 
 #include <QSignalBlocker>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -106,8 +107,19 @@ void SettingsView::followDetailApp() {
 
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    showKeyboardFocus();
     // After the window is up, so the sheet opens over it.
     QMetaObject::invokeMethod(this, &SettingsView::followDetailApp, Qt::QueuedConnection);
+}
+
+void SettingsView::showKeyboardFocus() {
+    const QWidget* focus = focusWidget();
+    if (focus == nullptr || !focus->isVisibleTo(this) || !focus->isEnabled()) {
+        tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
+    }
+    // Qt draws focus frames only after a key has moved the focus, and forgets that when a
+    // window is shown: a key would change a drop-down that does not look focused.
+    setAttribute(Qt::WA_KeyboardFocusChange);
 }
 
 void SettingsView::hideEvent(QHideEvent* event) {

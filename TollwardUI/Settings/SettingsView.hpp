@@ -48,6 +48,9 @@ private:
     void addTab(QWidget* page, SettingsTab tab);
     void showNavigationTab();
     void followDetailApp();
+    // Shown (again), the keyboard goes on where the user left it, or from the tab bar when that
+    // control is gone, and the focus frame shows wherever the keyboard is.
+    void showKeyboardFocus();
 
     TollwardEngine& engine_;
     QTabWidget* tabs_;

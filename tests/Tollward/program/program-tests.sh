@@ -26,6 +26,8 @@
 #   large-font the desktop's font at 14 points (through qt6ct, as a desktop sets it for Qt): the
 #              settings window grows past its drawn 520 x 480, stays on the screen, and each of
 #              its tabs is left as a screenshot
+#   apps-click twelve apps blocked: right after the second is set to follow the global rules by
+#              a key, one click on the fourth's Remove button removes that app and changes no other
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -282,7 +284,9 @@ stored_policy() {
 policy_gone() { [ -z "$(stored_policy "$1")" ]; }
 policy_is() { [ "$(stored_policy "$1")" = "$2" ]; }
 
-apps_keys_session() {
+# Starts the program with the twelve apps app01 … app12 on the policy $1 and opens the settings'
+# Apps tab by keys, the focus on the tab bar; sets settings_window.
+open_apps_tab() {
     start_display
     start_tray_host
     start_notification_server
@@ -290,7 +294,7 @@ apps_keys_session() {
     apps="01 02 03 04 05 06 07 08 09 10 11 12"
     policies=""
     for app in $apps; do
-        policies="$policies${policies:+, }\"app$app\": \"never\""
+        policies="$policies${policies:+, }\"app$app\": \"$1\""
     done
     write_settings_with "$state" "$(rule_json 1048576 60 ask true)" 5 "\"appPolicies\": {$policies}"
     start_program "$state" program
@@ -300,19 +304,89 @@ apps_keys_session() {
     # From the bottom of the menu: Quit, then Settings….
     xdotool key Up Up Return
     wait_for 30 window_titled "Tollward Settings" || fail "Settings… opened no window"
+    settings_window=$(program_windows | awk '/ Tollward Settings$/ { print $1 }')
     # The keyboard goes to the window as a window manager gives it to a new one; there is none.
-    xdotool windowfocus --sync "$(program_windows | awk '/ Tollward Settings$/ { print $1 }')" ||
+    xdotool windowfocus --sync "$settings_window" ||
         fail "the settings window cannot take the keyboard"
-    # Plan, Rules, Apps; then the list, the first app's details and its policy.
-    xdotool key ctrl+Tab ctrl+Tab Tab Tab Tab Down
+    # Plan, Rules, Apps.
+    xdotool key ctrl+Tab ctrl+Tab
+}
+
+# Each of the twelve apps but those named has the policy $1.
+check_other_apps() {
+    expected=$1
+    shift
+    for app in $apps; do
+        case " $* " in *" $app "*) continue ;; esac
+        policy_is "app$app" "$expected" ||
+            fail "app$app is no longer $expected: $(stored_policy "app$app")"
+    done
+}
+
+apps_keys_session() {
+    open_apps_tab never
+    # The list, the first app's details and its policy.
+    xdotool key Tab Tab Tab Down
     wait_for 30 policy_gone app01 || fail "Down did not make app01 follow the global rules"
     xdotool key Down
     wait_for 30 policy_is app01 always || fail "Down Down did not block app01"
     screenshot apps-down-down
-    for app in $apps; do
-        [ "$app" = 01 ] || policy_is "app$app" never ||
-            fail "app$app is no longer never limited: $(stored_policy "app$app")"
-    done
+    check_other_apps never 01
+}
+
+# The settings window as $work/$1.png.
+settings_picture() { import -window "$settings_window" "$work/$1.png"; }
+same_pictures() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>/dev/null; }
+# Takes pictures of the settings window until two in a row are the same and differ from
+# $work/$2.png, and keeps the last as $work/$1.png: the window shows what the keys sent since
+# the picture $2 did.
+picture_when_settled() {
+    settings_picture previous
+    wait_for 30 settled_since "$2" || fail "the settings window did not change after $2"
+    mv "$work/now.png" "$work/$1.png"
+}
+settled_since() {
+    settings_picture now || return 1
+    same_pictures previous now || {
+        mv "$work/now.png" "$work/previous.png"
+        return 1
+    }
+    ! same_pictures "$1" now
+}
+# The box "<width> <height> <x> <y>" in which the settings pictures $1 and $2 differ.
+differing_box() {
+    compare -metric AE -compose src -highlight-color white -lowlight-color black \
+        "$work/$1.png" "$work/$2.png" "$work/difference.png" 2>/dev/null
+    identify -format '%@' "$work/difference.png" | tr 'x+' '  '
+}
+
+apps_click_session() {
+    open_apps_tab always
+    settings_picture start
+    # Where app04's Remove button is, from where its focus frame shows: in the row of app04's
+    # policy, above app05's Remove. Tab goes to the list, then to the details, policy and
+    # Remove of each app.
+    xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+    picture_when_settled on-policy-04 start
+    xdotool key Tab
+    picture_when_settled on-remove-04 on-policy-04
+    xdotool key Tab Tab Tab
+    picture_when_settled on-remove-05 on-remove-04
+    set -- $(differing_box on-policy-04 on-remove-04) $(differing_box on-remove-04 on-remove-05)
+    [ "$5" -lt "$1" ] && [ "$6" -gt "$2" ] ||
+        fail "the focus frame did not go from app04's policy to its Remove, then to app05's"
+    eval "$(xdotool getwindowgeometry --shell "$settings_window")"
+    click_x=$((X + $7 + $5 / 2))
+    click_y=$((Y + $4 + $2 / 2))
+    # Back to app02's policy, from Block to follow the global rules.
+    xdotool key shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab \
+        shift+Tab shift+Tab Up
+    wait_for 30 policy_gone app02 || fail "Up did not make app02 follow the global rules"
+    # One click, the button held down as long as a person holds it.
+    xdotool mousemove --sync "$click_x" "$click_y" mousedown 1 sleep 0.2 mouseup 1
+    wait_for 30 policy_gone app04 || fail "one click on app04's Remove did not remove it"
+    screenshot apps-click-remove
+    check_other_apps always 02 04
 }
 
 # The settings window's id, geometry and title as program_windows gives them.
@@ -383,8 +457,9 @@ make_work() {
 }
 
 case "$test_name" in
-desktop | no-tray | hostile-state | apps-keys | large-font)
-    require_programs Xvfb flock trayer xdotool import dbus-run-session dbus-send timeout
+desktop | no-tray | hostile-state | apps-keys | apps-click | large-font)
+    require_programs Xvfb flock trayer xdotool import compare identify dbus-run-session dbus-send \
+        timeout
     [ "$test_name" != large-font ] || require_programs qt6ct
     make_work
     dbus-run-session --config-file="$bus_config" -- \
@@ -412,6 +487,7 @@ main-road)
     main-road-session) main_road_session ;;
     apps-keys-session) apps_keys_session ;;
     large-font-session) large_font_session ;;
+    apps-click-session) apps_click_session ;;
     main-road-namespace) main_road_namespace ;;
     esac
     ;;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -14,6 +17,7 @@
 
 #include "TollwardUI/AppDetail/AppPicker.hpp"
 #include "TollwardUI/AppDetail/AppPolicyRow.hpp"
+#include "TollwardUI/AppDetail/DetailSheet.hpp"
 #include "TollwardUI/Kit/ElidedLabel.hpp"
 #include "TollwardUI/Settings/RulesTab.hpp"
 #include "TollwardUI/Settings/SettingsNavigation.hpp"
@@ -22,6 +26,7 @@
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/qt/PointerClick.hpp"
 #include "tests/support/qt/RecordingUrlOpener.hpp"
 #include "tests/support/qt/TabKey.hpp"
 
@@ -119,11 +124,16 @@ TEST_F(AppPolicyEditorTest, ARowChangesOrRemovesItsAppAfterTheClickIsHandled) {
     EXPECT_TRUE(node.isNull());
     EXPECT_EQ(listed(), (std::vector<std::string>{"Docker", "brew"}));
 
+    // "Global" keeps the row, showing it, until the tab is left.
     QPointer<AppPolicyRow> brew = editor->rows()[1];
     choose(named<QComboBox>(*editor, "Policy for brew"), "Global");
-    EXPECT_FALSE(brew.isNull());
     testing::settle();
     EXPECT_EQ(storedPolicies(), Json::Value({{"Docker", "never"}}));
+    EXPECT_FALSE(brew.isNull());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Docker", "brew"}));
+    editor->hide();
+    testing::settle();
+    editor->show();
     EXPECT_EQ(listed(), std::vector<std::string>{"Docker"});
 
     named<QToolButton>(*editor, "Remove Docker")->click();
@@ -162,8 +172,8 @@ TEST_F(AppPolicyEditorTest, TheKeyboardStaysInTheListAsAppsLeaveIt) {
 
 // A key changes only the app whose row has the keyboard. "Global", on the way between Never and
 // Block, takes the app off the list, but its row stays, showing it, while the focus is in it, so
-// a second arrow key goes on to the far end for the same app; once Tab has left the row it goes,
-// and Tab goes on down the list.
+// a second arrow key goes on to the far end for the same app; Tab goes on from it down the list,
+// the row staying until the tab is left.
 TEST_F(AppPolicyEditorTest, ArrowKeysChangeOnlyTheAppWhoseRowHasTheFocus) {
     struct Case {
         QString app;
@@ -210,30 +220,25 @@ TEST_F(AppPolicyEditorTest, ArrowKeysChangeOnlyTheAppWhoseRowHasTheFocus) {
         arrow(c.key, c.end);
         EXPECT_EQ(storedPolicies(), c.stored);
 
-        // Back to "Global", then on with Tab: the row stays while Tab is on its own controls.
+        // Back to "Global", then on with Tab, through its own controls and down the list.
         arrow(c.key == Qt::Key_Up ? Qt::Key_Down : Qt::Key_Up, "Global");
-        testing::pressTab(*editor);
-        testing::settle();
-        EXPECT_EQ(testing::focusedName(), "Remove " + c.app);
-        EXPECT_EQ(listed(), all);
-        testing::pressTab(*editor);
-        testing::settle();
-        EXPECT_EQ(testing::focusedName(), "Details for " + c.next);
-        std::vector<std::string> left = all;
-        std::erase(left, c.app.toStdString());
-        EXPECT_EQ(listed(), left);
-        testing::pressTab(*editor);
-        EXPECT_EQ(testing::focusedName(), "Policy for " + c.next);
+        for (const QString& next :
+             {"Remove " + c.app, "Details for " + c.next, "Policy for " + c.next}) {
+            testing::pressTab(*editor);
+            testing::settle();
+            EXPECT_EQ(testing::focusedName(), next);
+            EXPECT_EQ(listed(), all);
+        }
         Json::Value stored = c.stored;
         stored.erase(c.app.toStdString());
         EXPECT_EQ(storedPolicies(), stored);
     }
 }
 
-// The row its own drop-down took off the list goes once the focus has left it any way, and at
+// The row its own drop-down took off the list goes once its tab or its window is left, and at
 // once by Remove or by a change made elsewhere, the focus then going to the row below as when
 // any app leaves.
-TEST_F(AppPolicyEditorTest, ARowKeptForTheKeyboardGoesOnceTheFocusLeavesIt) {
+TEST_F(AppPolicyEditorTest, ARowKeptShowingGlobalGoesOnceItsTabOrWindowIsLeft) {
     struct Way {
         const char* name;
         std::function<void(SettingsView&)> leave;
@@ -243,15 +248,11 @@ TEST_F(AppPolicyEditorTest, ARowKeptForTheKeyboardGoesOnceTheFocusLeavesIt) {
         return named<QWidget>(*view.appsTab(), name);
     };
     const std::vector<Way> ways{
-        {"a click on another row",
-         [&](SettingsView& view) {
-             control(view, "Policy for Backblaze")->setFocus(Qt::MouseFocusReason);
-         },
-         "Policy for Backblaze"},
         {"another tab",
          [](SettingsView& view) { view.tabs()->setCurrentWidget(view.rulesTab()); },
          {}},
         {"the window hidden", [](SettingsView& view) { view.hide(); }, {}},
+        {"the window minimized", [](SettingsView& view) { view.showMinimized(); }, {}},
         {"Remove",
          [](SettingsView& view) {
              testing::pressTab(view);
@@ -289,11 +290,154 @@ TEST_F(AppPolicyEditorTest, ARowKeptForTheKeyboardGoesOnceTheFocusLeavesIt) {
         if (!way.focused.isEmpty()) {
             EXPECT_EQ(testing::focusedName(), way.focused);
         }
-        view.show();
+        view.showNormal();
         view.tabs()->setCurrentWidget(view.appsTab());
         testing::settle();
         EXPECT_EQ(listedIn(*view.appsTab()), (std::vector<std::string>{"Backblaze", "Zoom"}));
         EXPECT_EQ(storedPolicies(), Json::Value({{"Backblaze", "always"}, {"Zoom", "never"}}));
+    }
+    SettingsNavigation::shared().setTab(SettingsTab::plan);
+}
+
+// Right after an app is set to "Global" by its own drop-down, by keys or by a pick in its popup,
+// one click on a button of a lower row acts on that row: nothing in the list moves between the
+// press and the release, while the event loop runs in between as it does under a person's hand.
+TEST_F(AppPolicyEditorTest, AClickActsOnTheRowItWasPressedOnAfterARowWentGlobal) {
+    struct Case {
+        const char* name;
+        bool byMouse;
+        QString button;
+    };
+    const std::vector<Case> cases{
+        {"keys, Remove", false, "Remove App004"},
+        {"popup, Remove", true, "Remove App004"},
+        {"keys, Details", false, "Details for App004"},
+        {"popup, Details", true, "Details for App004"},
+    };
+    std::map<std::string, AppPolicy> twelve;
+    Json::Value stored = Json::Value::object();
+    for (int app = 1; app <= 12; ++app) {
+        const std::string name = QString("App%1").arg(app, 3, 10, QChar('0')).toStdString();
+        twelve[name] = AppPolicy::always;
+        stored[name] = "always";
+    }
+    stored.erase("App002");
+    SettingsNavigation::shared().setTab(SettingsTab::apps);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(twelve);
+        testing::RecordingUrlOpener links;
+        SettingsView view(*engine, links);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        const QPointer<QComboBox> policy = named<QComboBox>(*view.appsTab(), "Policy for App002");
+        if (c.byMouse) {
+            // The press opens the list, the pointer goes to the entry, and a click there picks it.
+            QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {},
+                              testing::centreIn(view, *policy));
+            QAbstractItemView* items = policy->view();
+            ASSERT_TRUE(items->isVisible());
+            QWidget& popup = *items->window();
+            const QPoint global = items->viewport()->mapTo(
+                &popup,
+                items->visualRect(items->model()->index(policy->findText("Global"), 0)).center());
+            QTest::mouseMove(popup.windowHandle(), global);
+            QTest::mouseClick(popup.windowHandle(), Qt::LeftButton, {}, global);
+        } else {
+            testing::tabTo(view, policy);
+            testing::press(view, Qt::Key_Up);
+        }
+        testing::settle();
+        ASSERT_EQ(policy->currentText(), "Global");
+
+        // The click moves the focus out of the row, which stays, showing "Global".
+        testing::clickHeld(view,
+                           testing::centreIn(view, *named<QToolButton>(*view.appsTab(), c.button)));
+        testing::settle();
+        Json::Value left = stored;
+        if (c.button.startsWith("Remove")) {
+            left.erase("App004");
+        } else {
+            EXPECT_TRUE(view.detailSheet()->isVisible());
+            EXPECT_EQ(view.detailSheet()->app(), "App004");
+        }
+        EXPECT_EQ(storedPolicies(), left);
+        EXPECT_TRUE(policy && policy->currentText() == "Global") << "App002's row left";
+    }
+    SettingsNavigation::shared().setTab(SettingsTab::plan);
+}
+
+// Shown again after it was closed or minimized, the window draws the focus frame wherever the
+// keyboard focus is, so no key changes a setting through a control that does not show it: the
+// focus is where the user left it while that control is there, else on the tab bar; a kept row
+// that left meanwhile gave it to nothing in the list.
+TEST_F(AppPolicyEditorTest, AWindowShownAgainShowsWhereTheKeyboardIs) {
+    struct Way {
+        const char* name;
+        std::function<void(SettingsView&)> hide;
+        std::function<void(SettingsView&)> show;
+    };
+    const std::vector<Way> ways{
+        {"closed", [](SettingsView& view) { view.close(); },
+         [](SettingsView& view) { view.show(); }},
+        {"minimized", [](SettingsView& view) { view.showMinimized(); },
+         [](SettingsView& view) { view.showNormal(); }},
+    };
+    std::map<std::string, AppPolicy> twelve;
+    for (int app = 1; app <= 12; ++app) {
+        twelve[QString("App%1").arg(app, 3, 10, QChar('0')).toStdString()] = AppPolicy::never;
+    }
+    SettingsNavigation::shared().setTab(SettingsTab::apps);
+    const auto showAgain = [](SettingsView& view, const Way& way) {
+        way.hide(view);
+        // Meanwhile the user is in another window.
+        QWidget elsewhere;
+        elsewhere.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+        testing::settle();
+        way.show(view);
+        view.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        testing::settle();
+    };
+
+    testing::RecordingUrlOpener links;
+
+    // One after the other in one window: a row kept showing "Global" had the focus.
+    build(twelve);
+    {
+        SettingsView view(*engine, links);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+        for (const auto& [way, app] :
+             {std::pair{ways[0], "App002"}, std::pair{ways[1], "App005"}}) {
+            SCOPED_TRACE(way.name);
+            testing::tabTo(view, named<QComboBox>(*view.appsTab(), QString("Policy for ") + app));
+            testing::press(view, Qt::Key_Down);
+            testing::settle();
+            showAgain(view, way);
+            EXPECT_EQ(QApplication::focusWidget(), view.tabs()->tabBar())
+                << testing::focusedName().toStdString();
+            EXPECT_TRUE(testing::drawsFocusFrame(*view.tabs()->tabBar()));
+            const Json::Value stored = storedPolicies();
+            testing::press(view, Qt::Key_Down);
+            testing::settle();
+            EXPECT_EQ(storedPolicies(), stored);
+        }
+        testing::savePicture(view, "apps-tab-shown-again");
+    }
+
+    // In a window where only the pointer moved the focus.
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        build(twelve);
+        SettingsView pointed(*engine, links);
+        pointed.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&pointed));
+        auto* policy = named<QComboBox>(*pointed.appsTab(), "Policy for App007");
+        policy->setFocus(Qt::MouseFocusReason);
+        showAgain(pointed, way);
+        EXPECT_TRUE(testing::drawsFocusFrame(*policy)) << testing::focusedName().toStdString();
     }
     SettingsNavigation::shared().setTab(SettingsTab::plan);
 }

@@ -105,26 +105,41 @@ TEST_F(KeyedRowsTest, TheFocusStaysInTheListAsItsRowsChange) {
     }
 }
 
-// A held row whose key is gone stays where it was while the focus is in it, as the rows around it
-// come and go; once Tab has left it, the list is told, and its next update drops the row.
-TEST_F(KeyedRowsTest, AHeldRowStaysWhileTheFocusIsInIt) {
-    show({"A", "B", "C"});
+// Held rows whose keys are gone stay where they were as the rows around them come and go, with
+// the focus in them or not, and Tab goes through them in the list's order; released, a row goes
+// at the next update, and a key listed again is held no more.
+TEST_F(KeyedRowsTest, HeldRowsStayUntilReleased) {
+    show({"A", "B", "C", "D"});
     focus("B second");
-    int letGo = 0;
-    rows_->hold("B", [&letGo] { ++letGo; });
+    rows_->hold("B");
+    rows_->hold("D");
     show({"A", "C"});
-    EXPECT_EQ(shown(), (Keys{"A", "B", "C"}));
-    show({"C", "D"});
-    EXPECT_EQ(shown(), (Keys{"B", "C", "D"}));
+    EXPECT_EQ(shown(), (Keys{"A", "B", "C", "D"}));
+    show({"C", "E"});
+    EXPECT_EQ(shown(), (Keys{"B", "C", "D", "E"}));
     EXPECT_EQ(testing::focusedName(), "B second");
-    EXPECT_EQ(letGo, 0);
 
     testing::pressTab(window_);
-    EXPECT_EQ(testing::focusedName(), "C first");
-    EXPECT_EQ(letGo, 1);
-    show({"C", "D"});
-    EXPECT_EQ(shown(), (Keys{"C", "D"}));
-    EXPECT_EQ(testing::focusedName(), "C first");
+    show({"C", "E"});
+    EXPECT_EQ(shown(), (Keys{"B", "C", "D", "E"}));
+    testing::pressTab(window_);
+    testing::pressTab(window_);
+    EXPECT_EQ(testing::focusedName(), "D first");
+
+    rows_->release("B");
+    show({"C", "E"});
+    EXPECT_EQ(shown(), (Keys{"C", "D", "E"}));
+    EXPECT_EQ(testing::focusedName(), "D first");
+    show({"C", "D", "E"});
+    show({"C", "E"});
+    EXPECT_EQ(shown(), (Keys{"C", "E"}));
+    EXPECT_EQ(testing::focusedName(), "E first");
+
+    rows_->hold("C");
+    rows_->hold("E");
+    rows_->releaseAll();
+    show({});
+    EXPECT_TRUE(shown().empty());
 }
 
 }  // namespace

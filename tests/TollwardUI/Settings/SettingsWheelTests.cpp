@@ -22,6 +22,7 @@
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
+#include "tests/support/qt/PointerClick.hpp"
 #include "tests/support/qt/WheelTurn.hpp"
 
 namespace tollward {
@@ -102,10 +103,6 @@ QScrollArea* scrollAreaHolding(QWidget& widget) {
     return nullptr;
 }
 
-QPoint centreIn(const QWidget& window, const QWidget& widget) {
-    return widget.mapTo(&window, widget.rect().center());
-}
-
 // Turns the wheel over each drop-down, both ways: the list or page holding it scrolls, and the
 // drop-down takes no focus.
 void turnOverEachDropDown(QWidget& window) {
@@ -125,7 +122,7 @@ void turnOverEachDropDown(QWidget& window) {
             }
             const QScrollBar* bar = scroll != nullptr ? scroll->verticalScrollBar() : nullptr;
             const int before = bar != nullptr ? bar->value() : 0;
-            testing::turnWheel(window, centreIn(window, *box), towards * 3);
+            testing::turnWheel(window, testing::centreIn(window, *box), towards * 3);
             const bool couldMove =
                 bar != nullptr && (towards > 0 ? before < bar->maximum() : before > 0);
             if (couldMove) {
@@ -269,8 +266,8 @@ TEST_F(SettingsWheelTest, TheKeyboardAndAPickStillChangeADropDown) {
     ASSERT_NE(level, nullptr);
     level->setFocus(Qt::TabFocusReason);
     // Towards the start first: the list is at its top, so every notch is over the drop-down.
-    testing::turnWheel(window, centreIn(window, *level), -3);
-    testing::turnWheel(window, centreIn(window, *level), 3);
+    testing::turnWheel(window, testing::centreIn(window, *level), -3);
+    testing::turnWheel(window, testing::centreIn(window, *level), 3);
     EXPECT_EQ(level->currentText(), "Ask me");
     QTest::keyClick(level, Qt::Key_Down);
     testing::settle();
@@ -281,7 +278,8 @@ TEST_F(SettingsWheelTest, TheKeyboardAndAPickStillChangeADropDown) {
     ASSERT_NE(action, nullptr);
     // Through the window system, as a person's pointer: the press opens the list, the pointer
     // goes to the entry, and a click there picks it.
-    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, centreIn(window, *action));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {},
+                      testing::centreIn(window, *action));
     QAbstractItemView* list = action->view();
     ASSERT_TRUE(list->isVisible());
     QWidget& popup = *list->window();

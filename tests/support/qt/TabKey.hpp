@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOption>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -36,6 +38,15 @@ inline void tabTo(QWidget& window, const QWidget* control) {
 inline QString focusedName() {
     const QWidget* focus = QApplication::focusWidget();
     return focus != nullptr ? focus->accessibleName() : QStringLiteral("(none)");
+}
+
+// Whether the widget has the keyboard focus and is drawn so: Qt's styles draw the focus frame
+// only once a key has moved the focus in the widget's window.
+inline bool drawsFocusFrame(const QWidget& widget) {
+    QStyleOption option;
+    option.initFrom(&widget);
+    return widget.hasFocus() && option.state.testFlag(QStyle::State_HasFocus) &&
+           option.state.testFlag(QStyle::State_KeyboardFocusChange);
 }
 
 }  // namespace tollward::testing
