@@ -126,9 +126,9 @@ Role toastAnswer(const char* texts, ToastButtonStyle look,
 TEST(ContrastTests, EveryColouredTextReadsInTheLightAndTheDarkPalette) {
     const std::vector<Role> roles{
         {"panel: Today line ahead of pace", meaning(Colour::yellow), onLabel, window},
-        {"panel: Today line over the day's share, gap note; detail: lookup failure",
+        {"panel: Today line over the day's share, gap note; Rules notices; lookup failure",
          meaning(Colour::orange), onLabel, window},
-        {"settings: calibration gaps, Rules notices", meaning(Colour::orange), onLabel, base},
+        {"settings: calibration gaps", meaning(Colour::orange), onLabel, base},
         {"panel: runs out, an app's bytes over its threshold", meaning(Colour::red), onLabel,
          window},
         {"secondary text on the window", tone(Hierarchy::secondary), onLabel, window},
@@ -145,7 +145,7 @@ TEST(ContrastTests, EveryColouredTextReadsInTheLightAndTheDarkPalette) {
         toastAnswer("toast: other answers", {false, false},
                     [](const Scheme& scheme) { return scheme.text; }),
     };
-    std::printf("%-76s %-5s %-9s %6s  %-9s %6s\n", "coloured text", "", "given", "ratio", "drawn",
+    std::printf("%-80s %-5s %-9s %6s  %-9s %6s\n", "coloured text", "", "given", "ratio", "drawn",
                 "ratio");
     for (const Role& role : roles) {
         for (const Scheme& scheme : {light, dark}) {
@@ -153,7 +153,7 @@ TEST(ContrastTests, EveryColouredTextReadsInTheLightAndTheDarkPalette) {
             const QColor given = Contrast::over(role.colour(scheme), background);
             const QColor drawn = role.drawn(scheme, role.colour(scheme));
             const double ratio = Contrast::ratio(drawn, background);
-            std::printf("%-76s %-5s %-9s %6.2f  %-9s %6.2f\n", role.texts, scheme.name,
+            std::printf("%-80s %-5s %-9s %6.2f  %-9s %6.2f\n", role.texts, scheme.name,
                         given.name().toUtf8().constData(), Contrast::ratio(given, background),
                         drawn.name().toUtf8().constData(), ratio);
             EXPECT_GE(ratio, Contrast::forText) << role.texts << " in " << scheme.name;
