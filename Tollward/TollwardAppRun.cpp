@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <variant>
 
+#include "Tollward/AppIdentity.hpp"
 #include "Tollward/InstanceLock.hpp"
 #include "Tollward/TollwardApp.hpp"
 #include "TollwardCore/Platform/TerminationTollward.hpp"
@@ -55,7 +56,7 @@ int TollwardApp::run(int argc, char** argv) {
 
     preferX11();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Tollward"));
+    AppIdentity::apply();
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     TollwardApp program;

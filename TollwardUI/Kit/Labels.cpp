@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "TollwardUI/Kit/Contrast.hpp"
 #include "TollwardUI/Kit/TextFitting.hpp"
 
 namespace tollward::Labels {
@@ -12,6 +13,11 @@ QColor colour(const Style::Tint& tint, const QPalette& palette) {
 
 QColor tone(Style::Hierarchy level, const QPalette& palette) {
     return Style::hierarchical(level, palette.color(QPalette::WindowText));
+}
+
+QColor textColour(const QColor& colour, const QPalette& palette) {
+    return Contrast::readable(Contrast::readable(colour, palette.color(QPalette::Window)),
+                              palette.color(QPalette::Base));
 }
 
 QLabel* plain(const QString& text, Style::TextStyle style, QWidget* parent) {
@@ -37,9 +43,10 @@ void setWrappingText(QLabel& label, const QString& text) {
 
 void setTextColour(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
-    palette.setColor(QPalette::WindowText, colour);
-    palette.setColor(QPalette::Text, colour);
-    palette.setColor(QPalette::ButtonText, colour);
+    palette.setColor(QPalette::WindowText, textColour(colour, palette));
+    palette.setColor(QPalette::Text, Contrast::readable(colour, palette.color(QPalette::Base)));
+    palette.setColor(QPalette::ButtonText,
+                     Contrast::readable(colour, palette.color(QPalette::Button)));
     widget.setPalette(palette);
 }
 

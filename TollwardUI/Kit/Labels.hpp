@@ -15,6 +15,9 @@ namespace tollward::Labels {
 
 [[nodiscard]] QColor colour(const Style::Tint& tint, const QPalette& palette);
 [[nodiscard]] QColor tone(Style::Hierarchy level, const QPalette& palette);
+// The shade of the colour that a text on the palette's window takes: one that reads there and
+// on a grouped section's base, where a label may come to sit after it was coloured.
+[[nodiscard]] QColor textColour(const QColor& colour, const QPalette& palette);
 
 // A one-line label.
 [[nodiscard]] QLabel* plain(const QString& text, Style::TextStyle style, QWidget* parent = nullptr);
@@ -24,6 +27,7 @@ namespace tollward::Labels {
 // Refills a wrapping label.
 void setWrappingText(QLabel& label, const QString& text);
 
+// The widget's texts in the shades of the colour that read on the surfaces they are drawn on.
 void setTextColour(QWidget& widget, const QColor& colour);
 // The text colour stepped back to the level, as the widget's palette draws it.
 void setTone(QWidget& widget, Style::Hierarchy level);

@@ -44,13 +44,18 @@ QSize LinkButton::minimumSizeHint() const {
     return sizeHint();
 }
 
+QColor LinkButton::textColour() const {
+    return Labels::textColour(secondary_ ? Labels::tone(Style::Hierarchy::secondary, palette())
+                                         : palette().color(QPalette::Link),
+                              palette());
+}
+
 void LinkButton::paintEvent(QPaintEvent* /*event*/) {
     QStylePainter painter(this);
     QFont shown = font();
     shown.setUnderline(underMouse() && isEnabled());
     painter.setFont(shown);
-    QColor colour = secondary_ ? Labels::tone(Style::Hierarchy::secondary, palette())
-                               : palette().color(QPalette::Link);
+    QColor colour = textColour();
     if (isDown()) {
         colour.setAlphaF(colour.alphaF() * 0.65F);
     }

@@ -20,6 +20,8 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // The colour its text is drawn in, in the shade that reads on its palette's window.
+    [[nodiscard]] QColor textColour() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

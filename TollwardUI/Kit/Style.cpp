@@ -5,7 +5,8 @@
 namespace tollward::Style {
 
 QColor colour(Colour colour) {
-    // Mid tones that read on light and dark backgrounds alike.
+    // Mid tones that show on light and dark backgrounds alike; a text takes the shade of its
+    // tone that reads on its own background (Labels::setTextColour).
     switch (colour) {
         case Colour::green:
             return QColor(0x2f, 0xa8, 0x4f);

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/Style.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
 #include "TollwardUI/MenuBar/MenuBarLabelModel.hpp"
 
@@ -147,6 +148,18 @@ QIcon icon(const MenuPresentation::MenuBar& bar, const QColor& colour) {
     const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     for (const int size : traySizes) {
         result.addPixmap(picture(bar, colour, size, ratio));
+    }
+    return result;
+}
+
+QPixmap applicationPicture(int size) {
+    return picture({"", "shield.lefthalf.filled"}, Style::colour(Style::Colour::blue), size);
+}
+
+QIcon applicationIcon() {
+    QIcon result;
+    for (const int size : applicationSizes) {
+        result.addPixmap(applicationPicture(size));
     }
     return result;
 }

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QString>
+#include <array>
 
 #include "TollwardCore/Warnings/MenuPresentation.hpp"
 
@@ -19,5 +20,12 @@ namespace tollward::MenuBarIcon {
 // One square picture of `size` device-independent pixels.
 [[nodiscard]] QPixmap picture(const MenuPresentation::MenuBar& bar, const QColor& colour, int size,
                               qreal devicePixelRatio = 1.0);
+
+// The program's own icon, which its windows and its desktop entry carry: the tray's design of a
+// watching program, in the blue of the about page's shield.
+inline constexpr std::array<int, 8> applicationSizes{16, 22, 24, 32, 48, 64, 128, 256};
+[[nodiscard]] QPixmap applicationPicture(int size);
+// Drawn at every one of the sizes.
+[[nodiscard]] QIcon applicationIcon();
 
 }  // namespace tollward::MenuBarIcon

@@ -141,7 +141,10 @@ QWidget* LogTab::row(const TollwardEvent& event) {
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
-    Labels::setTextColour(*divider, Labels::tone(Style::Hierarchy::quaternary, divider->palette()));
+    // A faint line in the text colour: no text, so not shaded to read like one.
+    QPalette line = divider->palette();
+    line.setColor(QPalette::WindowText, Labels::tone(Style::Hierarchy::quaternary, line));
+    divider->setPalette(line);
     column->addWidget(divider);
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 6, 0, 6);

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <cmath>
 
+#include "TollwardUI/Kit/Contrast.hpp"
 #include "TollwardUI/Kit/Style.hpp"
 
 namespace tollward {
@@ -35,6 +36,15 @@ QSize ToastButton::minimumSizeHint() const {
             sizeHint().height()};
 }
 
+QColor ToastButton::face() const {
+    return Contrast::over(look_.fill(palette().color(QPalette::Highlight)),
+                          palette().color(QPalette::Window));
+}
+
+QColor ToastButton::textColour() const {
+    return look_.textColour(palette().color(QPalette::WindowText), face());
+}
+
 void ToastButton::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -45,7 +55,7 @@ void ToastButton::paintEvent(QPaintEvent* /*event*/) {
     shape.addRoundedRect(QRectF(rect()), ToastButtonStyle::cornerRadius,
                          ToastButtonStyle::cornerRadius);
     painter.fillPath(shape, look_.fill(palette().color(QPalette::Highlight)));
-    painter.setPen(look_.textColour(palette().color(QPalette::WindowText)));
+    painter.setPen(textColour());
     const QRect inner = rect().adjusted(ToastButtonStyle::horizontalPadding, 0,
                                         -ToastButtonStyle::horizontalPadding, 0);
     const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, inner.width());

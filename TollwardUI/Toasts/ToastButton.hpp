@@ -19,6 +19,9 @@ public:
 
     [[nodiscard]] QSize sizeHint() const override;
     [[nodiscard]] QSize minimumSizeHint() const override;
+    // Its fill as it shows over the toast, and the colour its text is drawn in there.
+    [[nodiscard]] QColor face() const;
+    [[nodiscard]] QColor textColour() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

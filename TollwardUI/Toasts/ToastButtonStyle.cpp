@@ -1,5 +1,6 @@
 #include "TollwardUI/Toasts/ToastButtonStyle.hpp"
 
+#include "TollwardUI/Kit/Contrast.hpp"
 #include "TollwardUI/Kit/Style.hpp"
 
 namespace tollward {
@@ -18,16 +19,16 @@ QColor ToastButtonStyle::fill(const QColor& accent) const {
         return withOpacity(Style::colour(Style::Colour::red), 0.15F);
     }
     if (isPrimary) {
-        return withOpacity(accent, 1.0F);
+        return Contrast::readable(accent, Qt::white);
     }
     return withOpacity(QColor(128, 128, 128), 0.18F);
 }
 
-QColor ToastButtonStyle::textColour(const QColor& primaryText) const {
+QColor ToastButtonStyle::textColour(const QColor& primaryText, const QColor& face) const {
     if (isDestructive) {
-        return Style::colour(Style::Colour::red);
+        return Contrast::readable(Style::colour(Style::Colour::red), face);
     }
-    return isPrimary ? QColor(Qt::white) : primaryText;
+    return Contrast::readable(isPrimary ? QColor(Qt::white) : primaryText, face);
 }
 
 QFont::Weight ToastButtonStyle::weight() const noexcept {

@@ -115,6 +115,8 @@ desktop_session() {
     start_program "$state" program
 
     wait_for 60 window_titled "Welcome to Tollward" || fail "no onboarding on a first start"
+    window_has_icon "Welcome to Tollward" ||
+        fail "the onboarding window carries no icon: $(head -c 300 "$work/icon.txt")"
     wait_for 60 tray_icon || fail "no icon in the tray"
     click_tray_icon 1
     wait_for 30 panel_window || fail "a click on the tray icon opened no panel"
@@ -142,7 +144,8 @@ no_tray_session() {
     write_settings "$state" 5
     start_program "$state" program
     wait_for 60 panel_window || fail "without a tray no window shows the panel"
-    window_titled Tollward || fail "the panel's window is not titled Tollward"
+    window_titled Tollward >/dev/null || fail "the panel's window is not titled Tollward"
+    window_has_icon Tollward || fail "the panel's window carries no icon: $(head -c 300 "$work/icon.txt")"
     screenshot without-tray
     terminate_and_check_saved
 }
@@ -458,8 +461,8 @@ make_work() {
 
 case "$test_name" in
 desktop | no-tray | hostile-state | apps-keys | apps-click | large-font)
-    require_programs Xvfb flock trayer xdotool import compare identify dbus-run-session dbus-send \
-        timeout
+    require_programs Xvfb flock trayer xdotool xprop import compare identify dbus-run-session \
+        dbus-send timeout
     [ "$test_name" != large-font ] || require_programs qt6ct
     make_work
     dbus-run-session --config-file="$bus_config" -- \

@@ -243,9 +243,17 @@ toast_window() { program_windows | awk '$4 == 340 { print; found = 1 } END { exi
 
 window_titled() {
     program_windows | awk -v title="$1" '
-        { for (i = 1; i <= 5; i++) sub(/^[^ ]* /, "") }
-        $0 == title { found = 1 }
+        { window = $1; for (i = 1; i <= 5; i++) sub(/^[^ ]* /, "") }
+        $0 == title { print window; found = 1 }
         END { exit !found }'
+}
+
+# The window titled $1 carries the program's icon, as taskbars and Alt+Tab read it: at 16
+# pixels and at 128, the largest that fits one request to the X server.
+window_has_icon() {
+    window=$(window_titled "$1" | head -n 1) && [ -n "$window" ] || return 1
+    xprop -id "$window" _NET_WM_ICON >"$work/icon.txt" 2>&1 &&
+        grep -q 'Icon (16 x 16)' "$work/icon.txt" && grep -q 'Icon (128 x 128)' "$work/icon.txt"
 }
 
 # Clicks the middle of the tray icon with mouse button $1.

@@ -204,7 +204,7 @@ TEST_F(AppDetailViewTest, AFailedLookupShowsItsTextUntilTheRetryStarts) {
     for (const QLabel* label : view->findChildren<QLabel*>()) {
         if (label->accessibleName() == busy) {
             EXPECT_EQ(label->palette().color(QPalette::WindowText),
-                      Style::colour(Style::Colour::orange));
+                      Labels::textColour(Style::colour(Style::Colour::orange), label->palette()));
         }
     }
     EXPECT_TRUE(showsButton("Look up mystery-agent online"));

@@ -57,7 +57,7 @@ TEST(UsageRowTests, ACollapsedRowShowsNameMarkersBytesAndBar) {
     EXPECT_EQ(row->toggleButton()->accessibleName(), "Explain Sync");
     EXPECT_EQ(row->findChild<SymbolLabel*>()->symbol(), "chevron.right");
     EXPECT_EQ(labelShowing(*row, "12.0 MB")->palette().color(QPalette::WindowText),
-              Style::colour(Style::Colour::red));
+              Labels::textColour(Style::colour(Style::Colour::red), row->palette()));
     EXPECT_EQ(labelShowing(*row, "\U0001F40C")->toolTip(),
               "Slow but steady \u2014 high usage over the long window");
     const auto* bar = row->findChild<LevelBar*>();
@@ -89,7 +89,8 @@ TEST(UsageRowTests, AnExpandedRowSaysWhatTheAppIsAndWhatWasDone) {
     EXPECT_EQ(row->toggleButton()->accessibleName(), "Collapse curl");
     EXPECT_EQ(row->findChild<SymbolLabel*>()->symbol(), "chevron.down");
     EXPECT_EQ(labelShowing(*row, "6.0 MB")->palette().color(QPalette::WindowText),
-              Labels::tone(Style::Hierarchy::secondary, row->palette()));
+              Labels::textColour(Labels::tone(Style::Hierarchy::secondary, row->palette()),
+                                 row->palette()));
     EXPECT_EQ(row->findChild<LevelBar*>()->tint(), Style::colour(Style::Colour::yellow));
 
     QAbstractButton* link = testing::buttonNamed(*row, "Open details for curl");
