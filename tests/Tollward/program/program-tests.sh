@@ -287,6 +287,20 @@ stored_policy() {
 policy_gone() { [ -z "$(stored_policy "$1")" ]; }
 policy_is() { [ "$(stored_policy "$1")" = "$2" ]; }
 
+# Opens Settings… from the tray's menu and gives its window the keyboard, as a window manager
+# gives it to a new one (there is none); sets settings_window.
+open_settings() {
+    wait_for 60 tray_icon || fail "no icon in the tray"
+    click_tray_icon 3
+    wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
+    # From the bottom of the menu: Quit, then Settings….
+    xdotool key Up Up Return
+    wait_for 30 window_titled "Tollward Settings" >/dev/null || fail "Settings… opened no window"
+    settings_window=$(window_titled "Tollward Settings" | head -n 1)
+    xdotool windowfocus --sync "$settings_window" ||
+        fail "the settings window cannot take the keyboard"
+}
+
 # Starts the program with the twelve apps app01 … app12 on the policy $1 and opens the settings'
 # Apps tab by keys, the focus on the tab bar; sets settings_window.
 open_apps_tab() {
@@ -301,16 +315,7 @@ open_apps_tab() {
     done
     write_settings_with "$state" "$(rule_json 1048576 60 ask true)" 5 "\"appPolicies\": {$policies}"
     start_program "$state" program
-    wait_for 60 tray_icon || fail "no icon in the tray"
-    click_tray_icon 3
-    wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
-    # From the bottom of the menu: Quit, then Settings….
-    xdotool key Up Up Return
-    wait_for 30 window_titled "Tollward Settings" || fail "Settings… opened no window"
-    settings_window=$(program_windows | awk '/ Tollward Settings$/ { print $1 }')
-    # The keyboard goes to the window as a window manager gives it to a new one; there is none.
-    xdotool windowfocus --sync "$settings_window" ||
-        fail "the settings window cannot take the keyboard"
+    open_settings
     # Plan, Rules, Apps.
     xdotool key ctrl+Tab ctrl+Tab
 }
@@ -392,9 +397,6 @@ apps_click_session() {
     check_other_apps always 02 04
 }
 
-# The settings window's id, geometry and title as program_windows gives them.
-settings_window() { program_windows | awk '/ Tollward Settings$/ { print; found = 1 } END { exit !found }'; }
-
 large_font_session() {
     # The desktop's own choice of font, which qt6ct hands every Qt program.
     mkdir -p "$work/config/qt6ct" || fail "no configuration directory"
@@ -406,21 +408,15 @@ large_font_session() {
     state="$work/state"
     write_settings "$state" 5
     start_program "$state" program
-    wait_for 60 tray_icon || fail "no icon in the tray"
-    click_tray_icon 3
-    wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
-    # From the bottom of the menu: Quit, then Settings….
-    xdotool key Up Up Return
-    wait_for 30 settings_window || fail "Settings… opened no window"
-    set -- $(settings_window)
-    window=$1
-    [ "$4" -gt 520 ] && [ "$5" -gt 480 ] ||
-        fail "at 14 points the settings window stayed at $4 x $5, its size drawn for a smaller font"
+    open_settings
+    window=$settings_window
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$WIDTH" -gt 520 ] && [ "$HEIGHT" -gt 480 ] ||
+        fail "at 14 points the settings window stayed at $WIDTH x $HEIGHT, drawn for a smaller font"
     screen=$(xdotool getdisplaygeometry)
-    [ "$2" -ge 0 ] && [ "$3" -ge 0 ] && [ $(($2 + $4)) -le "${screen% *}" ] &&
-        [ $(($3 + $5)) -le "${screen#* }" ] ||
-        fail "the settings window at $2,$3 of $4 x $5 does not fit the screen of $screen"
-    xdotool windowfocus --sync "$window" || fail "the settings window cannot take the keyboard"
+    [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le "${screen% *}" ] &&
+        [ $((Y + HEIGHT)) -le "${screen#* }" ] ||
+        fail "the settings window at $X,$Y of $WIDTH x $HEIGHT does not fit the screen of $screen"
     shown=""
     for tab in plan rules apps log about; do
         [ -z "$shown" ] || xdotool key ctrl+Tab
