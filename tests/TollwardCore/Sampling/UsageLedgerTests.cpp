@@ -16,6 +16,12 @@
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
+
+// An app's usage as text in a failure's message.
+void PrintTo(const AppUsage& usage, std::ostream* out) {
+    *out << usage.app << " " << usage.bytes << " from " << ::testing::PrintToString(usage.pids);
+}
+
 namespace {
 
 using ::testing::ElementsAre;
