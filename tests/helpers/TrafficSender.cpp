@@ -38,7 +38,7 @@ int connectTo(const sockaddr_in& address) {
 
 // Sends `slice` bytes on the socket; false when the connection dropped.
 bool sendSlice(int socket, std::size_t slice) {
-    static std::array<char, 65536> block = [] {
+    static const std::array<char, 65536> block = [] {
         std::array<char, 65536> filled{};
         filled.fill('x');
         return filled;
