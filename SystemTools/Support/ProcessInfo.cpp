@@ -49,6 +49,34 @@ std::string procPath(std::int32_t pid, const char* entry) {
     return "/proc/" + std::to_string(pid) + "/" + entry;
 }
 
+// The ids that name the entries of a /proc directory, ascending.
+std::vector<std::int32_t> idsIn(const char* path) {
+    std::vector<std::int32_t> ids;
+    DIR* directory = opendir(path);
+    if (directory == nullptr) {
+        return ids;
+    }
+    while (const dirent* entry = readdir(directory)) {
+        if (const auto id = parsePid(entry->d_name)) {
+            ids.push_back(*id);
+        }
+    }
+    closedir(directory);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The target of an "exe" link of /proc, or nothing when it cannot be read.
+std::optional<std::string> executableAt(const std::string& link) {
+    // The kernel writes no link target longer than PATH_MAX - 1 bytes.
+    char target[PATH_MAX];
+    const ssize_t length = readlink(link.c_str(), target, sizeof target);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target) {
+        return std::nullopt;
+    }
+    return std::string(target, static_cast<std::size_t>(length));
+}
+
 }  // namespace
 
 std::optional<std::int32_t> parsePid(std::string_view text) {
@@ -90,6 +118,7 @@ std::optional<ProcessInfo> ProcessInfo::parse(std::int32_t pid, std::string_view
     info.startTicks = *start;
     const auto flags = number<std::uint32_t>(fields[6]);
     info.isKernelThread = flags && (*flags & kernelThreadFlag) != 0;
+    info.mainThreadEnded = fields[0] == "Z";
     info.name = std::string(stat.substr(open + 1, close - open - 1));
     return info;
 }
@@ -128,19 +157,13 @@ std::optional<ProcessInfo> ProcessInfo::read(std::int32_t pid) {
 }
 
 std::vector<std::int32_t> ProcessInfo::allPids() {
-    std::vector<std::int32_t> pids;
-    DIR* directory = opendir("/proc");
-    if (directory == nullptr) {
-        return pids;
-    }
-    while (const dirent* entry = readdir(directory)) {
-        if (const auto pid = parsePid(entry->d_name)) {
-            pids.push_back(*pid);
-        }
-    }
-    closedir(directory);
-    std::sort(pids.begin(), pids.end());
-    return pids;
+    return idsIn("/proc");
+}
+
+std::vector<std::int32_t> ProcessInfo::otherThreads(std::int32_t pid) {
+    auto threads = idsIn(procPath(pid, "task").c_str());
+    std::erase(threads, pid);
+    return threads;
 }
 
 std::string ProcessInfo::command(const std::optional<std::string>& executable,
@@ -161,14 +184,17 @@ std::string ProcessInfo::command() const {
     if (isKernelThread) {
         return command(std::nullopt, name);  // it has no executable
     }
-    // The kernel writes no link target longer than PATH_MAX - 1 bytes.
-    char target[PATH_MAX];
-    const ssize_t length = readlink(procPath(pid, "exe").c_str(), target, sizeof target);
-    const bool read = length > 0 && static_cast<std::size_t>(length) < sizeof target;
-    return command(
-        read ? std::optional<std::string>(std::in_place, target, static_cast<std::size_t>(length))
-             : std::nullopt,
-        name);
+    auto executable = executableAt(procPath(pid, "exe"));
+    if (!executable && mainThreadEnded) {
+        // With its main thread the process let go of its own link; its other threads keep theirs.
+        for (const std::int32_t thread : otherThreads(pid)) {
+            executable = executableAt(procPath(pid, "task/") + std::to_string(thread) + "/exe");
+            if (executable) {
+                break;
+            }
+        }
+    }
+    return command(executable, name);
 }
 
 std::string ProcessInfo::arguments(const std::optional<std::string>& commandLine,

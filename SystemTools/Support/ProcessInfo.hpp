@@ -17,6 +17,8 @@ struct ProcessInfo {
     std::uint64_t startTicks = 0;  // clock ticks after boot
     std::string name;              // the kernel's short name (at most 15 bytes)
     bool isKernelThread = false;
+    // A zombie: its main thread has ended, and maybe every other with it.
+    bool mainThreadEnded = false;
 
     // The process as /proc/<pid>/stat and /proc/<pid>/status describe it, or nothing when
     // either text is not readable (the process ended, or the text has another shape).
@@ -29,11 +31,14 @@ struct ProcessInfo {
 
     // Every process id in /proc, ascending.
     [[nodiscard]] static std::vector<std::int32_t> allPids();
+    // The ids of the process's threads other than its main one, ascending.
+    [[nodiscard]] static std::vector<std::int32_t> otherThreads(std::int32_t pid);
 
-    // What the process table shows for the process: the full path of its executable, or where
-    // that cannot be read (a kernel thread, a zombie, a process of another user or one that
-    // forbids inspection) its short name in brackets, "[name]". Never the command line, which
-    // the process sets to anything: another user could pass it off as a system path.
+    // What the process table shows for the process: the full path of its executable (through
+    // a live thread where the main thread has ended), or where that cannot be read (a kernel
+    // thread, a process that has ended, one of another user or one that forbids inspection)
+    // its short name in brackets, "[name]". Never the command line, which the process sets to
+    // anything: another user could pass it off as a system path.
     [[nodiscard]] std::string command() const;
     // The same from the target of /proc/<pid>/exe (absent when unreadable) and the short name.
     [[nodiscard]] static std::string command(const std::optional<std::string>& executable,

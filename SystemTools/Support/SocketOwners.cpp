@@ -97,18 +97,21 @@ private:
     std::size_t missing_;
 };
 
-// Reads the process's descriptors into the search until nothing is missing. `proc` is an open
-// /proc.
-void readSocketsOf(int proc, std::int32_t pid, Search& search) {
-    const std::string path = std::to_string(pid) + "/fd";
+// What reading a directory of descriptors came to.
+enum class Listing { read, empty, denied, gone };
+
+// Reads the descriptors listed in `path` (relative to `proc`, an open /proc) into the search as
+// those of `pid`, until nothing is missing.
+Listing readDescriptors(int proc, const std::string& path, std::int32_t pid, Search& search) {
     const int directory = openat(proc, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (directory < 0) {
-        return;
+        return errno == EACCES ? Listing::denied : Listing::gone;
     }
     alignas(dirent64) char entries[32 * 1024];
     char target[64];
     ssize_t count = 0;
     bool readable = true;
+    bool listed = false;
     while (readable && !search.done() &&
            (count = getdents64(directory, entries, sizeof entries)) > 0) {
         for (ssize_t at = 0; readable && at < count && !search.done();) {
@@ -117,6 +120,7 @@ void readSocketsOf(int proc, std::int32_t pid, Search& search) {
             if (entry->d_name[0] == '.') {
                 continue;
             }
+            listed = true;
             const ssize_t length = readlinkat(directory, entry->d_name, target, sizeof target);
             // The kernel may let this user list the descriptors but read none of them.
             readable = length >= 0 || errno != EACCES;
@@ -129,6 +133,25 @@ void readSocketsOf(int proc, std::int32_t pid, Search& search) {
         }
     }
     close(directory);
+    return listed ? Listing::read : Listing::empty;
+}
+
+// Reads the descriptors of the process, which is this user's `own` or another's, into the
+// search until nothing is missing. `proc` is an open /proc.
+void readSocketsOf(int proc, std::int32_t pid, bool own, Search& search) {
+    const std::string process = std::to_string(pid);
+    const Listing listing = readDescriptors(proc, process + "/fd", pid, search);
+    // A process whose main thread has ended lists no descriptors of its own, and lets no one
+    // but root list even those; a live thread lists the ones they share.
+    if (listing != Listing::empty && !(listing == Listing::denied && own)) {
+        return;
+    }
+    for (const std::int32_t thread : ProcessInfo::otherThreads(pid)) {
+        const std::string descriptors = process + "/task/" + std::to_string(thread) + "/fd";
+        if (readDescriptors(proc, descriptors, pid, search) == Listing::read) {
+            return;
+        }
+    }
 }
 
 }  // namespace
@@ -139,8 +162,13 @@ std::vector<std::int32_t> of(const std::vector<TcpSocket>& sockets) {
     if (proc < 0) {
         return std::move(search).owners();
     }
+    const uid_t self = geteuid();
     // First the processes of the users whose sockets are still to find; the others after.
-    std::vector<std::int32_t> others;
+    struct Other {
+        std::int32_t pid;
+        bool own;
+    };
+    std::vector<Other> others;
     for (const std::int32_t pid : ProcessInfo::allPids()) {
         if (search.done()) {
             break;
@@ -150,17 +178,18 @@ std::vector<std::int32_t> of(const std::vector<TcpSocket>& sockets) {
         if (fstatat(proc, std::to_string(pid).c_str(), &process, 0) != 0) {
             continue;  // ended meanwhile
         }
+        const bool own = process.st_uid == self;
         if (search.missesSocketsOf(process.st_uid)) {
-            readSocketsOf(proc, pid, search);
+            readSocketsOf(proc, pid, own, search);
         } else {
-            others.push_back(pid);
+            others.push_back({pid, own});
         }
     }
-    for (const std::int32_t pid : others) {
+    for (const auto& [pid, own] : others) {
         if (search.done()) {
             break;
         }
-        readSocketsOf(proc, pid, search);
+        readSocketsOf(proc, pid, own, search);
     }
     close(proc);
     return std::move(search).owners();

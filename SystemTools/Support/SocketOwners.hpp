@@ -8,7 +8,8 @@
 namespace tollward::tools::SocketOwners {
 
 // The process holding each of the sockets (in their order; 0 for a socket no process this
-// user may inspect holds), from the descriptors in /proc/<pid>/fd. Reading descriptors is most
+// user may inspect holds), from the descriptors in /proc/<pid>/fd, or in a live thread's
+// /proc/<pid>/task/<tid>/fd where the main thread has ended. Reading descriptors is most
 // of the work, so first come the processes of the users with sockets still to find, the others
 // only for sockets still unfound after them (handed to another user's process, or opened
 // before the process changed its user), and the search stops once every socket is found. A

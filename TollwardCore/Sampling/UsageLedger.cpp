@@ -40,12 +40,12 @@ double UsageLedger::keepLimit() const noexcept {
 }
 
 std::optional<std::uint64_t> UsageLedger::growth(const ConnectionSample& sample,
-                                                 const Counters& counters) const {
+                                                 const std::optional<Reading>& reference) const {
     std::uint64_t in = sample.bytesIn;
     std::uint64_t out = sample.bytesOut;
-    if (counters.before) {
-        in = grown(sample.bytesIn, counters.before->first);
-        out = grown(sample.bytesOut, counters.before->second);
+    if (reference) {
+        in = grown(sample.bytesIn, reference->first);
+        out = grown(sample.bytesOut, reference->second);
     } else if (!hasTrustedBaseline_) {
         return std::nullopt;
     }
@@ -58,6 +58,30 @@ std::optional<std::uint64_t> UsageLedger::growth(const ConnectionSample& sample,
             break;
     }
     return Numeric::saturatingAdd(in, out);
+}
+
+std::optional<std::uint64_t> UsageLedger::take(const ConnectionSample& sample,
+                                               Counters& counters) const {
+    if (counters.call != call_) {
+        counters.before = counters.call == 0
+                              ? std::nullopt
+                              : std::optional(Reading(counters.bytesIn, counters.bytesOut));
+        counters.call = call_;
+        counters.bytesIn = sample.bytesIn;
+        counters.bytesOut = sample.bytesOut;
+        return growth(sample, counters.before);
+    }
+    // Listed again in one call, as a socket several processes hold may be: only what goes beyond
+    // the highest counters this call took counts, so its bytes count once.
+    std::optional<Reading> reference;
+    if (counters.before || hasTrustedBaseline_) {
+        const Reading before = counters.before.value_or(Reading(0, 0));
+        reference = Reading(std::max(before.first, counters.bytesIn),
+                            std::max(before.second, counters.bytesOut));
+    }
+    counters.bytesIn = std::max(counters.bytesIn, sample.bytesIn);
+    counters.bytesOut = std::max(counters.bytesOut, sample.bytesOut);
+    return growth(sample, reference);
 }
 
 std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& samples, Date now,
@@ -77,25 +101,12 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     // The processes of one app follow each other: their label is looked up once.
     const ProcessEntry* lastEntry = nullptr;
     Counted* lastApp = nullptr;
-    std::string key;
     for (const auto& sample : samples) {
-        sample.writeKey(key);
-        auto stored = previous_.find(key);
-        if (stored == previous_.end()) {
-            stored = previous_.emplace(key, Counters{}).first;
-        }
-        Counters& counters = stored->second;
-        // A connection listed twice is measured against the previous call both times.
-        if (counters.call != call_) {
-            counters.before = counters.call == 0
-                                  ? std::nullopt
-                                  : std::optional(std::pair(counters.bytesIn, counters.bytesOut));
-            counters.call = call_;
-        }
-        counters.bytesIn = sample.bytesIn;
-        counters.bytesOut = sample.bytesOut;
+        // Keyed by the connection alone: one that another process holds now, as a child its
+        // parent handed it to, is measured against the counters it had.
+        Counters& counters = previous_.try_emplace(sample.connection).first->second;
         counters.seenAt = now;
-        const auto bytes = growth(sample, counters);
+        const auto bytes = take(sample, counters);
         if (!bytes || *bytes == 0) {
             continue;
         }

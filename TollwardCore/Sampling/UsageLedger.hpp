@@ -129,6 +129,8 @@ public:
     void holdBaseline() noexcept;
 
 private:
+    // A connection's incoming and outgoing counters.
+    using Reading = std::pair<std::uint64_t, std::uint64_t>;
     struct Counters {
         std::uint64_t bytesIn = 0;
         std::uint64_t bytesOut = 0;
@@ -136,7 +138,7 @@ private:
         // The `ingest` call that last saw the connection (0: none yet), and its counters
         // before that call, if an earlier call had seen it.
         std::uint64_t call = 0;
-        std::optional<std::pair<std::uint64_t, std::uint64_t>> before;
+        std::optional<Reading> before;
     };
     using PidList = LedgerImage::PidList;
     struct PidListHash {
@@ -156,10 +158,13 @@ private:
     [[nodiscard]] double gapLimit() const noexcept;
     // How long the counters of a connection missing from the samples are kept.
     [[nodiscard]] double keepLimit() const noexcept;
-    // The growth of one sample by `direction_` since its connection's counters before this
-    // call, or absent when it is not counted at all.
-    [[nodiscard]] std::optional<std::uint64_t> growth(const ConnectionSample& sample,
-                                                      const Counters& counters) const;
+    // The growth of one sample by `direction_` since `reference`, or since it opened where
+    // there is none; absent when it is not counted at all.
+    [[nodiscard]] std::optional<std::uint64_t> growth(
+        const ConnectionSample& sample, const std::optional<Reading>& reference) const;
+    // The sample's growth since its connection's counters before this call, which it updates.
+    [[nodiscard]] std::optional<std::uint64_t> take(const ConnectionSample& sample,
+                                                    Counters& counters) const;
     [[nodiscard]] LedgerBucket::Entry makeEntry(const std::string& app,
                                                 std::optional<std::uint64_t> bytes,
                                                 const PidList* pids);
@@ -198,6 +203,7 @@ private:
 
     double retentionSeconds_;
     CountDirection direction_;
+    // By connection text, whichever process holds the connection.
     std::unordered_map<std::string, Counters> previous_;
     InternTable<std::string> labels_;
     InternTable<PidList, PidListHash> pidLists_;

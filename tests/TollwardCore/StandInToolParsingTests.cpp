@@ -19,6 +19,10 @@
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -224,6 +228,31 @@ TEST(StandInToolParsingTests, TheEnforcerKnowsTheResumeShellItLaunchedByItsComma
     EXPECT_TRUE(testing::waitFor([&] { return testing::ProcStat::groupMembers(*shell) == 0; }));
 }
 
+// Whether the snapshot, read as the parser reads it, shows under the process `pid` a connection
+// to the peer `remote` that has sent at least `sent` bytes.
+bool showsConnection(const std::string& snapshot, std::int32_t pid, const std::string& remote,
+                     std::uint64_t sent) {
+    std::optional<std::int32_t> current;
+    std::istringstream lines(snapshot);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> fields;
+        std::istringstream columns(line);
+        for (std::string field; std::getline(columns, field, ',');) {
+            fields.push_back(field);
+        }
+        if (fields.size() < 5) {
+            continue;
+        }
+        if (fields[2].empty()) {
+            current = NettopParser::pid(fields[1]);
+        } else if (current == pid && fields[1].ends_with(remote) &&
+                   std::stoull(fields[4]) >= sent) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST(StandInToolParsingTests, ALoopbackTransferShowsUnderItsSenderAndIsNotCounted) {
     constexpr std::uint64_t size = 1 << 20;
     testing::LoopbackTransfer transfer(size);
@@ -232,32 +261,61 @@ TEST(StandInToolParsingTests, ALoopbackTransferShowsUnderItsSenderAndIsNotCounte
     std::string snapshot;
     const bool seen = testing::waitFor([&] {
         snapshot = Shell::nettop().value_or("");
-        // The connection rows under the sender's process row, read as the parser reads them.
-        std::optional<std::int32_t> current;
-        std::istringstream lines(snapshot);
-        for (std::string line; std::getline(lines, line);) {
-            std::vector<std::string> fields;
-            std::istringstream columns(line);
-            for (std::string field; std::getline(columns, field, ',');) {
-                fields.push_back(field);
-            }
-            if (fields.size() < 5) {
-                continue;
-            }
-            if (fields[2].empty()) {
-                current = NettopParser::pid(fields[1]);
-            } else if (current == transfer.senderPid() && fields[1].ends_with(remote) &&
-                       std::stoull(fields[4]) >= size) {
-                return true;
-            }
-        }
-        return false;
+        return showsConnection(snapshot, transfer.senderPid(), remote, size);
     });
     ASSERT_TRUE(seen) << snapshot;
     // Traffic to a loopback peer never counts against the plan.
     for (const auto& sample : NettopParser::parse(snapshot, std::nullopt)) {
         EXPECT_NE(sample.pid, transfer.senderPid()) << sample.connection;
     }
+}
+
+// A process whose main thread has ended while another thread sends: its connection shows under
+// its pid, and the process table lists it under its executable's path.
+TEST(StandInToolParsingTests, AProcessWhoseMainThreadEndedShowsWithItsConnectionUnderItsPath) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_GE(listener, 0);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    const std::string program =
+        std::filesystem::canonical(std::string(TOLLWARD_TEST_HELPERS) + "/TrafficSender").string();
+    const char* argv[] = {program.c_str(), "127.0.0.1", port.c_str(), "65536", "thread", nullptr};
+    const pid_t sender = fork();
+    ASSERT_GE(sender, 0);
+    if (sender == 0) {
+        execv(argv[0], const_cast<char* const*>(argv));
+        _exit(127);
+    }
+    const struct Reaped {
+        pid_t pid;
+        int listener;
+        ~Reaped() {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            close(listener);
+        }
+    } reaped{sender, listener};
+    ASSERT_TRUE(testing::waitFor([&] {
+        const auto stat = testing::ProcStat::of(std::to_string(sender));
+        return stat && stat->state == 'Z';
+    })) << "the main thread did not end";
+
+    std::string snapshot;
+    EXPECT_TRUE(testing::waitFor([&] {
+        snapshot = Shell::nettop().value_or("");
+        return showsConnection(snapshot, sender, "<->127.0.0.1:" + port, 1);
+    })) << snapshot;
+    ShellCommandRunner runner;
+    const auto table = ProcessTable::parse(ProcessTable::capture(runner));
+    const auto entry = table.find(sender);
+    ASSERT_NE(entry, table.end());
+    EXPECT_EQ(entry->second.command, program);
 }
 
 }  // namespace

@@ -74,12 +74,6 @@ start_sender() {
 # connects again over the route there is now.
 break_connections() { ss -K -t dst "$far" >/dev/null || fail "cannot break the connections"; }
 
-# The bytes tw0 received and sent so far, by its own counters.
-tw0_bytes() {
-    echo $(($(cat /sys/class/net/tw0/statistics/rx_bytes) +
-        $(cat /sys/class/net/tw0/statistics/tx_bytes)))
-}
-
 # The bytes the budget file $1 counted over its days.
 budget_days() {
     grep -o '"bytes":[0-9]*' "$state/$1" | awk -F : '{ sum += $2 } END { print sum + 0 }'
@@ -142,9 +136,6 @@ remembered_plan() {
         fail "plan B counted tw0's traffic: $counted_by_b bytes, then $(budget_days "$b_file")"
     say "ok: plan A active, the app paused $paused_after s after tw0 became the hotspot; A counted $(budget_days budget.json) bytes of tw0"
 }
-
-# Waits until the Unix time $1: the app sends meanwhile.
-sending_until() { while [ "$(date +%s)" -lt "$1" ]; do sleep 1; done; }
 
 drops() {
     make_networks 172.20.10.1

@@ -341,6 +341,13 @@ make_networks() {
 }
 namespace_differs() { [ "$(readlink "/proc/$1/ns/net")" != "$(readlink /proc/self/ns/net)" ]; }
 sink_listening() { nsenter -t "$far_host" -n ss -Hltn 'sport = :9000' | grep -q .; }
+# The bytes tw0 received and sent so far, by its own counters.
+tw0_bytes() {
+    echo $(($(cat /sys/class/net/tw0/statistics/rx_bytes) +
+        $(cat /sys/class/net/tw0/statistics/tx_bytes)))
+}
+# Waits until the Unix time $1: the app sends meanwhile.
+sending_until() { while [ "$(date +%s)" -lt "$1" ]; do sleep 1; done; }
 
 # An ordinary user, known in this mount namespace only: its name and group go into copies of
 # /etc/passwd and /etc/group mounted over the real ones. Sets test_uid.

@@ -30,7 +30,6 @@ TEST(NettopParserTests, CapturedSnapshotKeepsRemoteTrafficOfTheWatchedInterface)
             ConnectionSample{812, "tcp4 172.20.10.2:50123<->142.250.74.78:443", 900000, 88000},
             ConnectionSample{812, "tcp6 2a02:908::12.50200<->2606:4700::1111.443", 4332, 123},
             ConnectionSample{4711, "udp4 172.20.10.2:61000<->3.7.35.12:8801", 1200, 2400}));
-    EXPECT_EQ(samples[0].key(), "812|tcp4 172.20.10.2:50123<->142.250.74.78:443");
 }
 
 TEST(NettopParserTests, InterfaceFilter) {

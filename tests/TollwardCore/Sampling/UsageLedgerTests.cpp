@@ -16,6 +16,12 @@
 #include "tests/support/TemporaryDirectory.hpp"
 
 namespace tollward {
+
+// An app's usage as text in a failure's message.
+void PrintTo(const AppUsage& usage, std::ostream* out) {
+    *out << usage.app << " " << usage.bytes << " from " << ::testing::PrintToString(usage.pids);
+}
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -138,13 +144,55 @@ TEST_F(UsageLedgerTests, UnknownPidsAreNotCountedButKeepTheirCounters) {
                 ElementsAre(AppUsage{"late", 30, {999}}));
 }
 
-TEST_F(UsageLedgerTests, RepeatedKeysInOneCallAreEachMeasuredAgainstThePreviousCall) {
-    UsageLedger ledger(3600, 5, CountDirection::both);
-    ingest(ledger, 0, {sample(200, "b", 100, 0)});
-    ingest(ledger, 5, {sample(200, "b", 150, 0), sample(200, "b", 130, 0)});
-    EXPECT_EQ(ledger.total("curl", 3600, Date(5)), 80u);
-    ingest(ledger, 10, {sample(200, "b", 140, 0)});
-    EXPECT_EQ(ledger.total("curl", 3600, Date(10)), 90u) << "the later sample is the reference";
+TEST_F(UsageLedgerTests, AConnectionCountsOnceWhicheverProcessesHoldIt) {
+    processes.emplace(201, ProcessEntry(201, 501, "/usr/bin/curl", 200));
+    struct Case {
+        const char* what;
+        // One list of samples a call, 5 s apart; the first lays the baseline.
+        std::vector<std::vector<ConnectionSample>> calls;
+        std::vector<AppUsage> counted;
+    };
+    const std::vector<Case> cases = {
+        {"handed to a child when its parent ended",
+         {{sample(200, "c", 1000, 3'000'000)},
+          {sample(200, "c", 1000, 3'100'000)},
+          {sample(201, "c", 1100, 3'200'000)}},
+         {{"curl", 200'100, {200, 201}}}},
+        {"held by parent and child, then by the child alone",
+         {{sample(200, "c", 0, 100), sample(201, "c", 0, 100)},
+          {sample(200, "c", 0, 300), sample(201, "c", 0, 300)},
+          {sample(201, "c", 0, 600)}},
+         {{"curl", 500, {200, 201}}}},
+        {"opened since the last call and held by two",
+         {{}, {sample(201, "c", 0, 700), sample(200, "c", 0, 700)}},
+         {{"curl", 700, {201}}}},
+        {"handed to another app, which gets what it moves from then on",
+         {{sample(200, "c", 0, 100)}, {sample(200, "c", 0, 150)}, {sample(100, "c", 0, 190)}},
+         {{"curl", 50, {200}}, {"Safari", 40, {100}}}},
+        {"listed twice with different counters: the higher is the reference",
+         {{sample(200, "c", 100, 0)},
+          {sample(200, "c", 150, 0), sample(200, "c", 130, 0)},
+          {sample(200, "c", 160, 0)}},
+         {{"curl", 60, {200}}}},
+        {"its counters went down, listed twice",
+         {{sample(200, "c", 1000, 0)},
+          {sample(200, "c", 10, 0), sample(201, "c", 10, 0)},
+          {sample(201, "c", 40, 0)}},
+         {{"curl", 30, {201}}}},
+        {"listed twice with no baseline yet",
+         {{sample(200, "c", 10, 0), sample(201, "c", 20, 0)}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        UsageLedger ledger(3600, 5, CountDirection::both);
+        std::vector<AppUsage> totals;
+        double at = 0;
+        for (const auto& samples : c.calls) {
+            totals = ingest(ledger, at, samples);
+            at += 5;
+        }
+        EXPECT_EQ(totals, c.counted) << c.what;
+    }
 }
 
 TEST_F(UsageLedgerTests, MissingConnectionsAreKeptForTheKeepLimit) {
