@@ -519,6 +519,16 @@ after_a_warning_session() {
     say "ok: paused after $bytes bytes, though a milder rule had warned first"
 }
 
+# The process $1 runs the app: its start has gone as far as the exec.
+runs_the_app() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = TrafficSender ]; }
+
+# The user stops the process $1 of the app, as Ctrl+Z in its terminal does.
+stop_as_the_user() {
+    wait_for 30 runs_the_app "$1" || fail "$point: $1 does not run the app"
+    kill -STOP "$1"
+    wait_for 30 is_stopped "$1" || fail "$point: kill -STOP did not stop $1"
+}
+
 # The process $1, which the user stopped, is neither listed nor named by a resume shell.
 left_to_the_user() {
     ! listed "$1" || fail "$point: the process the user stopped is listed: $(cat "$state/suspended.json")"
@@ -547,8 +557,7 @@ user_stopped_session() {
     start_senders 1
     theirs=${senders# }
     wait_for_passes 3 30 || fail "the sampling passes stopped"
-    kill -STOP "$theirs"
-    wait_for 30 is_stopped "$theirs" || fail "kill -STOP did not stop $theirs"
+    stop_as_the_user "$theirs"
     sender_rate=1048576
     start_senders 1
     first=${senders# }
@@ -582,8 +591,7 @@ user_stopped_notified_session() {
     write_settings_with "$state" "$(rule_json 1048576 60 ask true)" 1
     start_senders 1
     theirs=${senders# }
-    kill -STOP "$theirs"
-    wait_for 30 is_stopped "$theirs" || fail "kill -STOP did not stop $theirs"
+    stop_as_the_user "$theirs"
     start_senders 1
     sender=${senders# }
     start_program_offscreen "$state" theirs-notified "$events" "$work/no-point"
