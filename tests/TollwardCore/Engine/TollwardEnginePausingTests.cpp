@@ -703,8 +703,9 @@ TEST(TollwardEnginePausingTests, AProcessStoppedBySomeoneElseIsLeftToThem) {
     }
 }
 
-// A pause whose every process someone else stopped pauses nothing, and says so as a pause whose
-// processes all ended before their stop does: a rule's as a failed step-in, the user's not at all.
+// A pause whose every process someone else stopped by the time of its stop (here while the pause
+// was on its way) pauses nothing, and says so as a pause whose processes all ended by then does:
+// a rule's as a failed step-in, the user's not at all.
 TEST(TollwardEnginePausingTests, APauseThatFindsOnlyProcessesStoppedBySomeoneElsePausesNothing) {
     const struct {
         Asker asker;
