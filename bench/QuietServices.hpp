@@ -34,6 +34,7 @@ public:
     void release(std::int32_t) override {}
     bool isAlive(std::int32_t) override { return false; }
     bool mayBeStopped(std::int32_t) override { return false; }
+    bool isStopped(std::int32_t) const override { return false; }
     std::optional<std::int32_t> launchDetached(const std::string&,
                                                const std::vector<std::string>&) override {
         return std::nullopt;

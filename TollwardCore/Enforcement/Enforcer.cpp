@@ -163,10 +163,19 @@ bool Enforcer::signalIfSame(std::int32_t pid, int signo, const std::string& iden
     return isAlive(pid) && signals_->sendChecked(pid, signo, [&] { return isSame(pid, identity); });
 }
 
+bool Enforcer::isStill(const ProcessEntry& process, const std::string& identity) {
+    const auto read = this->identity(process);
+    return read && (identity.empty() || *read == identity);
+}
+
 bool Enforcer::signalIfStill(const ProcessEntry& process, int signo, const std::string& identity) {
-    return isAlive(process.pid) && signals_->sendChecked(process.pid, signo, [&] {
-        const auto read = this->identity(process);
-        return read && (identity.empty() || *read == identity);
+    return isAlive(process.pid) &&
+           signals_->sendChecked(process.pid, signo, [&] { return isStill(process, identity); });
+}
+
+bool Enforcer::stopIfRunning(const ProcessEntry& process, const std::string& identity) {
+    return isAlive(process.pid) && signals_->sendChecked(process.pid, SIGSTOP, [&] {
+        return !signals_->isStopped(process.pid) && isStill(process, identity);
     });
 }
 

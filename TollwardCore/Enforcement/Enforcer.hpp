@@ -78,6 +78,9 @@ public:
     // `signalIfSame` for a process of a process table, which must also still run the table's
     // command: an exec keeps the start time. Both are read in one go, while the process is held.
     bool signalIfStill(const ProcessEntry& process, int signo, const std::string& identity);
+    // SIGSTOP as `signalIfStill`, unless the process is stopped already, read while it is held:
+    // someone else stopped it, and it is theirs to continue. True when the stop was accepted.
+    bool stopIfRunning(const ProcessEntry& process, const std::string& identity);
 
     // After `delaySeconds` on a background thread, force-quits those of the pids that are still
     // the processes that were asked to quit (`signalIfSame` with SIGKILL).
@@ -125,6 +128,8 @@ public:
 private:
     std::optional<std::string> readPs(const char* column, std::int32_t pid);
     bool isSame(std::int32_t pid, const std::string& identity);
+    // The process still runs the table's command, and is the process `identity` names.
+    bool isStill(const ProcessEntry& process, const std::string& identity);
     // Whether the process runs a resume script of `shellPath_` that resumes only `listed` pids.
     bool runsResumeScript(std::int32_t pid, const std::set<std::int32_t>& listed);
     // Ends the group the pid leads while `isSame` says, of the process held, that it is the shell.

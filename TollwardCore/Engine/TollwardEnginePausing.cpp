@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <csignal>
 #include <set>
 #include <string>
 #include <utility>
@@ -85,10 +84,12 @@ void TollwardEngine::continuePause(std::uint64_t serial, const Persistence::Save
     }
     Enforcer acting = enforcer();
     Enforcer::Signalled stopped;
+    // What the program stopped itself is listed; any other process found stopped is someone
+    // else's, and is neither stopped nor listed, so that nothing of this program continues it.
     for (std::size_t i = 0; i < pause.entry.pids.size(); ++i) {
         const std::int32_t pid = pause.entry.pids[i];
         if (std::find(listed.begin(), listed.end(), pid) == listed.end() &&
-            acting.signalIfStill(pause.processes[i], SIGSTOP, pause.entry.starts[i])) {
+            acting.stopIfRunning(pause.processes[i], pause.entry.starts[i])) {
             stopped.pids.push_back(pid);
             stopped.identities.push_back(pause.entry.starts[i]);
         }

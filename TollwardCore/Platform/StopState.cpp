@@ -47,6 +47,18 @@ std::optional<bool> shown(std::string_view status) {
     return *state || pending;
 }
 
+std::optional<bool> stopped(std::string_view status) {
+    for (const std::string_view line : ToolText::splitDroppingEmpty(status, '\n')) {
+        if (const auto value = ToolText::valueAfter(line, "State:")) {
+            if (value->empty()) {
+                return std::nullopt;
+            }
+            return value->front() == 'T' || value->front() == 't';
+        }
+    }
+    return std::nullopt;
+}
+
 std::optional<bool> threadHolds(std::string_view stat) {
     // The command between the parentheses may hold any character, ")" included.
     const std::size_t close = stat.rfind(')');

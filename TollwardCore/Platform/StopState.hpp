@@ -12,6 +12,10 @@ namespace tollward::StopState {
 // or its process (a mask that cannot be read may hold one). Absent without a "State:" line.
 [[nodiscard]] std::optional<bool> shown(std::string_view status);
 
+// From a /proc/<pid>/status text: its main thread is stopped, by a stop signal ("T") or by a
+// tracer ("t"). Absent without a "State:" line.
+[[nodiscard]] std::optional<bool> stopped(std::string_view status);
+
 // From a /proc/<pid>/task/<tid>/stat text: the thread holds a stop. Absent for other text.
 [[nodiscard]] std::optional<bool> threadHolds(std::string_view stat);
 

@@ -180,6 +180,14 @@ bool SystemProcessSignals::mayBeStopped(std::int32_t pid) {
     return static_cast<bool>(error);
 }
 
+bool SystemProcessSignals::isStopped(std::int32_t pid) const {
+    if (pid < 1) {
+        return false;
+    }
+    const auto status = ProcText::read("/proc/" + std::to_string(pid) + "/status");
+    return status && StopState::stopped(*status).value_or(false);
+}
+
 std::optional<std::int32_t> SystemProcessSignals::launchDetached(
     const std::string& path, const std::vector<std::string>& arguments) {
     if (path.empty() || path.front() != '/') {

@@ -59,7 +59,8 @@ public:
     [[nodiscard]] std::optional<std::string> startTime(std::int32_t pid) const;
     // A launched program's is its path and arguments joined by spaces.
     [[nodiscard]] std::optional<std::string> command(std::int32_t pid) const;
-    [[nodiscard]] bool isStopped(std::int32_t pid) const;
+    // Stopped by a signal of ours or from outside.
+    [[nodiscard]] bool isStopped(std::int32_t pid) const override;
     [[nodiscard]] const std::vector<Signal>& signals() const noexcept { return signals_; }
     [[nodiscard]] const std::vector<Launch>& launches() const noexcept { return launches_; }
     // The pids of the launches ended, in order; a launch's pid is `firstLaunchPid` + its index.

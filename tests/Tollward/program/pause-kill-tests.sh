@@ -32,6 +32,10 @@
 #              behind that asked too and quit in its settling minutes, then one still behind past
 #              them: the second run's times stay where it stamped them, the first run's move back
 #              to the third's start
+#   user-stopped  a process of the app stopped by the user, another one paused by the rule, then
+#              paused again and a later process paused in turn: the user's stays stopped after the
+#              pause's shell fires and after quit; every process the program paused runs
+#   user-stopped-notified  the same through Pause in the notification about the app
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -369,6 +373,15 @@ paused_again() {
     [ "$(steps_so_far stop)" -ge 2 ] && pause_complete "$1" && listed "$1" && has_resume_shell "$1"
 }
 
+# Cuts short the wait of the resume shell that would continue $1, as when its 30 minutes are up,
+# and waits until it has continued $1.
+end_pause_by_its_shell() {
+    shell=$(resume_shell "$1") || fail "$point: no resume shell runs for the paused app"
+    wait_for 30 child_running "$shell" sleep || fail "$point: the resume shell $shell does not sleep"
+    kill -TERM "$(child_running "$shell" sleep)"
+    wait_for 30 is_running "$1" || fail "$point: the resume shell did not continue the app"
+}
+
 # The rule pauses the app; its resume shell's wait is cut short, as when its 30 minutes are up,
 # and the shell continues the app. The program lets go of it within a few passes; the app, still
 # sending, is paused again once the rule's cool-down of 10 s after the first pause is over.
@@ -380,10 +393,7 @@ resumed_by_its_shell_session() {
     start_senders 1
     start_program_offscreen "$state" resumed "$events" "$work/no-point"
     wait_for 90 pause_complete $senders || fail "the app was not paused: $(last_pause_steps 5)"
-    shell=$(resume_shell $senders) || fail "no resume shell runs for the paused app"
-    wait_for 30 child_running "$shell" sleep || fail "the resume shell $shell does not sleep"
-    kill -TERM "$(child_running "$shell" sleep)"
-    wait_for 30 is_running $senders || fail "the resume shell did not continue the app"
+    end_pause_by_its_shell $senders
     # Well within the cool-down, before which nothing pauses the app again.
     wait_for 30 let_go $senders ||
         fail "the app its shell continued was not let go, with $(steps_so_far stop) stops: $(cat "$state/suspended.json")"
@@ -507,6 +517,96 @@ after_a_warning_session() {
     quit_program
     end_processes $senders
     say "ok: paused after $bytes bytes, though a milder rule had warned first"
+}
+
+# The process $1 runs the app: its start has gone as far as the exec.
+runs_the_app() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = TrafficSender ]; }
+
+# The user stops the process $1 of the app, as Ctrl+Z in its terminal does.
+stop_as_the_user() {
+    wait_for 30 runs_the_app "$1" || fail "$point: $1 does not run the app"
+    kill -STOP "$1"
+    wait_for 30 is_stopped "$1" || fail "$point: kill -STOP did not stop $1"
+}
+
+# The process $1, which the user stopped, is neither listed nor named by a resume shell.
+left_to_the_user() {
+    ! listed "$1" || fail "$point: the process the user stopped is listed: $(cat "$state/suspended.json")"
+    ! has_resume_shell "$1" || fail "$point: a resume shell would continue the process the user stopped"
+}
+
+# The process $1 the user stopped is still stopped after $2.
+still_theirs() {
+    is_stopped "$1" || fail "$point: after $2: user-stopped $1: $(process_state "$1")"
+}
+
+# A process of the app sends a little for a few passes, then the user stops it (kill -STOP, as
+# Ctrl+Z does); another one then breaks the rule. Only the other is paused and listed: once its
+# pause's shell fires the user's process is still stopped. The rule pauses the other again, and
+# a process of the app that starts after that is paused in turn. After quit every process the
+# program paused runs, and the user's is still stopped.
+user_stopped_session() {
+    state="$work/theirs"
+    events="$work/events-theirs"
+    point="a process the user stopped, and a rule"
+    write_pausing_settings "$state" true
+    start_program_offscreen "$state" theirs "$events" "$work/no-point"
+    wait_for 60 passes_begun 2 || fail "the program did not sample"
+    # Well below the rule's 1 MB a minute alone.
+    sender_rate=102400
+    start_senders 1
+    theirs=${senders# }
+    wait_for_passes 3 30 || fail "the sampling passes stopped"
+    stop_as_the_user "$theirs"
+    sender_rate=1048576
+    start_senders 1
+    first=${senders# }
+    wait_for 60 pause_complete "$first" || fail "the app was not paused: $(last_pause_steps 5)"
+    left_to_the_user "$theirs"
+    end_pause_by_its_shell "$first"
+    still_theirs "$theirs" "the pause ended"
+    wait_for 60 paused_again "$first" ||
+        fail "the app was not paused again: $(last_pause_steps 8); $(cat "$state/suspended.json")"
+    start_senders 1
+    second=${senders# }
+    wait_for 60 pause_complete "$first" "$second" ||
+        fail "the process started later was not paused: $(last_pause_steps 5)"
+    listed "$first" && listed "$second" ||
+        fail "the app paused twice is not listed whole: $(cat "$state/suspended.json")"
+    left_to_the_user "$theirs"
+    quit_program
+    all_running_unwatched "$first" "$second" || fail "quit left a process of the app paused twice stopped"
+    still_theirs "$theirs" "quit"
+    end_processes "$theirs" "$first" "$second"
+    say "ok: the process the user stopped stayed stopped; what the program paused, twice, runs"
+}
+
+# A process of the app stopped by the user, another sending: the user's Pause from the
+# notification about the app stops and lists only the other; after its pause's shell fires and
+# after quit the user's process is still stopped and the other runs.
+user_stopped_notified_session() {
+    state="$work/theirs-notified"
+    events="$work/events-theirs-notified"
+    point="a process the user stopped, and Pause from a notification"
+    write_settings_with "$state" "$(rule_json 1048576 60 ask true)" 1
+    start_senders 1
+    theirs=${senders# }
+    stop_as_the_user "$theirs"
+    start_senders 1
+    sender=${senders# }
+    start_program_offscreen "$state" theirs-notified "$events" "$work/no-point"
+    wait_for 60 notification_id "TrafficSender is using a lot of data" suspend ||
+        fail "no notification about the app offers Pause: $(notification_calls)"
+    invoke_notification_action "$(notification_id "TrafficSender is using a lot of data" suspend)" suspend
+    wait_for 30 pause_complete "$sender" || fail "Pause did not pause the app: $(last_pause_steps 5)"
+    left_to_the_user "$theirs"
+    end_pause_by_its_shell "$sender"
+    still_theirs "$theirs" "the pause ended"
+    quit_program
+    is_running "$sender" || fail "quit left the app stopped"
+    still_theirs "$theirs" "quit"
+    end_processes "$theirs" "$sender"
+    say "ok: Pause from a notification left the process the user stopped to them"
 }
 
 # The ledger's buckets that count the app's usage, as "<at> <bytes>", one a line.
@@ -649,7 +749,7 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | clock-runs-in-a-row | after-a-warning)
+one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | clock-runs-in-a-row | after-a-warning | user-stopped | user-stopped-notified)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
     case "$test_name" in across-a-sleep | clock-set-at-boot | clock-runs-in-a-row)
         faketime_library >/dev/null || skip "needs libfaketime (scripts/install-deps.sh installs it)" ;;
@@ -681,6 +781,8 @@ one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-i
     clock-set-at-boot-session) clock_set_at_boot_session ;;
     after-a-warning-session) after_a_warning_session ;;
     clock-runs-in-a-row-session) clock_runs_in_a_row_session ;;
+    user-stopped-session) user_stopped_session ;;
+    user-stopped-notified-session) user_stopped_notified_session ;;
     esac
     ;;
 *)

@@ -106,6 +106,10 @@ public:
         return alive.contains(pid);
     }
     bool mayBeStopped(std::int32_t pid) override { return stopped.contains(pid); }
+    bool isStopped(std::int32_t pid) const override {
+        events_.push_back("stop state " + std::to_string(pid));
+        return stopped.contains(pid);
+    }
     std::optional<std::int32_t> launchDetached(const std::string& path,
                                                const std::vector<std::string>& arguments) override {
         launched.emplace_back(path, arguments);
@@ -301,6 +305,36 @@ TEST_F(EnforcerTests, ASignalGoesOnlyToTheProcessThatStillRunsTheTablesCommand) 
     EXPECT_TRUE(enforcer.signalIfStill(ofTheApp({100}).front(), SIGCONT, start));
     EXPECT_THAT(events, ElementsAre("hold 100", "ps lstart=,comm= 100",
                                     "signal 100 " + std::to_string(SIGCONT), "release 100"));
+}
+
+// A stop goes only to a process that is not stopped already, as read while it is held, and that
+// still is the table's process: one someone else stopped is left to them.
+TEST_F(EnforcerTests, AStopGoesOnlyToAProcessNotStoppedAlready) {
+    const std::string start = "Mon Apr  1 09:12:33 2024";
+    // 100 runs, 101 is stopped, 102 runs another program by now.
+    signals.alive = {100, 101, 102};
+    signals.stopped = {101};
+    ps.lstart = {{"100", start}, {"101", start}, {"102", start}};
+    ps.comm = {{"100", appPath}, {"101", appPath}, {"102", "/usr/bin/sleep"}};
+    const std::string stop = std::to_string(SIGSTOP);
+    const struct {
+        std::int32_t pid;
+        bool stopped;
+        std::vector<std::string> events;
+    } cases[] = {
+        {100,
+         true,
+         {"hold 100", "stop state 100", "ps lstart=,comm= 100", "signal 100 " + stop,
+          "release 100"}},
+        {101, false, {"hold 101", "stop state 101", "release 101"}},
+        {102, false, {"hold 102", "stop state 102", "ps lstart=,comm= 102", "release 102"}},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        EXPECT_EQ(enforcer.stopIfRunning(ofTheApp({c.pid}).front(), start), c.stopped) << c.pid;
+        EXPECT_EQ(events, c.events) << c.pid;
+    }
+    EXPECT_THAT(signals.sent, ElementsAre(std::pair(100, SIGSTOP)));
 }
 
 // Paused is alive and stopped, or with a stop on its way.

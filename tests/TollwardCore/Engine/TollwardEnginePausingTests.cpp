@@ -613,5 +613,140 @@ TEST(TollwardEnginePausingTests, AProcessThatRanAnotherProgramByItsStopIsNotStop
     EXPECT_FALSE(underARunningShell(harness, 801));
 }
 
+// Ways a pause ends: each continues what the paused list names.
+struct Ender {
+    const char* name;
+    std::function<void(EngineHarness&, TollwardEngine&)> end;
+};
+
+std::vector<Ender> enders() {
+    return {
+        {"its end",
+         [](EngineHarness& harness, TollwardEngine& engine) {
+             harness.advance(Enforcer::autoResumeSeconds);
+             pass(harness, engine);
+         }},
+        {"Resume", [](auto&, TollwardEngine& e) { e.resume(e.suspended().front(), 0.0); }},
+        {"Resume all", [](auto&, TollwardEngine& e) { e.resumeAll(false); }},
+        {"quit", [](auto&, TollwardEngine& e) { e.shutdown(); }},
+    };
+}
+
+// A pause that finds one of the app's processes stopped by someone else (a job suspended in its
+// terminal, a debugger) leaves it to them: it is neither stopped nor listed, so neither the
+// pause's shell, its end, Resume, Resume all nor quitting continues it. What the program stopped
+// itself stays listed, also where a later pause of the app finds it stopped, and is continued.
+TEST(TollwardEnginePausingTests, AProcessStoppedBySomeoneElseIsLeftToThem) {
+    const struct {
+        const char* name;
+        // Sync quit twice within the hour, under the action to quit: the loop breaker pauses.
+        bool loopBreaker;
+        // Paused by a rule before, and stopped by the time of this pause.
+        std::vector<std::int32_t> pausedBefore;
+        PauseBy pause;
+    } paths[] = {
+        {"a rule", false, {}, breach},
+        {"the loop breaker", true, {}, breach},
+        {"the user from a notification", false, {}, request},
+        {"a rule, the app paused before", false, {501}, breach},
+        {"the user, the app paused before", false, {501}, request},
+    };
+    // 502 is stopped by someone else before the pause; 503 runs.
+    const std::int32_t theirs = 502;
+    for (const auto& path : paths) {
+        for (const auto& ender : enders()) {
+            SCOPED_TRACE(std::string(path.name) + ", ended by " + ender.name);
+            EngineHarness harness;
+            const Date now = harness.clock.now();
+            EnforcementHistory history;
+            if (path.loopBreaker) {
+                for (const double ago : {600.0, 300.0}) {
+                    history.record("Sync", MiB, now.adding(-ago), EnforcementAction::terminate,
+                                   "1min", false, EnforcementHistory::Kind::enforced);
+                }
+            }
+            const auto engine =
+                EngineBuilder()
+                    .settings(settingsWithRules({rule(60, MiB, ActionLevel::enforce)},
+                                                path.loopBreaker ? EnforcementAction::terminate
+                                                                 : EnforcementAction::suspend))
+                    .enforcementHistory(history)
+                    .build(harness);
+            if (!path.pausedBefore.empty()) {
+                breach(harness, *engine, path.pausedBefore);
+                harness.advance(11);
+            }
+            harness.processes.addProcess(theirs, startTime(theirs));
+            harness.processes.stopFromOutside(theirs);
+            std::vector<std::int32_t> all = path.pausedBefore;
+            all.insert(all.end(), {theirs, 503});
+            path.pause(harness, *engine, all);
+
+            std::vector<std::int32_t> ours = path.pausedBefore;
+            ours.push_back(503);
+            Strings stops;
+            for (const std::int32_t pid : ours) {
+                stops.push_back("SIGSTOP " + std::to_string(pid));
+            }
+            EXPECT_EQ(acceptedSignals(harness.processes), stops);
+            ASSERT_EQ(engine->suspended().size(), 1u);
+            EXPECT_EQ(engine->suspended()[0].pids, ours);
+            EXPECT_FALSE(listed(harness, theirs));
+            EXPECT_FALSE(underARunningShell(harness, theirs));
+            for (const std::int32_t pid : ours) {
+                EXPECT_TRUE(harness.processes.isStopped(pid)) << pid;
+                EXPECT_TRUE(savedWithItsStart(harness, pid)) << pid;
+                EXPECT_TRUE(underARunningShell(harness, pid)) << pid;
+            }
+
+            ender.end(harness, *engine);
+            harness.executor.runUntilIdle();
+            EXPECT_TRUE(harness.processes.isStopped(theirs));
+            for (const std::int32_t pid : ours) {
+                EXPECT_FALSE(harness.processes.isStopped(pid)) << pid;
+            }
+            EXPECT_TRUE(engine->suspended().empty());
+            EXPECT_TRUE(harness.processes.runningLaunches().empty());
+        }
+    }
+}
+
+// A pause whose every process someone else stopped by the time of its stop (here while the pause
+// was on its way) pauses nothing, and says so as a pause whose processes all ended by then does:
+// a rule's as a failed step-in, the user's not at all.
+TEST(TollwardEnginePausingTests, APauseThatFindsOnlyProcessesStoppedBySomeoneElsePausesNothing) {
+    const struct {
+        Asker asker;
+        Strings events;
+    } cases[] = {
+        {askers()[0], {"Sync used 2.0 MB in 1min → action failed (no permission)"}},
+        {askers()[1], {}},
+    };
+    for (const auto& c : cases) {
+        for (const bool stopped : {true, false}) {
+            SCOPED_TRACE(std::string(c.asker.name) + (stopped ? ", stopped" : ", ended"));
+            EngineHarness harness;
+            const auto engine = pausingEngine(harness);
+            runSync(harness, {601});
+            harness.executor.holdBackgroundWork();
+            c.asker.pause(harness, *engine, {601});
+            if (stopped) {
+                harness.processes.stopFromOutside(601);
+            } else {
+                harness.processes.endProcess(601);
+            }
+            releaseTheWrite(harness);
+
+            EXPECT_TRUE(acceptedSignals(harness.processes).empty());
+            EXPECT_TRUE(engine->suspended().empty());
+            EXPECT_FALSE(listed(harness, 601));
+            EXPECT_TRUE(harness.processes.runningLaunches().empty());
+            EXPECT_EQ(eventMessages(*engine), c.events);
+            EXPECT_TRUE(harness.notifier.plans().empty());
+            EXPECT_EQ(harness.processes.isStopped(601), stopped);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace tollward::pausing_tests

@@ -45,6 +45,27 @@ TEST(StopStateTests, AStopIsShownByTheMainThreadsStateOrAPendingSigstop) {
     }
 }
 
+// Stopped is the state alone: a stop still on its way or a sleep that a stop would wait out is not.
+TEST(StopStateTests, StoppedIsTheMainThreadsStoppedOrTracedState) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::optional<bool> stopped;
+    } cases[] = {
+        {"sleeping", status("S (sleeping)"), false},
+        {"in uninterruptible sleep", status("D (disk sleep)"), false},
+        {"a zombie", status("Z (zombie)"), false},
+        {"a stop pending", status("S (sleeping)", stopPending, stopPending), false},
+        {"stopped", status("T (stopped)"), true},
+        {"stopped while traced", status("t (tracing stop)"), true},
+        {"no state", "Name:\tSync\n", std::nullopt},
+        {"an empty state", "State:\t\n", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StopState::stopped(c.text), c.stopped) << c.name;
+    }
+}
+
 TEST(StopStateTests, AThreadsStateFollowsTheLastParenthesis) {
     const struct {
         const char* text;

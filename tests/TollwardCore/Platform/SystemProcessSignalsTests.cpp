@@ -168,6 +168,20 @@ TEST(SystemProcessSignalsTests, AStopIsSeenFromTheInstantItIsSentUntilTheProcess
     EXPECT_FALSE(signals.mayBeStopped(0));
 }
 
+// Stopped, whoever stopped it, from the moment the stop has taken until the process runs again.
+TEST(SystemProcessSignalsTests, AProcessIsStoppedOnceAStopHasTakenUntilItRunsAgain) {
+    SleepingChild child;
+    const std::int32_t pid = child.pid();
+    const SystemProcessSignals signals;
+    EXPECT_FALSE(signals.isStopped(pid));
+    ::kill(pid, SIGSTOP);
+    EXPECT_TRUE(waitFor([&] { return signals.isStopped(pid); }));
+    EXPECT_EQ(child.state(), 'T');
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return !signals.isStopped(pid); }));
+    EXPECT_FALSE(signals.isStopped(0));
+}
+
 TEST(SystemProcessSignalsTests, EndingADetachedProgramEndsItsWholeGroupOnce) {
     TemporaryDirectory directory;
     const std::string script = "sleep 60; echo '" + directory.path().string() + "'";
