@@ -60,15 +60,49 @@ std::optional<std::uint64_t> UsageLedger::growth(const ConnectionSample& sample,
     return Numeric::saturatingAdd(in, out);
 }
 
-std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& samples, Date now,
-                                          const Resolve& resolve) {
+void UsageLedger::beginCall(Date now) {
     if (lastIngestAt_ && now.secondsSince(*lastIngestAt_) > gapLimit()) {
         previous_.clear();
         hasTrustedBaseline_ = false;
     }
     lastIngestAt_ = now;
     ++call_;
+}
 
+UsageLedger::Counters& UsageLedger::observe(const ConnectionSample& sample, Date now,
+                                            std::string& key) {
+    sample.writeKey(key);
+    auto stored = previous_.find(key);
+    if (stored == previous_.end()) {
+        stored = previous_.emplace(key, Counters{}).first;
+    }
+    Counters& counters = stored->second;
+    // A connection listed twice is measured against the previous call both times.
+    if (counters.call != call_) {
+        counters.before = counters.call == 0
+                              ? std::nullopt
+                              : std::optional(std::pair(counters.bytesIn, counters.bytesOut));
+        counters.call = call_;
+    }
+    counters.bytesIn = sample.bytesIn;
+    counters.bytesOut = sample.bytesOut;
+    counters.seenAt = now;
+    return counters;
+}
+
+void UsageLedger::endCall(Date now) {
+    // A connection missing from these samples keeps its counters for a while, so the bytes it
+    // moved meanwhile count when it comes back.
+    const double keep = keepLimit();
+    std::erase_if(previous_, [this, now, keep](const auto& stored) {
+        return stored.second.call != call_ && !(now.secondsSince(stored.second.seenAt) < keep);
+    });
+    hasTrustedBaseline_ = true;
+}
+
+std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& samples, Date now,
+                                          const Resolve& resolve) {
+    beginCall(now);
     struct Counted {
         std::uint64_t bytes = 0;
         std::vector<std::int32_t> pids;
@@ -79,23 +113,7 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     Counted* lastApp = nullptr;
     std::string key;
     for (const auto& sample : samples) {
-        sample.writeKey(key);
-        auto stored = previous_.find(key);
-        if (stored == previous_.end()) {
-            stored = previous_.emplace(key, Counters{}).first;
-        }
-        Counters& counters = stored->second;
-        // A connection listed twice is measured against the previous call both times.
-        if (counters.call != call_) {
-            counters.before = counters.call == 0
-                                  ? std::nullopt
-                                  : std::optional(std::pair(counters.bytesIn, counters.bytesOut));
-            counters.call = call_;
-        }
-        counters.bytesIn = sample.bytesIn;
-        counters.bytesOut = sample.bytesOut;
-        counters.seenAt = now;
-        const auto bytes = growth(sample, counters);
+        const auto bytes = growth(sample, observe(sample, now, key));
         if (!bytes || *bytes == 0) {
             continue;
         }
@@ -110,14 +128,7 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
         lastApp->bytes = Numeric::saturatingAdd(lastApp->bytes, *bytes);
         lastApp->pids.push_back(sample.pid);
     }
-
-    // A connection missing from these samples keeps its counters for a while, so the bytes it
-    // moved meanwhile count when it comes back.
-    const double keep = keepLimit();
-    std::erase_if(previous_, [this, now, keep](const auto& stored) {
-        return stored.second.call != call_ && !(now.secondsSince(stored.second.seenAt) < keep);
-    });
-    hasTrustedBaseline_ = true;
+    endCall(now);
 
     LedgerBucket bucket;
     bucket.entries.reserve(counted.size());
@@ -128,6 +139,15 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     append(now, std::move(bucket));
     prune(now);
     return totals(retentionSeconds_, now);
+}
+
+void UsageLedger::layBaseline(const std::vector<ConnectionSample>& samples, Date now) {
+    beginCall(now);
+    std::string key;
+    for (const auto& sample : samples) {
+        observe(sample, now, key);
+    }
+    endCall(now);
 }
 
 std::size_t UsageLedger::PidListHash::operator()(const PidList& pids) const noexcept {
