@@ -27,10 +27,11 @@ struct TickInputs {
     MeteredStatus status;
     // Off a metered route: a phone tether beside the default route.
     std::optional<std::string> idleTether;
-    // On a metered route: the route's interface counters, when they could be read.
+    // On a metered route: the route's interface counters, when they could be read. With no
+    // route: those of the interface the baselines are held for.
     std::optional<InterfaceCounter> interfaceCounter;
-    // The traffic snapshot; absent when the pass did not sample, this edition cannot sample
-    // traffic, or the tool gave nothing.
+    // The traffic snapshot; absent when the pass did not sample and held no baselines, this
+    // edition cannot sample traffic, or the tool gave nothing.
     std::optional<std::string> nettopCSV;
     // The process listing; empty in the same cases, and when `ps` failed.
     std::string psOutput;
@@ -43,9 +44,12 @@ struct TickInputs {
     // counters, else the idle-tether scan; then, unless the route is not watched, the traffic
     // snapshot and the process table (only where traffic can be sampled); and last the runner's
     // time-outs, so that a time-out of this very pass is reported with it. A failed route
-    // lookup goes on with `lastRoute`, the previous pass's verdict, where there is one.
+    // lookup goes on with `lastRoute`, the previous pass's verdict, where there is one. With no
+    // route at all and baselines held for `heldInterface`, its counters, the traffic snapshot
+    // and the process table are read all the same, so that the baselines can follow it.
     [[nodiscard]] static TickInputs collect(const Probes& probes, bool meteredOnly, bool canSample,
-                                            const std::optional<MeteredStatus>& lastRoute = {});
+                                            const std::optional<MeteredStatus>& lastRoute = {},
+                                            const std::string& heldInterface = {});
 };
 
 }  // namespace tollward

@@ -383,7 +383,16 @@ private:
     // On an ordinary network, or while nothing is watched, the counters are not the plan's: the
     // next metered reading starts afresh instead of charging what moved meanwhile.
     void forgetBudgetBaseline();
-    void advanceBudget(const std::optional<InterfaceCounter>& counter, Date now);
+    // The interface whose counter baseline the budget holds; "" when none.
+    [[nodiscard]] std::string heldInterface() const;
+    // Feeds the pass's counter reading to the budget. On a metered route it is counted (across a
+    // restart only a quick one); with no route, the first pass counts what moved since the last
+    // counted one and later passes only lay the baseline.
+    void advanceBudget(const std::optional<InterfaceCounter>& counter, bool routeDropped, Date now);
+    // The ledger's side of a pass with no route that did not sample: the same as the budget's,
+    // from the snapshot of the held interface; without one, the counters are held through the
+    // first such pass and forgotten at the next.
+    void followLedgerWithoutRoute(const TickInputs& inputs, bool routeDropped, Date now);
     void recordLiveness(Date now);
     // Unlists the paused processes known to have ended (a held process is tested itself, not its
     // pid) or to run again, whoever continued them, letting go of what was held for them, then
@@ -675,6 +684,8 @@ private:
     // the budget's calibration (as read from its file) and the apps whose pause it listed.
     bool clockSettling_ = false;
     bool calibrationCarried_ = false;
+    // The budget's counter baseline is the one the last run saved, not yet judged by a pass.
+    bool budgetBaselineCarried_ = false;
     std::set<std::string> carriedPauses_;
 
     // The ledger, the budget and watch time, written off the main thread.

@@ -154,6 +154,7 @@ TollwardEngine::TollwardEngine(EngineDependencies dependencies, bool autoStart)
     auto listed =
         Persistence::load(Persistence::suspendedFile, SuspendedFile::decode, stateDirectory());
     calibrationCarried_ = budgetStorage_.calibratedAt.has_value();
+    budgetBaselineCarried_ = budgetStorage_.interfaceBaseline.has_value();
     budgetStorage_.completeCalibrationDate(now(), dependencies_.calendar);
     recoverOrphansFromPreviousRun(listed);
     beginSettling();

@@ -25,6 +25,13 @@ std::string toolName(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+UsageLedger::Resolve resolveIn(const ProcessTable::Table& table) {
+    return [&table](std::int32_t pid) -> const ProcessEntry* {
+        const auto found = table.find(pid);
+        return found == table.end() ? nullptr : &found->second;
+    };
+}
+
 }  // namespace
 
 void TollwardEngine::apply(const TickInputs& inputs) {
@@ -33,6 +40,8 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const MeteredStatus previousRoute = status_;
     assign(status_, inputs.status, EngineField::status);
     const bool noRoute = status_.interface.empty();
+    // The first pass with no route after a hotspot: what moved up to the drop crossed it.
+    const bool leftHotspot = noRoute && previousRoute.isMetered && !previousRoute.interface.empty();
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");
@@ -50,20 +59,23 @@ void TollwardEngine::apply(const TickInputs& inputs) {
         (!previousRoute.isMetered || status_.interface != previousRoute.interface)) {
         switchToRememberedProfile();
     }
-    // An ordinary network's traffic is no plan's. With no route at all the baselines stay (the
-    // plan's here, each app's below): the first metered pass back on the same interface counts
-    // what moved since the last counted one.
-    if (!status_.isMetered && !noRoute) {
+    // An ordinary network's traffic is no plan's, and at a start with no route what moved while
+    // the program was off cannot be told apart from it. Otherwise with no route the baselines
+    // follow the interface (the plan's here, each app's below) without counting, so the first
+    // metered pass back counts only what moved since the last pass.
+    if (!status_.isMetered && (!noRoute || budgetBaselineCarried_)) {
         forgetBudgetBaseline();
     }
     // Also while nothing is sampled: a paused process that ended or runs again must not stay
     // named, and a pause that is due ends.
     pruneSuspended();
     endDuePauses(at);
+    advanceBudget(inputs.interfaceCounter,
+                  leftHotspot && previousRoute.interface == heldInterface(), at);
 
     if (!inputs.sampled) {
         if (noRoute) {
-            ledger_->holdBaseline();
+            followLedgerWithoutRoute(inputs, leftHotspot, at);
         } else {
             // The next sampled pass lays new baselines instead of counting across the pause.
             ledger_->resetBaseline();
@@ -72,7 +84,6 @@ void TollwardEngine::apply(const TickInputs& inputs) {
         assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
         return;
     }
-    advanceBudget(inputs.interfaceCounter, at);
     if (!capabilities_.canSampleTraffic) {
         assign(usage_, {}, EngineField::usage);
         persistIfDue(at);
@@ -86,10 +97,7 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     } else {
         assign(lastSampleFailureAt_, std::optional<Date>(), EngineField::lastSampleFailureAt);
         const auto samples = NettopParser::parse(*inputs.nettopCSV, status_.interface);
-        ledger_->ingest(samples, at, [&table](std::int32_t pid) -> const ProcessEntry* {
-            const auto found = table.find(pid);
-            return found == table.end() ? nullptr : &found->second;
-        });
+        ledger_->ingest(samples, at, resolveIn(table));
     }
     assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
     assign(chronic_,
@@ -131,20 +139,58 @@ void TollwardEngine::switchToRememberedProfile() {
 }
 
 void TollwardEngine::forgetBudgetBaseline() {
+    budgetBaselineCarried_ = false;
     if (!budgetStorage_.interfaceBaseline) {
         return;
     }
     editBudget([](BudgetStore& budget) { budget.forgetBaseline(); });
 }
 
-void TollwardEngine::advanceBudget(const std::optional<InterfaceCounter>& counter, Date now) {
-    if (!status_.isMetered || !counter) {
+std::string TollwardEngine::heldInterface() const {
+    return budgetStorage_.interfaceBaseline ? budgetStorage_.interfaceBaseline->interface : "";
+}
+
+void TollwardEngine::advanceBudget(const std::optional<InterfaceCounter>& counter,
+                                   bool routeDropped, Date now) {
+    const std::string held = heldInterface();
+    if (!counter || (!status_.isMetered && held.empty())) {
         return;
     }
     BudgetStore budget = budgetStorage_;
-    budget.accountFor(*counter, status_.interface, now, dependencies_.calendar);
+    const Calendar& calendar = dependencies_.calendar;
+    if (status_.isMetered && budgetBaselineCarried_) {
+        budget.accountAfterRestart(*counter, status_.interface, now, calendar);
+    } else if (status_.isMetered) {
+        budget.accountFor(*counter, status_.interface, now, calendar);
+    } else if (routeDropped) {
+        budget.accountFor(*counter, held, now, calendar);
+    } else {
+        budget.layBaseline(*counter, held, now);
+    }
+    budgetBaselineCarried_ = false;
     // Saved with the periodic save.
     setBudgetStorage(std::move(budget));
+}
+
+void TollwardEngine::followLedgerWithoutRoute(const TickInputs& inputs, bool routeDropped,
+                                              Date now) {
+    const std::string held = heldInterface();
+    if (held.empty() || !inputs.nettopCSV) {
+        if (routeDropped) {
+            ledger_->holdBaseline();
+        } else {
+            ledger_->resetBaseline();
+        }
+        return;
+    }
+    const auto samples = NettopParser::parse(*inputs.nettopCSV, held);
+    if (routeDropped) {
+        const ProcessTable::Table table = ProcessTable::parse(inputs.psOutput);
+        ledger_->ingest(samples, now, resolveIn(table));
+    } else {
+        ledger_->layBaseline(samples, now);
+    }
+    ledger_->holdBaseline();
 }
 
 void TollwardEngine::recordLiveness(Date now) {

@@ -124,8 +124,9 @@ void TollwardEngine::tick() {
     }
     work_.offMain(
         [probes = probes(), meteredOnly = settings_.meteredOnly,
-         canSample = capabilities_.canSampleTraffic, lastRoute = std::move(lastRoute)] {
-            return TickInputs::collect(probes, meteredOnly, canSample, lastRoute);
+         canSample = capabilities_.canSampleTraffic, lastRoute = std::move(lastRoute),
+         held = heldInterface()] {
+            return TickInputs::collect(probes, meteredOnly, canSample, lastRoute, held);
         },
         [this, startedAt](const TickInputs& inputs) { finishTick(startedAt, inputs); });
 }

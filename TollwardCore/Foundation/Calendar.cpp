@@ -1,6 +1,7 @@
 #include "TollwardCore/Foundation/Calendar.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,8 @@
 namespace tollward {
 
 namespace {
+
+constexpr std::time_t secondsPerDay = 86400;
 
 std::time_t toTimeT(double unixSeconds) {
     constexpr auto lowest = static_cast<double>(std::numeric_limits<std::int32_t>::min()) * 1024.0;
@@ -27,6 +30,30 @@ std::tm localFields(Date date) {
     return fields;
 }
 
+// The offset from UTC in effect at `t`, in seconds east; absent for a year the fields cannot
+// hold.
+std::optional<long> offsetAt(std::time_t t) {
+    std::tm fields{};
+    if (localtime_r(&t, &fields) == nullptr) {
+        return std::nullopt;
+    }
+    return fields.tm_gmtoff;
+}
+
+// The first instant from `from` to `to` whose offset is not `before`: where a gap in the local
+// time ends. `from` has that offset; `to` does not.
+std::time_t gapEnd(std::time_t from, std::time_t to, long before) {
+    while (to - from > 1) {
+        const std::time_t middle = from + (to - from) / 2;
+        if (offsetAt(middle) == before) {
+            from = middle;
+        } else {
+            to = middle;
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 LocalTime Calendar::components(Date date) const {
@@ -35,6 +62,8 @@ LocalTime Calendar::components(Date date) const {
                      fields.tm_min,         fields.tm_sec,     fields.tm_wday};
 }
 
+// From the offsets in effect a day either side, not by `mktime`, whose pick between the two
+// instants of a repeated time follows the offset of its previous call.
 std::optional<Date> Calendar::date(const LocalTime& fields) const {
     std::tm tm{};
     tm.tm_year = fields.year - 1900;
@@ -43,12 +72,30 @@ std::optional<Date> Calendar::date(const LocalTime& fields) const {
     tm.tm_hour = fields.hour;
     tm.tm_min = fields.minute;
     tm.tm_sec = fields.second;
-    tm.tm_isdst = -1;
-    const std::time_t t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) {
+    errno = 0;
+    // The fields read as UTC, carried over: the local time as seconds.
+    const std::time_t wall = ::timegm(&tm);
+    if (wall == static_cast<std::time_t>(-1) && errno != 0) {
         return std::nullopt;
     }
-    return Date::fromUnixTime(static_cast<double>(t));
+    const auto before = offsetAt(wall - secondsPerDay);
+    const auto after = offsetAt(wall + secondsPerDay);
+    if (!before || !after) {
+        return std::nullopt;
+    }
+    std::optional<std::time_t> first;
+    for (const long offset : {*before, *after}) {
+        const std::time_t t = wall - offset;
+        if (offsetAt(t) == offset && (!first || t < *first)) {
+            first = t;
+        }
+    }
+    if (!first) {
+        const std::time_t early = std::min(wall - *before, wall - *after);
+        const std::time_t late = std::max(wall - *before, wall - *after);
+        first = gapEnd(early, late, offsetAt(early).value_or(*before));
+    }
+    return Date::fromUnixTime(static_cast<double>(*first));
 }
 
 Date Calendar::startOfDay(Date date) const {

@@ -15,7 +15,10 @@ public:
     [[nodiscard]] LocalTime components(Date date) const;
 
     // The date of the given local fields; out-of-range fields carry over (day 32 is the next
-    // month's first). Absent when the fields name no representable time.
+    // month's first). A local time that happens twice, as the clocks go back, is the first of
+    // the two; one that the clocks skip is the first time after the gap. The same fields give
+    // the same date whatever was asked before. Absent when the fields name no representable
+    // time.
     [[nodiscard]] std::optional<Date> date(const LocalTime& fields) const;
 
     [[nodiscard]] Date startOfDay(Date date) const;

@@ -84,15 +84,36 @@ std::optional<std::uint64_t> UsageLedger::take(const ConnectionSample& sample,
     return growth(sample, reference);
 }
 
-std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& samples, Date now,
-                                          const Resolve& resolve) {
+void UsageLedger::beginCall(Date now) {
     if (lastIngestAt_ && now.secondsSince(*lastIngestAt_) > gapLimit()) {
         previous_.clear();
         hasTrustedBaseline_ = false;
     }
     lastIngestAt_ = now;
     ++call_;
+}
 
+std::optional<std::uint64_t> UsageLedger::observe(const ConnectionSample& sample, Date now) {
+    // Keyed by the connection alone: one that another process holds now, as a child its parent
+    // handed it to, is measured against the counters it had.
+    Counters& counters = previous_.try_emplace(sample.connection).first->second;
+    counters.seenAt = now;
+    return take(sample, counters);
+}
+
+void UsageLedger::endCall(Date now) {
+    // A connection missing from these samples keeps its counters for a while, so the bytes it
+    // moved meanwhile count when it comes back.
+    const double keep = keepLimit();
+    std::erase_if(previous_, [this, now, keep](const auto& stored) {
+        return stored.second.call != call_ && !(now.secondsSince(stored.second.seenAt) < keep);
+    });
+    hasTrustedBaseline_ = true;
+}
+
+std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& samples, Date now,
+                                          const Resolve& resolve) {
+    beginCall(now);
     struct Counted {
         std::uint64_t bytes = 0;
         std::vector<std::int32_t> pids;
@@ -102,11 +123,7 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     const ProcessEntry* lastEntry = nullptr;
     Counted* lastApp = nullptr;
     for (const auto& sample : samples) {
-        // Keyed by the connection alone: one that another process holds now, as a child its
-        // parent handed it to, is measured against the counters it had.
-        Counters& counters = previous_.try_emplace(sample.connection).first->second;
-        counters.seenAt = now;
-        const auto bytes = take(sample, counters);
+        const auto bytes = observe(sample, now);
         if (!bytes || *bytes == 0) {
             continue;
         }
@@ -121,14 +138,7 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
         lastApp->bytes = Numeric::saturatingAdd(lastApp->bytes, *bytes);
         lastApp->pids.push_back(sample.pid);
     }
-
-    // A connection missing from these samples keeps its counters for a while, so the bytes it
-    // moved meanwhile count when it comes back.
-    const double keep = keepLimit();
-    std::erase_if(previous_, [this, now, keep](const auto& stored) {
-        return stored.second.call != call_ && !(now.secondsSince(stored.second.seenAt) < keep);
-    });
-    hasTrustedBaseline_ = true;
+    endCall(now);
 
     LedgerBucket bucket;
     bucket.entries.reserve(counted.size());
@@ -139,6 +149,14 @@ std::vector<AppUsage> UsageLedger::ingest(const std::vector<ConnectionSample>& s
     append(now, std::move(bucket));
     prune(now);
     return totals(retentionSeconds_, now);
+}
+
+void UsageLedger::layBaseline(const std::vector<ConnectionSample>& samples, Date now) {
+    beginCall(now);
+    for (const auto& sample : samples) {
+        observe(sample, now);
+    }
+    endCall(now);
 }
 
 std::size_t UsageLedger::PidListHash::operator()(const PidList& pids) const noexcept {

@@ -75,6 +75,10 @@ public:
     std::vector<AppUsage> ingest(const std::vector<ConnectionSample>& samples, Date now,
                                  const Resolve& resolve);
 
+    // Takes the samples as every connection's baseline without counting or keeping a bucket:
+    // what they moved since the previous call is no app's.
+    void layBaseline(const std::vector<ConnectionSample>& samples, Date now);
+
     // Apps of the buckets within `window` seconds before `now` (at most the retention), largest
     // first.
     [[nodiscard]] std::vector<AppUsage> totals(double window, Date now) const;
@@ -124,8 +128,9 @@ public:
     bool countOn(const std::string& interface);
     // Forgets the counters but keeps what was counted: a pause in sampling.
     void resetBaseline();
-    // Keeps the counters through a stretch with no route at all: the next `ingest`, however
-    // much later, counts what each connection moved since the last one.
+    // Keeps the counters until the next call, however much later: a stretch with no route,
+    // whose passes are further apart than a pause in sampling may be. The next `ingest` counts
+    // what each connection moved since the last call.
     void holdBaseline() noexcept;
 
 private:
@@ -154,6 +159,12 @@ private:
     // One app's sum over a window, before it is named.
     using Window = UsageIndex::Window;
 
+    // The steps of `ingest` and `layBaseline` around their samples: a call far from the last one
+    // forgets the counters; each sample moves its connection's counters on and gives its growth;
+    // at the end the connections missing for too long are forgotten.
+    void beginCall(Date now);
+    std::optional<std::uint64_t> observe(const ConnectionSample& sample, Date now);
+    void endCall(Date now);
     // Calls further apart than this lay a new baseline instead of counting across the pause.
     [[nodiscard]] double gapLimit() const noexcept;
     // How long the counters of a connection missing from the samples are kept.

@@ -189,6 +189,28 @@ std::uint64_t BudgetStore::accountFor(const InterfaceCounter& counter, const std
     return added;
 }
 
+std::uint64_t BudgetStore::accountAfterRestart(const InterfaceCounter& counter,
+                                               const std::string& interface, Date at,
+                                               const Calendar& calendar) {
+    if (interfaceBaseline && interfaceBaseline->interface == interface) {
+        // A clock that went back meanwhile tells nothing of how long the program was off.
+        const double off = at.secondsSince(interfaceBaseline->at);
+        if (!(off >= 0.0 && off <= quickRestartSeconds)) {
+            if (counter.totalBytes() != interfaceBaseline->totalBytes) {
+                recordGap(at, calendar);
+            }
+            layBaseline(counter, interface, at);
+            return 0;
+        }
+    }
+    return accountFor(counter, interface, at, calendar);
+}
+
+void BudgetStore::layBaseline(const InterfaceCounter& counter, const std::string& interface,
+                              Date at) {
+    interfaceBaseline = InterfaceReading{interface, counter.totalBytes(), at};
+}
+
 void BudgetStore::forgetBaseline() noexcept {
     interfaceBaseline.reset();
 }

@@ -73,6 +73,18 @@ struct BudgetStore {
     std::uint64_t accountFor(const InterfaceCounter& counter, const std::string& interface, Date at,
                              const Calendar& calendar);
 
+    // `accountFor` for the first reading of a run against a baseline an earlier run saved: only
+    // after a quick restart, on the same interface within `quickRestartSeconds` of the saved
+    // reading. Otherwise what the interface moved meanwhile is an unmeasured gap (when it moved
+    // at all), nothing of it is charged, and the reading only lays the baseline.
+    std::uint64_t accountAfterRestart(const InterfaceCounter& counter, const std::string& interface,
+                                      Date at, const Calendar& calendar);
+    static constexpr double quickRestartSeconds = 300.0;
+
+    // Takes the reading as the baseline without counting what moved since the previous one: a
+    // stretch with no route, whose traffic is no plan's.
+    void layBaseline(const InterfaceCounter& counter, const std::string& interface, Date at);
+
     // Drops the previous reading, so that the next one only sets a baseline and nothing moved
     // in between (on a free network, say) is charged to the plan.
     void forgetBaseline() noexcept;

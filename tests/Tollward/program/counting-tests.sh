@@ -45,7 +45,7 @@ check_counted() {
     wait_for 60 ledger_saved_since $((stopped + 1)) || fail "no pass after the app stopped"
     kill -TERM "$program_pid"
     wait_for 60 has_ended "$program_pid" || fail "SIGTERM did not end the program"
-    moved=$(($(tw0_bytes) - before))
+    moved=$(tw0_moved_since "$before")
     app=$(grep -o '"TrafficSender":[0-9]*' "$state/ledger.json" |
         awk -F : '{ sum += $2 } END { print sum + 0 }')
     figures=$(awk -v app="$app" -v moved="$moved" \

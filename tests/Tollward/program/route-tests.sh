@@ -13,6 +13,10 @@
 #   drops      the route on tw0's hotspot drops three times for 10 s while the app sends for
 #              160 s: the plan's count and the app's usage are each within a few percent of
 #              what tw0's own counters moved
+#   gatewayless tw0 leaves the hotspot for a network without a gateway, sends 20 MB to a peer
+#              there and joins the hotspot again, the app sending to the far host on both
+#              hotspot stretches: the plan counts what tw0 moved on the hotspot and nothing of
+#              the 20 MB
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -159,7 +163,7 @@ drops() {
     stopped=$(date +%s)
     wait_for 60 ledger_saved_since $((stopped + 1)) || fail "no pass after the app stopped sending"
     quit_program
-    moved=$(($(tw0_bytes) - before))
+    moved=$(tw0_moved_since "$before")
 
     # Each drop shows as a stretch of the idle pace between two passes.
     seen=$(bucket_times | awk 'NR > 1 && $1 - last > 20 { seen++ } { last = $1 } END { print seen + 0 }')
@@ -175,8 +179,65 @@ drops() {
     say "ok: across 3 drops $figures"
 }
 
+gatewayless() {
+    make_networks 172.20.10.1
+    make_user
+    # Every network watched: passes with no route are saved too, every 30 s, so the test can
+    # tell that the program has looked.
+    write_settings_with "$state" "" 2
+    sed -i 's/"meteredOnly": true/"meteredOnly": false/' "$state/settings.json"
+    start_session
+    wait_for 60 reads_interface budget.json tw0 || fail "the budget does not count tw0's hotspot"
+    before=$(tw0_bytes)
+    start_sender
+    sending_until $(($(date +%s) + 20))
+
+    # A camera's own access point: an address on its network and no default route.
+    ip route del default &&
+        ip addr flush dev tw0 &&
+        ip addr add 192.168.50.2/24 dev tw0 &&
+        nsenter -t "$far_host" -n ip addr add 192.168.50.1/24 dev tw1 ||
+        fail "cannot leave the hotspot"
+    left=$(date +%s)
+    hotspot=$(tw0_moved_since "$before")
+    # A pass saved a few seconds later looked at the route after the change.
+    wait_for 60 ledger_saved_since $((left + 5)) || fail "no pass after tw0 left the hotspot"
+    away_from=$(tw0_bytes)
+    as_test_user setsid "$helpers/TrafficSender" 192.168.50.1 9000 8388608 &
+    track $!
+    wait_for 30 pgrep -f "TrafficSender 192.168.50.1" || fail "the sender to the peer did not start"
+    peer_sender=$(pgrep -f "TrafficSender 192.168.50.1")
+    track "$peer_sender"
+    wait_for 60 tw0_moved_at_least "$away_from" 20971520 || fail "tw0 did not move 20 MB to the peer"
+    end_processes "$peer_sender"
+    sent=$(date +%s)
+    away=$(tw0_moved_since "$away_from")
+    wait_for 60 ledger_saved_since $((sent + 5)) || fail "no pass after the 20 MB"
+
+    ip addr flush dev tw0 &&
+        ip addr add 172.20.10.2/28 dev tw0 &&
+        ip route add default via 172.20.10.1 ||
+        fail "cannot join the hotspot again"
+    back_from=$(tw0_bytes)
+    sending_until $(($(date +%s) + 20))
+    kill -STOP "$sender"
+    stopped=$(date +%s)
+    wait_for 60 ledger_saved_since $((stopped + 1)) || fail "no pass after the app stopped sending"
+    quit_program
+    hotspot=$((hotspot + $(tw0_moved_since "$back_from")))
+
+    plan=$(budget_days budget.json)
+    figures="the plan counted $plan bytes; tw0 moved $hotspot on the hotspot and $away without a gateway"
+    # A little more than the hotspot's bytes: what a pass at either end of the stretch without a
+    # gateway counts of the moment between it and the change.
+    [ "$hotspot" -gt 4000000 ] && [ "$plan" -le $((hotspot + 65536)) ] &&
+        awk -v plan="$plan" -v hotspot="$hotspot" 'BEGIN { exit !(plan >= 0.95 * hotspot) }' ||
+        fail "$figures"
+    say "ok: $figures"
+}
+
 case "$test_name" in
-remembered-plan | drops)
+remembered-plan | drops | gatewayless)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount pgrep
     require_namespaces
     work=$(mktemp -d) || fail "no scratch directory"
@@ -188,6 +249,7 @@ remembered-plan | drops)
     case "$test_name" in
     remembered-plan-namespace) remembered_plan ;;
     drops-namespace) drops ;;
+    gatewayless-namespace) gatewayless ;;
     esac
     ;;
 session)

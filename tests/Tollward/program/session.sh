@@ -346,6 +346,10 @@ tw0_bytes() {
     echo $(($(cat /sys/class/net/tw0/statistics/rx_bytes) +
         $(cat /sys/class/net/tw0/statistics/tx_bytes)))
 }
+# The bytes tw0 moved since its counters stood at $1.
+tw0_moved_since() { echo $(($(tw0_bytes) - $1)); }
+# tw0 moved at least $2 bytes since its counters stood at $1.
+tw0_moved_at_least() { [ "$(tw0_moved_since "$1")" -ge "$2" ]; }
 # Waits until the Unix time $1: the app sends meanwhile.
 sending_until() { while [ "$(date +%s)" -lt "$1" ]; do sleep 1; done; }
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,9 +36,9 @@ struct Pass {
     std::vector<TetherDetector::InterfaceAddress> addresses{{"en0", "192.168.1.23"},
                                                             {"en7", "172.20.10.4"}};
 
-    TickInputs collect(bool meteredOnly, bool canSample) {
+    TickInputs collect(bool meteredOnly, bool canSample, const std::string& held = "") {
         return TickInputs::collect({harness.commands, tools, [this] { return addresses; }},
-                                   meteredOnly, canSample);
+                                   meteredOnly, canSample, std::nullopt, held);
     }
 };
 
@@ -60,38 +62,70 @@ TEST(TickInputsTests, AHotspotPassReadsCountersThenTrafficThenProcesses) {
 }
 
 TEST(TickInputsTests, WhatAPassReadsDependsOnTheRouteAndWhatMayBeSampled) {
+    using Route = void (ScriptedMachine::*)();
+    const Route home = &ScriptedMachine::home;
     const struct {
         const char* name;
-        bool home;
+        Route route;
         bool meteredOnly;
         bool canSample;
         bool sampled;
         std::vector<std::string> ran;
+        const char* held = "";  // the interface the baselines are held for
     } cases[] = {
-        {"home, metered routes only", true, true, true, false, {tools.route, tools.ifconfig}},
+        {"home, metered routes only", home, true, true, false, {tools.route, tools.ifconfig}},
         {"home, every route",
-         true,
+         home,
          false,
          true,
          true,
          {tools.route, tools.ifconfig, tools.nettop, tools.ps}},
         // Sampling is wanted, so the pass counts as sampled even though nothing is read.
-        {"hotspot, no traffic sampling", false, true, false, true, {tools.route, tools.netstat}},
+        {"hotspot, no traffic sampling",
+         &ScriptedMachine::hotspot,
+         true,
+         false,
+         true,
+         {tools.route, tools.netstat}},
+        // With no route, the baselines held for en0 follow its counters and connections.
+        {"no route, baselines held for en0",
+         &ScriptedMachine::offline,
+         true,
+         true,
+         false,
+         {tools.route, tools.netstat, tools.nettop, tools.ps},
+         "en0"},
+        {"no route, no baselines held",
+         &ScriptedMachine::offline,
+         true,
+         true,
+         false,
+         {tools.route}},
+        {"no route, baselines held but no traffic sampling",
+         &ScriptedMachine::offline,
+         true,
+         false,
+         false,
+         {tools.route, tools.netstat},
+         "en0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Pass pass;
-        if (c.home) {
-            pass.machine.home();
-        }
-        const TickInputs inputs = pass.collect(c.meteredOnly, c.canSample);
+        (pass.machine.*c.route)();
+        const TickInputs inputs = pass.collect(c.meteredOnly, c.canSample, c.held);
         EXPECT_EQ(inputs.sampled, c.sampled);
-        EXPECT_EQ(paths(pass.harness.commands.calls()), c.ran);
-        EXPECT_EQ(inputs.nettopCSV.has_value(), c.sampled && c.canSample);
-        EXPECT_EQ(inputs.psOutput.empty(), !(c.sampled && c.canSample));
-        EXPECT_EQ(inputs.interfaceCounter.has_value(), !c.home);
+        const std::vector<std::string> ran = paths(pass.harness.commands.calls());
+        EXPECT_EQ(ran, c.ran);
+        const auto reads = [&ran](const std::string& tool) {
+            return std::find(ran.begin(), ran.end(), tool) != ran.end();
+        };
+        EXPECT_EQ(inputs.nettopCSV.has_value(), reads(tools.nettop));
+        EXPECT_EQ(inputs.psOutput.empty(), !reads(tools.ps));
+        EXPECT_EQ(inputs.interfaceCounter.has_value(), reads(tools.netstat));
         // Off the hotspot the tether beside the route is found.
-        EXPECT_EQ(inputs.idleTether, c.home ? std::optional<std::string>("en7") : std::nullopt);
+        EXPECT_EQ(inputs.idleTether,
+                  c.route == home ? std::optional<std::string>("en7") : std::nullopt);
     }
 }
 

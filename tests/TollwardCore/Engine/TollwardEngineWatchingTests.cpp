@@ -7,6 +7,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "TollwardCore/Storage/Persistence.hpp"
 #include "tests/TollwardCore/Engine/EvaluationFixture.hpp"
 #include "tests/TollwardCore/Engine/SamplingFixture.hpp"
+#include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineHarness.hpp"
 #include "tests/support/EngineTestAccess.hpp"
@@ -264,10 +266,10 @@ std::string zoomSnapshot(std::uint64_t bytes) {
            "09:41:07.123456,tcp4 172.20.10.2:61000<->3.7.35.12:443,en0," + counted;
 }
 
-// Passes with no route keep the counters' baselines: the first metered pass back on the same
-// interface charges the plan and the app with what moved since the last counted pass. In
-// between, the link on an ordinary network or watching turned off charges nothing of it, and
-// counters that went back charge nothing negative or twice.
+// Passes with no route keep the counters' baselines on the interface: the first metered pass
+// back on it charges the plan and the app with what moved since the last pass. In between, the
+// link on an ordinary network or watching turned off charges nothing of it, and counters that
+// went back charge nothing negative or twice.
 TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinceTheLastCounted) {
     using Step = std::function<void(TollwardEngine&, ScriptedMachine&, EngineHarness&)>;
     const struct {
@@ -277,7 +279,7 @@ TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinc
         std::uint64_t charged;
         std::int64_t gaps;
     } cases[] = {
-        {"no route", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 6'000, 4'000, 0},
+        {"no route", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 6'000, 3'000, 0},
         {"the link on an ordinary network",
          [](TollwardEngine&, ScriptedMachine& machine, EngineHarness& harness) {
              machine.home();
@@ -334,6 +336,115 @@ TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinc
         harness.advance(5.0);
         EXPECT_EQ(charged(),
                   std::pair(before.first + c.charged + 500, before.second + c.charged + 500));
+    }
+}
+
+// A laptop on a phone's hotspot whose en0 moves only zoom.us's one connection.
+struct Laptop {
+    Laptop() {
+        move(0);
+        start();
+    }
+
+    void move(std::uint64_t bytes) {
+        total += bytes;
+        machine.counters(total, 0);
+        machine.snapshot(zoomSnapshot(total));
+    }
+    void start() {
+        engine = harness.makeEngine();
+        engine->start();
+        harness.executor.runUntilIdle();
+    }
+    // Quits, and starts again `seconds` later, en0 having moved `bytes` meanwhile and the route
+    // as `route` leaves it.
+    void restart(double seconds, std::uint64_t bytes, void (ScriptedMachine::*route)()) {
+        engine->shutdown();
+        engine.reset();
+        harness.advance(seconds);
+        move(bytes);
+        (machine.*route)();
+        start();
+    }
+    [[nodiscard]] std::uint64_t plan() const { return engine->budgetStatus()->usedBytes; }
+    [[nodiscard]] std::uint64_t app() const {
+        return EngineTestAccess::ledger(*engine).total("zoom.us", 3600, harness.clock.now());
+    }
+
+    EngineHarness harness;
+    ScriptedMachine machine{harness};
+    std::unique_ptr<TollwardEngine> engine;
+    std::uint64_t total = 0;
+};
+
+// Passes on the hotspot count 1 000 bytes, and 1 000 more move after the last of them; then
+// each case goes its way before the hotspot is back, moving 4 000 bytes up to the pass that
+// finds it, and 500 more up to the next. What moved with no route, or while the program was off
+// for longer than a quick restart, is charged neither to the plan nor to the app.
+TEST(TollwardEngineWatchingTests, ThePlanCountsOnlyWhatCrossedTheHotspot) {
+    constexpr std::uint64_t away = 50 * testing::MB;
+    const struct {
+        const char* name;
+        std::function<void(Laptop&)> between;
+        std::uint64_t plan;
+        std::optional<std::uint64_t> app;  // where the ledger's counters live through it
+        std::int64_t gaps;
+    } cases[] = {
+        {"no route while en0 moves 50 MB",
+         [](Laptop& laptop) {
+             laptop.machine.offline();
+             // The pass that finds no route counts what moved up to it, the next none of this.
+             laptop.harness.advance(5.0);
+             laptop.move(away);
+             laptop.harness.advance(30.0);
+         },
+         6'500, 6'500, 0},
+        {"a quit, and a start with no route after en0 moved 50 MB",
+         [](Laptop& laptop) {
+             laptop.restart(60.0, away, &ScriptedMachine::offline);
+             laptop.harness.advance(30.0);
+         },
+         1'500, std::nullopt, 0},
+        {"a quit, and a start on the hotspot two hours later",
+         [](Laptop& laptop) { laptop.restart(7200.0, away, &ScriptedMachine::hotspot); }, 5'500,
+         std::nullopt, 1},
+        {"a quit, and a start on the hotspot a minute later",
+         [](Laptop& laptop) { laptop.restart(60.0, 1'000, &ScriptedMachine::hotspot); }, 7'500,
+         std::nullopt, 0},
+        {"three drops of 10 s",
+         [](Laptop& laptop) {
+             for (int drop = 0; drop < 3; ++drop) {
+                 laptop.machine.offline();
+                 laptop.harness.advance(5.0);
+                 laptop.move(1'000);
+                 laptop.harness.advance(5.0);
+                 laptop.machine.hotspot();
+                 laptop.move(1'000);
+                 // The next pass, at the idle pace, finds the hotspot.
+                 laptop.harness.advance(25.0);
+             }
+         },
+         12'500, 12'500, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Laptop laptop;
+        laptop.move(1'000);
+        laptop.harness.advance(5.0);
+        ASSERT_EQ(laptop.plan(), 1'000u);
+        laptop.move(1'000);
+
+        c.between(laptop);
+        laptop.machine.hotspot();
+        laptop.move(4'000);
+        laptop.harness.advance(30.0);
+        laptop.move(500);
+        laptop.harness.advance(5.0);
+        EXPECT_EQ(laptop.plan(), c.plan);
+        if (c.app) {
+            EXPECT_EQ(laptop.app(), *c.app);
+        }
+        EXPECT_EQ(laptop.engine->budget().unmeasuredGaps, c.gaps);
     }
 }
 

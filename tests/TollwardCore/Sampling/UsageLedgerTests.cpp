@@ -426,6 +426,23 @@ TEST_F(UsageLedgerTests, CarriedBucketsTheLastRunWouldHavePrunedAreDropped) {
     EXPECT_EQ(ledger.total("Mail", 3600, Date(10000)), 2u);
 }
 
+// Passes with no route: a laid baseline counts nothing and keeps no bucket; held, it is
+// counted from at the next call, however much later, and a connection first seen then counts
+// in full.
+TEST_F(UsageLedgerTests, ALaidBaselineCountsNothingAndTheNextCallCountsFromIt) {
+    UsageLedger ledger(3600, 5, CountDirection::both);
+    ingest(ledger, 0, {sample(200, "b", 0, 0)});
+    ingest(ledger, 5, {sample(200, "b", 100, 0)});
+    ledger.layBaseline({sample(200, "b", 50'000, 0)}, Date(35));
+    ledger.holdBaseline();
+    EXPECT_EQ(ledger.total("curl", 3600, Date(35)), 100u);
+    EXPECT_EQ(ledger.snapshot().buckets.size(), 2u);
+
+    ingest(ledger, 300, {sample(200, "b", 50'400, 0), sample(100, "a", 70, 0)});
+    EXPECT_EQ(ledger.total("curl", 3600, Date(300)), 500u);
+    EXPECT_EQ(ledger.total("Safari", 3600, Date(300)), 70u);
+}
+
 TEST_F(UsageLedgerTests, ResetsForgetCountersAndOptionallyTheBuckets) {
     UsageLedger ledger(3600, 5, CountDirection::both);
     ingest(ledger, 0, {sample(200, "b", 0, 0)});

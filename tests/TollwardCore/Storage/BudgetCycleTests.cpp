@@ -1,4 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "TollwardCore/Storage/BudgetStore.hpp"
 #include "tests/support/ByteUnits.hpp"
@@ -7,6 +11,7 @@
 namespace tollward {
 namespace {
 
+using ::testing::IsEmpty;
 using testing::ScopedTimeZone;
 
 // 2026-03-08 is the day US clocks spring forward.
@@ -87,6 +92,56 @@ TEST_F(BudgetCycleTests, ACycleStartingAfterAMissingMidnightEndsOneMonthLater) {
     EXPECT_EQ(store.dailyStatus(lastDay, calendar).allowanceBytes, 30 * GB / 2);
     // A cycle whose end falls on the missing midnight ends at the first hour of that day.
     EXPECT_EQ(store.cycleEnd(local(2026, 2, 20), calendar), local(2026, 3, 8, 1));
+}
+
+// Where the clocks go back at midnight on the cycle day, the cycle starts at the first of the
+// two midnights. A reading a minute from the evening before, with the status and the daily
+// allowance asked after each as the engine does, counts everything but the reading that spans
+// the cycle's start.
+TEST_F(BudgetCycleTests, ACycleStartingOnAMidnightThatHappensTwiceLosesNoReading) {
+    const struct {
+        const char* zone;
+        std::int64_t cycleDay;
+        double evening;   // 23:00 the evening before, Unix time
+        double midnight;  // the first midnight
+    } cases[] = {
+        {"America/Havana", 7, 1825556400, 1825560000},
+        {"Atlantic/Azores", 25, 1792882800, 1792886400},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zone);
+        const ScopedTimeZone nightZone(c.zone);
+        const Date evening = Date::fromUnixTime(c.evening);
+        const Date midnight = Date::fromUnixTime(c.midnight);
+        // "Until midnight" asked at 23:30, before the readings and after them.
+        const Date muteDeadline = calendar.nextMidnight(evening.adding(1800));
+        BudgetStore store(30, c.cycleDay);
+        std::uint64_t total = 0;
+        std::vector<std::string> lost;  // the times of readings counted short
+        // Three hours: the evening's last, then both hours after midnight.
+        for (int minute = 0; minute <= 180; ++minute) {
+            const Date at = evening.adding(60.0 * minute);
+            total += testing::MB;
+            const std::uint64_t added =
+                store.accountFor(InterfaceCounter{total, 0}, "en0", at, calendar);
+            // The first reading and the one across the cycle's start count nothing.
+            if (minute > 0 && at != midnight && added != testing::MB) {
+                lost.push_back(calendar.timeOfDay(at));
+            }
+            // What the engine asks after every reading, of dates up to the cycle's end.
+            static_cast<void>(store.status(at, calendar));
+            static_cast<void>(store.dailyStatus(at, calendar));
+        }
+        EXPECT_THAT(lost, IsEmpty());
+        const Date end = evening.adding(3 * 3600.0);
+        const BudgetStatus status = store.status(end, calendar);
+        EXPECT_EQ(status.cycleStart.secondsSince(midnight), 0.0);
+        EXPECT_EQ(status.usedBytes, 120 * testing::MB);
+        EXPECT_EQ(store.dailyStatus(end, calendar).usedTodayBytes, 120 * testing::MB);
+        EXPECT_EQ(store.unmeasuredGapsInCycle(end, calendar), 1);
+        EXPECT_EQ(muteDeadline.secondsSince(midnight), 0.0);
+        EXPECT_EQ(calendar.nextMidnight(evening.adding(1800)).secondsSince(midnight), 0.0);
+    }
 }
 
 TEST_F(BudgetCycleTests, UsedBytesCountTheCycleWithTheCalibration) {

@@ -114,6 +114,37 @@ TEST_F(BudgetStoreTests, AForgottenBaselineChargesNothingMovedMeanwhile) {
     EXPECT_EQ(store.unmeasuredGaps, 0);
 }
 
+// The baseline a run saved at 09:00 with en0 at 1 000 bytes, read again by the next run's first
+// pass with en0 at 5 000: counted only within five minutes, on the same interface.
+TEST_F(BudgetStoreTests, AReadingAfterARestartCountsOnlyAcrossAQuickOne) {
+    const struct {
+        const char* name;
+        double after;  // seconds after the saved reading
+        std::uint64_t total;
+        const char* interface;
+        std::uint64_t added;
+        std::int64_t gaps;
+    } cases[] = {
+        {"a minute later", 60, 5'000, "en0", 4'000, 0},
+        {"five minutes later", 300, 5'000, "en0", 4'000, 0},
+        {"two hours later", 7200, 5'000, "en0", 0, 1},
+        {"two hours later, nothing moved", 7200, 1'000, "en0", 0, 0},
+        {"a clock put back meanwhile", -60, 5'000, "en0", 0, 1},
+        {"another interface", 60, 5'000, "en5", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Date saved = local(2026, 6, 10, 9);
+        const Date at = saved.adding(c.after);
+        BudgetStore store(30, 1, {}, 0, BudgetStore::InterfaceReading{"en0", 1'000, saved});
+        EXPECT_EQ(store.accountAfterRestart({c.total, 0}, c.interface, at, calendar), c.added);
+        EXPECT_EQ(store.status(at, calendar).usedBytes, c.added);
+        EXPECT_EQ(store.unmeasuredGaps, c.gaps);
+        EXPECT_EQ(store.interfaceBaseline,
+                  (BudgetStore::InterfaceReading{c.interface, c.total, at}));
+    }
+}
+
 TEST_F(BudgetStoreTests, PlanBytesTruncateAndNeverOverflow) {
     struct Case {
         double planGB;
