@@ -275,7 +275,8 @@ flaps() {
         [ "$(date +%s)" -lt "$ends" ] || break
         sleep 0.2
     done
-    # The route is back to stay: a pass soon reads it.
+    # The route is back to stay: a pass reads it within a second, or once the pass running
+    # then has ended.
     wait_for 30 pass_after "$last" || fail "no pass after the last change"
     seen_after=$(awk -v at="$(pass_after "$last")" -v last="$last" 'BEGIN { printf "%.1f", at - last }')
     quit_program
@@ -284,7 +285,7 @@ flaps() {
     count=$(passes_between "$began" "$last")
     figures="$count passes while the route flapped for $seconds s, the last change read $seen_after s after"
     awk -v count="$count" -v seconds="$seconds" -v after="$seen_after" \
-        'BEGIN { exit !(count >= seconds / 3 && count <= seconds + 2 && after <= 2) }' ||
+        'BEGIN { exit !(count >= seconds / 3 && count <= seconds + 2 && after <= 3) }' ||
         fail "$figures"
     say "ok: $figures"
 }
