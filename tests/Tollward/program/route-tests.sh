@@ -201,8 +201,8 @@ drops() {
     quit_program
     moved=$(($(tw0_bytes) - before))
 
-    # Each drop shows as a stretch of the idle pace between two passes.
-    seen=$(bucket_times | awk 'NR > 1 && $1 - last > 20 { seen++ } { last = $1 } END { print seen + 0 }')
+    # Each drop shows as a stretch of its 10 s without a sampled pass, where they are 2 s apart.
+    seen=$(bucket_times | awk 'NR > 1 && $1 - last > 6 { seen++ } { last = $1 } END { print seen + 0 }')
     [ "$seen" -eq 3 ] || fail "the program saw $seen of the 3 drops"
     plan=$(budget_days budget.json)
     app=$(grep -o '"TrafficSender":[0-9]*' "$state/ledger.json" | awk -F : '{ sum += $2 } END { print sum + 0 }')
