@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
+#include <QSocketNotifier>
 
 #include "TollwardCore/Platform/TollwardLog.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
@@ -19,6 +20,7 @@ TollwardApp::TollwardApp()
     // Reads the state, resumes what a previous run left paused and starts watching.
     engine_ = std::make_unique<TollwardEngine>(
         services_.dependencies([this](const NotificationPlan& plan) { warn(plan); }), true);
+    followNetworkChanges();
 
     notifier_.onCapabilityChange = [this](const NotificationCapability& capability) {
         engine_->setNotificationCapability(capability);
@@ -66,6 +68,21 @@ void TollwardApp::firstRun() {
         return;
     }
     OnboardingWindow::presentIfNeeded(*engine_, [this] { notifier_.requestAuthorization(); });
+}
+
+void TollwardApp::followNetworkChanges() {
+    if (!networkChanges_.open()) {
+        LogCategory("app").error("network changes cannot be read; the route waits for the timer");
+        return;
+    }
+    networkChangesReadable_ =
+        std::make_unique<QSocketNotifier>(networkChanges_.descriptor(), QSocketNotifier::Read);
+    QObject::connect(networkChangesReadable_.get(), &QSocketNotifier::activated,
+                     networkChangesReadable_.get(), [this] {
+                         if (networkChanges_.drain()) {
+                             engine_->networkChanged();
+                         }
+                     });
 }
 
 void TollwardApp::cleanUp() {

@@ -10,6 +10,7 @@
 #include "Tollward/Notifier.hpp"
 #include "TollwardCore/Engine/SystemEngineServices.hpp"
 #include "TollwardCore/Engine/TollwardEngine.hpp"
+#include "TollwardCore/Platform/NetworkChangeSocket.hpp"
 #include "TollwardCore/Platform/SystemClock.hpp"
 #include "TollwardCore/Warnings/NotificationAction.hpp"
 #include "TollwardCore/Warnings/NotificationPlan.hpp"
@@ -18,6 +19,8 @@
 #include "TollwardUI/Runtime/DesktopUrlOpener.hpp"
 #include "TollwardUI/Runtime/QtExecutor.hpp"
 #include "TollwardUI/Toasts/ToastPresenter.hpp"
+
+class QSocketNotifier;
 
 namespace tollward {
 
@@ -50,6 +53,8 @@ private:
     void openSettings(std::optional<SettingsTab> tab = std::nullopt);
     // Onboarding on a first start; otherwise whether notifications can be shown.
     void firstRun();
+    // Tells the engine of each change of the default route or of a link as the kernel says it.
+    void followNetworkChanges();
     // Resumes what was paused and saves, closes every window, stops the background work.
     void cleanUp();
 
@@ -61,6 +66,9 @@ private:
     ToastPresenter toasts_;
     Notifier notifier_;
     std::unique_ptr<TollwardEngine> engine_;
+    NetworkChangeSocket networkChanges_;
+    // Gone before the socket and the engine.
+    std::unique_ptr<QSocketNotifier> networkChangesReadable_;
     std::unique_ptr<MenuBarItem> menuBarItem_;
     AppDelegate delegate_;
 };

@@ -57,6 +57,7 @@
 #include "TollwardCore/Engine/EngineDependencies.hpp"
 #include "TollwardCore/Engine/EngineField.hpp"
 #include "TollwardCore/Engine/EngineWork.hpp"
+#include "TollwardCore/Engine/PassThrottle.hpp"
 #include "TollwardCore/Engine/StateSaver.hpp"
 #include "TollwardCore/Engine/TickInputs.hpp"
 #include "TollwardCore/Engine/TollwardEvent.hpp"
@@ -195,6 +196,9 @@ public:
     // resumed and the ledger, budget and watch time are saved, after any save still being
     // written and before it returns.
     void shutdown();
+    // The system says the default route or a link changed: while watching, a pass begins at
+    // once, or as soon as `PassThrottle` lets it, and the pace counts from it.
+    void networkChanged();
 
     // --- Settings, budget and plan profiles ---
 
@@ -371,6 +375,10 @@ private:
     // is under way.
     void tick();
     void finishTick(Date startedAt, const TickInputs& inputs);
+    // The pass owed to a change of the network, after `seconds`.
+    void passAfterChange(double seconds);
+    // No pass is owed to a change any more: one began, or watching stopped.
+    void dropChangePass();
     [[nodiscard]] TickInputs::Probes probes() const;
 
     // TollwardEngineTick.cpp
@@ -651,6 +659,8 @@ private:
     // The interval the timer was armed with.
     double armedInterval_ = 0.0;
     bool isTicking_ = false;
+    PassThrottle passThrottle_;
+    std::optional<EngineWork::TimerId> changePass_;
     SamplingDiagnostics sampling_;
     // So long ago that the first full tick saves.
     Date lastPersistAt_ = Date(-63114076800.0);

@@ -59,6 +59,7 @@ void TollwardEngine::stop() {
     ++stops_;
     assign(isRunning_, false, EngineField::isRunning);
     cancelTimer();
+    dropChangePass();
     // The stretch until the next start is not watched.
     lastLivenessTickAt_.reset();
     resumeAll(true);
@@ -75,10 +76,38 @@ void TollwardEngine::shutdown() {
     ++stops_;
     assign(isRunning_, false, EngineField::isRunning);
     cancelTimer();
+    dropChangePass();
     resumeAll(true);
     // What was counted since the last periodic save, written last.
     persist();
     saver_.flush();
+}
+
+void TollwardEngine::networkChanged() {
+    const ChangeScope scope(observers_);
+    if (!isRunning_) {
+        return;
+    }
+    if (const auto delay = passThrottle_.changed(dependencies_.executor.awakeSeconds())) {
+        passAfterChange(*delay);
+    }
+}
+
+void TollwardEngine::passAfterChange(double seconds) {
+    changePass_ = work_.scheduleOnMain(seconds, [this] {
+        changePass_.reset();
+        // The pace counts from this pass, so that no firing of it follows close behind.
+        restartTimer();
+        tick();
+    });
+}
+
+void TollwardEngine::dropChangePass() {
+    passThrottle_.forget();
+    if (changePass_) {
+        work_.cancel(*changePass_);
+        changePass_.reset();
+    }
 }
 
 double TollwardEngine::timerInterval() const noexcept {
@@ -115,6 +144,9 @@ void TollwardEngine::tick() {
         return;
     }
     isTicking_ = true;
+    // This pass reads every change of the network seen so far.
+    passThrottle_.began(dependencies_.executor.awakeSeconds());
+    dropChangePass();
     const Date startedAt = now();
     // A lookup that fails says nothing about the route: the pass keeps the last verdict rather
     // than take the failure for a change of network.
@@ -143,6 +175,9 @@ void TollwardEngine::finishTick(Date startedAt, const TickInputs& inputs) {
                                " · nettop=" + (inputs.nettopCSV ? "ok" : "FAILED"));
     apply(inputs);
     isTicking_ = false;
+    if (const auto delay = passThrottle_.ended(dependencies_.executor.awakeSeconds())) {
+        passAfterChange(*delay);
+    }
 }
 
 }  // namespace tollward

@@ -2,7 +2,7 @@
 # The whole program while the default route changes under it, as the machine's network service
 # changes it: in network namespaces of the test's own, root moves the route while the program
 # runs offscreen as an ordinary user, on a private session bus with the stand-in notification
-# server, and that user's TrafficSender sends 256 kB a second to a far host.
+# server, and that user's TrafficSender sends to a far host, 256 kB a second unless told.
 #
 # Usage: route-tests.sh <test> <program> <helpers>
 #   remembered-plan  plan A is remembered for tw0 and pauses an app that moves 1 MiB in a minute,
@@ -17,6 +17,11 @@
 #              there and joins the hotspot again, the app sending to the far host on both
 #              hotspot stretches: the plan counts what tw0 moved on the hotspot and nothing of
 #              the 20 MB
+#   joins      an app sends 1 MiB a second while tw0 joins the hotspot from no route, then from
+#              an ordinary router, each right after a pass: in the minute after each join the
+#              plan counts at least 95 % of what tw0 moved
+#   flaps      the route on tw0's hotspot goes and comes back every 0.2 s for 30 s: the program
+#              starts about one pass a second, and one soon after the last change
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -65,9 +70,9 @@ quit_program() {
     wait "$session"
 }
 
-# The app, in a session of its own; sets sender to its pid.
+# The app, in a session of its own, sending $1 bytes a second when given; sets sender to its pid.
 start_sender() {
-    as_test_user setsid "$helpers/TrafficSender" "$far" 9000 262144 &
+    as_test_user setsid "$helpers/TrafficSender" "$far" 9000 "${1:-262144}" &
     track $!
     wait_for 30 pgrep -x TrafficSender || fail "the app did not start"
     sender=$(pgrep -x TrafficSender)
@@ -88,6 +93,32 @@ reads_interface() { grep -q "\"interfaceBaseline\":{\"interface\":\"$2\"" "$stat
 counts_on() { reads_interface "$1" "$2" && [ "$(budget_days "$1")" -gt 0 ]; }
 # The budget file $1 holds no counter reading.
 reads_none() { [ -s "$state/$1" ] && ! grep -q '"interfaceBaseline"' "$state/$1"; }
+
+# The bytes the plan counted, as its budget file was last saved.
+plan_bytes() { [ -e "$state/budget.json" ] && budget_days budget.json || echo 0; }
+# The budget file was saved at or after the Unix time $1.
+budget_saved_since() { [ -e "$state/budget.json" ] && [ "$(stat -c %Y "$state/budget.json")" -ge "$1" ]; }
+
+# Each pass of the program looks at the route once: in this mount namespace only, the program's
+# stand-in route writes the time of each of its runs to $work/route-runs, a line each.
+count_passes() {
+    tools=$(dirname "$program")/tollward-tools
+    cp "$tools/route" "$work/route" &&
+        printf '#!/bin/sh\ndate +%%s.%%N >>"%s"\nexec "%s" "$@"\n' \
+            "$work/route-runs" "$work/route" >"$work/route-counting" &&
+        chmod 0755 "$work/route-counting" &&
+        : >"$work/route-runs" &&
+        mount --bind "$work/route-counting" "$tools/route" ||
+        fail "cannot count the program's passes"
+}
+passes() { wc -l <"$work/route-runs"; }
+more_passes_than() { [ "$(passes)" -gt "$1" ]; }
+# The passes that began from the time $1 to the time $2, in seconds with fractions.
+passes_between() {
+    awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to { n++ } END { print n + 0 }' "$work/route-runs"
+}
+# The time the first pass after the time $1 began; fails when none has.
+pass_after() { awk -v after="$1" '$1 > after { print; found = 1; exit } END { exit !found }' "$work/route-runs"; }
 
 # A plan profile of settings.json: $1 its id and $2 its name, $3 its budget file, $4 its rules.
 profile_json() {
@@ -165,8 +196,8 @@ drops() {
     quit_program
     moved=$(tw0_moved_since "$before")
 
-    # Each drop shows as a stretch of the idle pace between two passes.
-    seen=$(bucket_times | awk 'NR > 1 && $1 - last > 20 { seen++ } { last = $1 } END { print seen + 0 }')
+    # Each drop shows as a stretch of its 10 s without a sampled pass, where they are 2 s apart.
+    seen=$(bucket_times | awk 'NR > 1 && $1 - last > 6 { seen++ } { last = $1 } END { print seen + 0 }')
     [ "$seen" -eq 3 ] || fail "the program saw $seen of the 3 drops"
     plan=$(budget_days budget.json)
     app=$(grep -o '"TrafficSender":[0-9]*' "$state/ledger.json" | awk -F : '{ sum += $2 } END { print sum + 0 }')
@@ -236,8 +267,83 @@ gatewayless() {
     say "ok: $figures"
 }
 
+# Runs the command $1 that joins tw0 to the hotspot from $2 while the app sends, and checks that
+# the plan counts at least 95 % of what tw0 moves in the minute after. The app is stopped after
+# that minute and continued before the next join.
+join_counted() {
+    before_plan=$(plan_bytes)
+    before=$(tw0_bytes)
+    $1 || fail "cannot join the hotspot from $2"
+    joined=$(date +%s)
+    sending_until $((joined + 60))
+    kill -STOP "$sender"
+    stopped=$(date +%s)
+    wait_for 60 budget_saved_since $((stopped + 1)) || fail "no save after the minute on the hotspot"
+    moved=$(tw0_moved_since "$before")
+    plan=$(($(plan_bytes) - before_plan))
+    figures=$(awk -v plan="$plan" -v moved="$moved" \
+        'BEGIN { printf "the plan counted %.1f %% of the %d bytes tw0 moved", 100 * plan / moved, moved }')
+    awk -v plan="$plan" -v moved="$moved" \
+        'BEGIN { exit !(moved > 40000000 && plan >= 0.95 * moved && plan <= moved) }' ||
+        fail "in the minute after joining from $2 $figures"
+    say "ok: in the minute after joining from $2 $figures"
+}
+
+joins() {
+    make_networks 172.20.10.1
+    # The far end is also an ordinary router, on a second network of tw0's.
+    ip addr add 192.0.2.2/28 dev tw0 &&
+        nsenter -t "$far_host" -n ip addr add 192.0.2.1/28 dev tw1 &&
+        ip route del default ||
+        fail "cannot set up the ordinary network"
+    make_user
+    count_passes
+    write_settings_with "$state" "" 2
+    start_session
+    start_sender 1048576
+    wait_for 60 more_passes_than 0 || fail "the program made no pass"
+    join_counted "ip route add default via 172.20.10.1" "no route"
+
+    ip route replace default via 192.0.2.1 || fail "cannot move to the ordinary router"
+    wait_for 60 reads_none budget.json || fail "the program did not see the ordinary router"
+    kill -CONT "$sender"
+    join_counted "ip route replace default via 172.20.10.1" "an ordinary router"
+    quit_program
+}
+
+flaps() {
+    make_networks 172.20.10.1
+    make_user
+    count_passes
+    write_settings_with "$state" "" 5
+    start_session
+    wait_for 60 more_passes_than 0 || fail "the program made no pass"
+    began=$(date +%s.%N)
+    ends=$(($(date +%s) + 30))
+    while :; do
+        ip route del default && sleep 0.2 && ip route add default via 172.20.10.1 ||
+            fail "cannot flap the route"
+        last=$(date +%s.%N)
+        [ "$(date +%s)" -lt "$ends" ] || break
+        sleep 0.2
+    done
+    # The route is back to stay: a pass reads it within a second, or once the pass running
+    # then has ended.
+    wait_for 30 pass_after "$last" || fail "no pass after the last change"
+    seen_after=$(awk -v at="$(pass_after "$last")" -v last="$last" 'BEGIN { printf "%.1f", at - last }')
+    quit_program
+
+    seconds=$(awk -v from="$began" -v to="$last" 'BEGIN { printf "%d", to - from + 0.5 }')
+    count=$(passes_between "$began" "$last")
+    figures="$count passes while the route flapped for $seconds s, the last change read $seen_after s after"
+    awk -v count="$count" -v seconds="$seconds" -v after="$seen_after" \
+        'BEGIN { exit !(count >= seconds / 3 && count <= seconds + 2 && after <= 3) }' ||
+        fail "$figures"
+    say "ok: $figures"
+}
+
 case "$test_name" in
-remembered-plan | drops | gatewayless)
+remembered-plan | drops | gatewayless | joins | flaps)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount pgrep
     require_namespaces
     work=$(mktemp -d) || fail "no scratch directory"
@@ -250,6 +356,8 @@ remembered-plan | drops | gatewayless)
     remembered-plan-namespace) remembered_plan ;;
     drops-namespace) drops ;;
     gatewayless-namespace) gatewayless ;;
+    joins-namespace) joins ;;
+    flaps-namespace) flaps ;;
     esac
     ;;
 session)

@@ -482,6 +482,121 @@ TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesN
     EXPECT_EQ(trafficReads(machine), 1u);
 }
 
+// Each pass looks at the route once.
+std::size_t passes(const ScriptedMachine& machine) {
+    return machine.runs(tools.route);
+}
+
+TEST(TollwardEngineWatchingTests, AChangeOfTheNetworkStartsAPassAtOnceWhateverThePace) {
+    EngineHarness harness;
+    ScriptedMachine machine(harness);
+    machine.offline();
+    const auto engine = harness.makeEngine();
+    engine->start();
+    harness.executor.runUntilIdle();
+    // Nothing changes: the idle pace stays.
+    harness.advance(20.0);
+    ASSERT_EQ(passes(machine), 1u);
+
+    machine.hotspot();
+    engine->networkChanged();
+    harness.advance(0.0);
+    EXPECT_EQ(passes(machine), 2u);
+    EXPECT_TRUE(engine->status().isMetered);
+    EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(5.0));
+    // The plan counts from the pass at the join.
+    machine.counters(counterIn + 1'000, counterOut);
+    harness.advance(5.0);
+    EXPECT_EQ(engine->budgetStatus()->usedBytes, 1'000u);
+
+    engine->stop();
+    engine->networkChanged();
+    harness.advance(60.0);
+    EXPECT_EQ(passes(machine), 3u);
+}
+
+TEST(TollwardEngineWatchingTests, ALinkThatFlapsStartsAPassASecondAndTheLastChangeIsRead) {
+    EngineHarness harness;
+    ScriptedMachine machine(harness);
+    const auto engine = harness.makeEngine();
+    engine->start();
+    harness.executor.runUntilIdle();
+    harness.advance(10.0);
+    const std::size_t before = passes(machine);
+
+    // Every 0.2 s for 30 s, between the hotspot and no route.
+    for (int flap = 0; flap < 150; ++flap) {
+        if (flap % 2 == 0) {
+            machine.offline();
+        } else {
+            machine.hotspot();
+        }
+        engine->networkChanged();
+        harness.advance(0.2);
+    }
+    harness.advance(1.0);
+    // The pace's own firings wait behind the passes the changes start.
+    EXPECT_GE(passes(machine) - before, 30u);
+    EXPECT_LE(passes(machine) - before, 31u);
+    EXPECT_TRUE(engine->status().isMetered);
+
+    // A change soon after a pass waits for the rest of the second, then is read.
+    harness.advance(2.0);
+    machine.offline();
+    engine->networkChanged();
+    harness.advance(0.0);
+    const std::size_t afterFirst = passes(machine);
+    machine.hotspot();
+    engine->networkChanged();
+    harness.advance(0.5);
+    machine.offline();
+    engine->networkChanged();
+    EXPECT_EQ(passes(machine), afterFirst);
+    harness.advance(0.5);
+    EXPECT_EQ(passes(machine), afterFirst + 1);
+    EXPECT_EQ(engine->status().interface, "");
+    EXPECT_EQ(engine->sampling().skippedTicks, 0);
+}
+
+TEST(TollwardEngineWatchingTests, ChangesDuringAPassGetOnePassWhenItEnds) {
+    EngineHarness harness;
+    ScriptedMachine machine(harness);
+    const auto engine = harness.makeEngine();
+    engine->start();
+    harness.executor.runUntilIdle();
+    harness.advance(2.0);
+
+    harness.executor.holdBackgroundWork();
+    engine->networkChanged();
+    harness.advance(0.0);
+    ASSERT_TRUE(EngineTestAccess::isTicking(*engine));
+    machine.offline();
+    for (int change = 0; change < 4; ++change) {
+        engine->networkChanged();
+        harness.advance(0.5);
+    }
+    // No second pass began beside the held one, and no change counts as a skipped firing.
+    harness.executor.releaseBackgroundWork();
+    harness.executor.runUntilIdle();
+    EXPECT_EQ(passes(machine), 2u);
+    harness.advance(0.0);
+    EXPECT_EQ(passes(machine), 3u);
+    EXPECT_EQ(engine->status().interface, "");
+    EXPECT_EQ(engine->sampling().skippedTicks, 0);
+
+    // A change still owed a pass when watching stops gets none.
+    harness.executor.holdBackgroundWork();
+    machine.hotspot();
+    harness.advance(1.0);
+    engine->networkChanged();
+    harness.advance(0.0);
+    engine->networkChanged();
+    engine->stop();
+    harness.executor.releaseBackgroundWork();
+    harness.advance(60.0);
+    EXPECT_EQ(passes(machine), 4u);
+}
+
 TEST(TollwardEngineWatchingTests, StartingTwiceChangesNothing) {
     EngineHarness harness;
     const auto engine = harness.makeEngine();
