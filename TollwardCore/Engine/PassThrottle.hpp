@@ -22,6 +22,8 @@ public:
     [[nodiscard]] std::optional<double> ended(double now) noexcept;
     // Watching stopped: no change is owed a pass.
     void forget() noexcept { owed_ = false; }
+    // A change came that no pass has begun since: the next pass follows it closely.
+    [[nodiscard]] bool isOwed() const noexcept { return owed_; }
 
 private:
     [[nodiscard]] double delay(double now) const noexcept;

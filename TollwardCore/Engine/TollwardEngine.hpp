@@ -393,10 +393,9 @@ private:
     void forgetBudgetBaseline();
     // The interface whose counter baseline the budget holds; "" when none.
     [[nodiscard]] std::string heldInterface() const;
-    // Feeds the pass's counter reading to the budget. On a metered route it is counted (across a
-    // restart only a quick one); with no route, the first pass counts what moved since the last
-    // counted one and later passes only lay the baseline.
-    void advanceBudget(const std::optional<InterfaceCounter>& counter, bool routeDropped, Date now);
+    // Feeds the pass's counter reading to the budget: counted when `counts` (across a restart
+    // only a quick one), else only laid as the baseline.
+    void advanceBudget(const std::optional<InterfaceCounter>& counter, bool counts, Date now);
     // The ledger's side of a pass with no route that did not sample: the same as the budget's,
     // from the snapshot of the held interface; without one, the counters are held through the
     // first such pass and forgotten at the next.
@@ -696,6 +695,8 @@ private:
     bool calibrationCarried_ = false;
     // The budget's counter baseline is the one the last run saved, not yet judged by a pass.
     bool budgetBaselineCarried_ = false;
+    // The pass running began for a change of the network, moments after it.
+    bool passFollowsChange_ = false;
     std::set<std::string> carriedPauses_;
 
     // The ledger, the budget and watch time, written off the main thread.

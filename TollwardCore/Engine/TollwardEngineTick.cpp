@@ -42,6 +42,11 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const bool noRoute = status_.interface.empty();
     // The first pass with no route after a hotspot: what moved up to the drop crossed it.
     const bool leftHotspot = noRoute && previousRoute.isMetered && !previousRoute.interface.empty();
+    // Back on a metered route from none at a pass that follows the change closely: what moved
+    // since the pass before moved without a route, so the baselines are only laid.
+    const bool returned = status_.isMetered && !previousRoute.isMetered &&
+                          previousRoute.interface.empty() &&
+                          previousRoute != MeteredStatus::notCheckedYet() && passFollowsChange_;
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");
@@ -70,8 +75,10 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     // named, and a pause that is due ends.
     pruneSuspended();
     endDuePauses(at);
-    advanceBudget(inputs.interfaceCounter,
-                  leftHotspot && previousRoute.interface == heldInterface(), at);
+    advanceBudget(
+        inputs.interfaceCounter,
+        status_.isMetered ? !returned : leftHotspot && previousRoute.interface == heldInterface(),
+        at);
 
     if (!inputs.sampled) {
         if (noRoute) {
@@ -97,7 +104,11 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     } else {
         assign(lastSampleFailureAt_, std::optional<Date>(), EngineField::lastSampleFailureAt);
         const auto samples = NettopParser::parse(*inputs.nettopCSV, status_.interface);
-        ledger_->ingest(samples, at, resolveIn(table));
+        if (returned) {
+            ledger_->layBaseline(samples, at);
+        } else {
+            ledger_->ingest(samples, at, resolveIn(table));
+        }
     }
     assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
     assign(chronic_,
@@ -150,22 +161,21 @@ std::string TollwardEngine::heldInterface() const {
     return budgetStorage_.interfaceBaseline ? budgetStorage_.interfaceBaseline->interface : "";
 }
 
-void TollwardEngine::advanceBudget(const std::optional<InterfaceCounter>& counter,
-                                   bool routeDropped, Date now) {
-    const std::string held = heldInterface();
-    if (!counter || (!status_.isMetered && held.empty())) {
+void TollwardEngine::advanceBudget(const std::optional<InterfaceCounter>& counter, bool counts,
+                                   Date now) {
+    // With no route the readings are the held interface's.
+    const std::string interface = status_.isMetered ? status_.interface : heldInterface();
+    if (!counter || interface.empty()) {
         return;
     }
     BudgetStore budget = budgetStorage_;
     const Calendar& calendar = dependencies_.calendar;
     if (status_.isMetered && budgetBaselineCarried_) {
-        budget.accountAfterRestart(*counter, status_.interface, now, calendar);
-    } else if (status_.isMetered) {
-        budget.accountFor(*counter, status_.interface, now, calendar);
-    } else if (routeDropped) {
-        budget.accountFor(*counter, held, now, calendar);
+        budget.accountAfterRestart(*counter, interface, now, calendar);
+    } else if (counts) {
+        budget.accountFor(*counter, interface, now, calendar);
     } else {
-        budget.layBaseline(*counter, held, now);
+        budget.layBaseline(*counter, interface, now);
     }
     budgetBaselineCarried_ = false;
     // Saved with the periodic save.

@@ -145,6 +145,7 @@ void TollwardEngine::tick() {
     }
     isTicking_ = true;
     // This pass reads every change of the network seen so far.
+    passFollowsChange_ = passThrottle_.isOwed();
     passThrottle_.began(dependencies_.executor.awakeSeconds());
     dropChangePass();
     const Date startedAt = now();
