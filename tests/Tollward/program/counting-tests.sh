@@ -56,20 +56,6 @@ check_counted() {
     say "ok: $2: $figures"
 }
 
-# The pid of a process named $1 that has not ended; fails when there is none.
-running_named() {
-    for stat in /proc/[0-9]*/stat; do
-        read -r line 2>/dev/null <"$stat" || continue
-        case "$line" in
-        *"($1) "[!Z]" "*)
-            echo "${line%% *}"
-            return 0
-            ;;
-        esac
-    done
-    return 1
-}
-
 # The process $1's main thread has ended while another thread runs on.
 main_thread_ended() {
     [ "$(process_state "$1")" = Z ] && [ "$(ls "/proc/$1/task" | wc -l)" -gt 1 ]

@@ -377,8 +377,8 @@ paused_again() {
 # and waits until it has continued $1.
 end_pause_by_its_shell() {
     shell=$(resume_shell "$1") || fail "$point: no resume shell runs for the paused app"
-    wait_for 30 child_running "$shell" sleep || fail "$point: the resume shell $shell does not sleep"
-    kill -TERM "$(child_running "$shell" sleep)"
+    wait_for 30 running_named sleep "$shell" || fail "$point: the resume shell $shell does not sleep"
+    kill -TERM "$(running_named sleep "$shell")"
     wait_for 30 is_running "$1" || fail "$point: the resume shell did not continue the app"
 }
 

@@ -273,12 +273,13 @@ is_stopped() { [ "$(process_state "$1")" = T ]; }
 is_running() { case "$(process_state "$1")" in R | S | D) return 0 ;; *) return 1 ;; esac; }
 # Gone, or a zombie not yet reaped.
 has_ended() { case "$(process_state "$1")" in '' | Z) return 0 ;; *) return 1 ;; esac; }
-# The pid of the child of $1 that runs $2 and has not ended; fails when there is none.
-child_running() {
+# The pid of a process named $1 that has not ended, a child of $2 when given; fails when there
+# is none.
+running_named() {
     for stat in /proc/[0-9]*/stat; do
         read -r line 2>/dev/null <"$stat" || continue
         case "$line" in
-        *"($2) "[!Z]" $1 "*)
+        *"($1) "[!Z]" "${2:-[0-9]*}" "*)
             echo "${line%% *}"
             return 0
             ;;
