@@ -4,6 +4,7 @@
 
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/WindowBody.hpp"
+#include "TollwardUI/Kit/WindowPresentation.hpp"
 
 namespace tollward {
 
@@ -34,6 +35,11 @@ void DetailSheet::present(const std::string& app) {
 void DetailSheet::dismiss() {
     app_.reset();
     hide();
+}
+
+void DetailSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    WindowPresentation::showKeyboardFocus(*this);
 }
 
 void DetailSheet::reject() {

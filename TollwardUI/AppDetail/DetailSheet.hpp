@@ -30,6 +30,9 @@ public:
 
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     TollwardEngine& engine_;
     std::optional<std::string> app_;

@@ -25,4 +25,8 @@ void bringForward(QWidget* window) {
     window->activateWindow();
 }
 
+void showKeyboardFocus(QWidget& window) {
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 }  // namespace tollward::WindowPresentation

@@ -17,6 +17,7 @@
 #include "TollwardUI/Kit/LocaleNumbers.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/WindowBody.hpp"
+#include "TollwardUI/Kit/WindowPresentation.hpp"
 #include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/OnboardingPreview.hpp"
@@ -151,6 +152,11 @@ QWidget* OnboardingView::footer() {
     layout->addLayout(buttons);
     connect(start_, &QPushButton::clicked, this, &OnboardingView::start);
     return box;
+}
+
+void OnboardingView::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    WindowPresentation::showKeyboardFocus(*this);
 }
 
 void OnboardingView::refresh() {

@@ -27,6 +27,9 @@ public:
     OnboardingView(TollwardEngine& engine, std::function<void()> onFinish,
                    QWidget* parent = nullptr);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     [[nodiscard]] QWidget* header();
     [[nodiscard]] QWidget* form();

@@ -11,6 +11,7 @@
 #include "TollwardUI/Kit/PageTabs.hpp"
 #include "TollwardUI/Kit/SymbolTable.hpp"
 #include "TollwardUI/Kit/WindowBody.hpp"
+#include "TollwardUI/Kit/WindowPresentation.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 #include "TollwardUI/Settings/AboutView.hpp"
 #include "TollwardUI/Settings/LogTab.hpp"
@@ -117,9 +118,7 @@ void SettingsView::showKeyboardFocus() {
     if (focus == nullptr || !focus->isVisibleTo(this) || !focus->isEnabled()) {
         tabs_->tabBar()->setFocus(Qt::OtherFocusReason);
     }
-    // Qt draws focus frames only after a key has moved the focus, and forgets that when a
-    // window is shown: a key would change a drop-down that does not look focused.
-    setAttribute(Qt::WA_KeyboardFocusChange);
+    WindowPresentation::showKeyboardFocus(*this);
 }
 
 void SettingsView::hideEvent(QHideEvent* event) {

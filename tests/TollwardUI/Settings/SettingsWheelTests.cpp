@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 #include <deque>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/qt/PointerClick.hpp"
+#include "tests/support/qt/TabKey.hpp"
 #include "tests/support/qt/WheelTurn.hpp"
 
 namespace tollward {
@@ -291,6 +293,38 @@ TEST_F(SettingsWheelTest, TheKeyboardAndAPickStillChangeADropDown) {
     EXPECT_FALSE(list->isVisible());
     EXPECT_EQ(action->currentData(), "kill");
     EXPECT_EQ(testing::storedSettings(*harness)["enforcementAction"], "kill");
+}
+
+// A window opened by the pointer shows where the keyboard is: a key acts on no control that is
+// not drawn focused.
+TEST_F(SettingsWheelTest, AWindowOpenedByThePointerDrawsTheFocusWhereTheKeyboardIs) {
+    const std::vector<std::pair<const char*, std::function<QWidget&()>>> windows{
+        {"the detail sheet",
+         [this]() -> QWidget& {
+             QWidget& settings = settingsOn(SettingsTab::apps);
+             auto* details = named<QWidget>(settings, "Details for git");
+             testing::clickHeld(settings, testing::centreIn(settings, *details));
+             testing::settle();
+             return *SettingsWindowOpener::window()->detailSheet();
+         }},
+        {"the welcome window",
+         [this]() -> QWidget& {
+             OnboardingWindow::present(*engine, [] {});
+             testing::settle();
+             return *OnboardingWindow::window();
+         }},
+    };
+    for (const auto& [name, open] : windows) {
+        SCOPED_TRACE(name);
+        startAfresh();
+        QWidget& window = open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        testing::settle();
+        const QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->window(), &window);
+        EXPECT_TRUE(testing::drawsFocusFrame(*focus)) << testing::focusedName().toStdString();
+    }
 }
 
 }  // namespace
