@@ -48,9 +48,11 @@ void Cooldown::unsent() noexcept {
 }
 
 bool Cooldown::holds(ActionLevel level, Date now) const noexcept {
-    return std::ranges::any_of(holds_, [level, now](const Hold& hold) {
-        return hold.until > now && (!hold.ceiling || level <= *hold.ceiling);
-    });
+    return anyHolds(level, now, true);
+}
+
+bool Cooldown::heldBeforeBatch(ActionLevel level, Date now) const noexcept {
+    return anyHolds(level, now, false);
 }
 
 bool Cooldown::holdsAsk(Date now) const noexcept {
@@ -72,6 +74,13 @@ void Cooldown::moveBack(double seconds) noexcept {
     if (asksHeldUntil_) {
         asksHeldUntil_ = asksHeldUntil_->adding(-seconds);
     }
+}
+
+bool Cooldown::anyHolds(ActionLevel level, Date now, bool countHeld) const noexcept {
+    return std::ranges::any_of(holds_, [level, now, countHeld](const Hold& hold) {
+        return (countHeld || !hold.held) && hold.until > now &&
+               (!hold.ceiling || level <= *hold.ceiling);
+    });
 }
 
 void Cooldown::add(Hold hold, Date now) {

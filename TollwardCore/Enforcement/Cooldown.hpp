@@ -39,6 +39,9 @@ public:
     // Whether a breach at `level` is held off at `now`; a hold that ends exactly at `now` no
     // longer holds.
     [[nodiscard]] bool holds(ActionLevel level, Date now) const noexcept;
+    // The same, leaving out the warning held for the batch: whether the app was already told, or
+    // handled, at `level` or above.
+    [[nodiscard]] bool heldBeforeBatch(ActionLevel level, Date now) const noexcept;
     [[nodiscard]] bool holdsAsk(Date now) const noexcept;
     // When the last hold on breaches ends; absent when there is none.
     [[nodiscard]] std::optional<Date> until() const noexcept;
@@ -56,6 +59,7 @@ private:
     };
 
     void add(Hold hold, Date now);
+    [[nodiscard]] bool anyHolds(ActionLevel level, Date now, bool countHeld) const noexcept;
 
     std::vector<Hold> holds_;
     std::optional<Date> asksHeldUntil_;

@@ -468,7 +468,8 @@ private:
     void deliverWarnings(const std::vector<RuleBreach>& breaches, Date now);
     // What is to be said of a held breach's app at `now`, judged afresh by every active rule
     // and the ledger: its strongest breach that is not the next evaluation's to step in on.
-    // Absent when no rule stands. An app acted on since it was held is no longer held.
+    // Absent when no rule stands, or when the one that does is milder than the breach held and
+    // was told within its cool-down. An app acted on since it was held is no longer held.
     [[nodiscard]] std::optional<RuleBreach> standingWarning(const RuleBreach& held, Date now) const;
     // Whether the user has answered for the app since its warning was held: it is held by the
     // user, never limited or always blocked.

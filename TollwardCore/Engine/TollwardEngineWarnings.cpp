@@ -114,8 +114,15 @@ std::optional<RuleBreach> TollwardEngine::standingWarning(const RuleBreach& held
          RuleEvaluator::crossed(held.app, held.pids, settings_.activeProfile().rules, bytes)) {
         // One that calls for stepping in is the next evaluation's, unless the app's cool-down
         // keeps it from acting on it: it was warned about at that level (nothing to step in on).
+        const ActionLevel level = handledLevel(breach);
         if (response(breach, true, std::nullopt).kind() != BreachResponse::Kind::enforce ||
-            isCoolingDown(held.app, handledLevel(breach), now)) {
+            isCoolingDown(held.app, level, now)) {
+            // A stricter rule got past the cool-down of a milder one; lowered back to it, the
+            // warning was told already.
+            const auto cooldown = cooldown_.find(held.app);
+            if (cooldown != cooldown_.end() && cooldown->second.heldBeforeBatch(level, now)) {
+                return std::nullopt;
+            }
             return std::move(breach);
         }
     }

@@ -567,48 +567,53 @@ Strings usageLines(const TollwardEngine& engine) {
 // Sync sends 0.55 MiB every `every` seconds for 300 s against a rule of 1 MiB in 30 s, looked at
 // every 5 s. Sending every 28 s it hovers at the rule: each send lands 25 or 30 s after the one
 // before, which puts it over the rule. When the batch lets the warning go 5 s later, after a 30 s
-// gap the earlier send has left the window and the warning is dropped; after the first 25 s gap
-// it has not, and the warning is sent. A steady stream is sent at once. Either way the Log, the
-// badge and the trigger count tell of the one warning sent, once.
+// gap the earlier send has left the window and the warning is dropped, or told at the level of
+// a milder rule that still stands; after the first 25 s gap it has not, and the warning is sent.
+// A steady stream is sent at once. Either way the Log, the badge and the trigger count tell of
+// each warning sent, once, and the cool-down of what was sent holds off the rest.
 TEST(TollwardEngineWarningsTests, TheLogTheBadgeAndTheTriggerCountFollowTheWarningsSent) {
     const struct {
         const char* name;
+        std::vector<TollwardRule> rules;
         double every;
+        std::size_t sent;
     } cases[] = {
-        {"hovering at the rule", 28},
-        {"a steady stream", 5},
+        {"hovering at a warning", {rule(30, 1 * MiB, ActionLevel::notify)}, 28, 1},
+        {"a steady stream at a warning", {rule(30, 1 * MiB, ActionLevel::notify)}, 5, 1},
+        {"hovering at an ask", {rule(30, 1 * MiB, ActionLevel::ask)}, 28, 1},
+        {"a steady stream at an ask", {rule(30, 1 * MiB, ActionLevel::ask)}, 5, 1},
+        // The milder warning at the first send; the ask, each time it is dropped back to that
+        // warning, is not told again, and told once when it still stands at its release.
+        {"hovering at an ask over a milder warning",
+         {rule(30, 1 * MiB, ActionLevel::ask), rule(60, MiB / 2, ActionLevel::notify)},
+         28,
+         2},
     };
-    for (const ActionLevel level : {ActionLevel::notify, ActionLevel::ask}) {
-        for (const auto& c : cases) {
-            const std::string name = std::string(c.name) + " at " + std::string(label(level));
-            EngineHarness harness;
-            const auto engine = EngineBuilder()
-                                    .settings(settingsWithRules({rule(30, 1 * MiB, level)}))
-                                    .build(harness);
-            const CallCounter badges(*engine, {EngineField::lastAlert});
-            double nextSend = 0;
-            for (double at = 0; at <= 300; at += 5) {
-                std::uint64_t bytes = 0;
-                for (; nextSend <= at; nextSend += c.every) {
-                    bytes += MiB * 55 / 100;
-                }
-                moveAndEvaluate(harness, *engine, "Sync", bytes);
-                harness.advance(5);
+    for (const auto& c : cases) {
+        EngineHarness harness;
+        const auto engine = EngineBuilder().settings(settingsWithRules(c.rules)).build(harness);
+        const CallCounter badges(*engine, {EngineField::lastAlert});
+        double nextSend = 0;
+        for (double at = 0; at <= 300; at += 5) {
+            std::uint64_t bytes = 0;
+            for (; nextSend <= at; nextSend += c.every) {
+                bytes += MiB * 55 / 100;
             }
-
-            // Told once; the cool-down of the warning sent holds off the rest.
-            ASSERT_EQ(harness.notifier.plans().size(), 1u) << name;
-            EXPECT_EQ(usageLines(*engine).size(), 1u) << name;
-            EXPECT_EQ(engine->liveness().triggerCount, 1) << name;
-            EXPECT_EQ(badges.calls, 1) << name;
-            // At the release: the Log line and the badge bear its time.
-            const auto told = std::ranges::find_if(engine->events(), [](const auto& event) {
-                return event.message.starts_with("Sync used ");
-            });
-            ASSERT_NE(told, engine->events().end()) << name;
-            EXPECT_EQ(told->at.secondsSince(engine->lastAlert()->firedAt), 0.0) << name;
-            EXPECT_EQ(told->at.secondsSince(*engine->liveness().lastTriggerAt), 0.0) << name;
+            moveAndEvaluate(harness, *engine, "Sync", bytes);
+            harness.advance(5);
         }
+
+        ASSERT_EQ(harness.notifier.plans().size(), c.sent) << c.name;
+        EXPECT_EQ(usageLines(*engine).size(), c.sent) << c.name;
+        EXPECT_EQ(engine->liveness().triggerCount, static_cast<std::int64_t>(c.sent)) << c.name;
+        EXPECT_EQ(badges.calls, static_cast<int>(c.sent)) << c.name;
+        // At the release: the Log line and the badge bear its time.
+        const auto told = std::ranges::find_if(engine->events(), [](const auto& event) {
+            return event.message.starts_with("Sync used ");
+        });
+        ASSERT_NE(told, engine->events().end()) << c.name;
+        EXPECT_EQ(told->at.secondsSince(engine->lastAlert()->firedAt), 0.0) << c.name;
+        EXPECT_EQ(told->at.secondsSince(*engine->liveness().lastTriggerAt), 0.0) << c.name;
     }
 }
 
