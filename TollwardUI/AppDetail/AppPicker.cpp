@@ -11,6 +11,7 @@
 #include "TollwardUI/Kit/ElidedLabel.hpp"
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
+#include "TollwardUI/Kit/PressHold.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/WindowBody.hpp"
 #include "TollwardUI/Kit/WindowSizing.hpp"
@@ -37,7 +38,8 @@ AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
       engine_(engine),
       filter_(new QLineEdit),
       list_(new QScrollArea),
-      rows_(FormWidgets::scrolledRows(*list_, QMargins(8, 4, 8, 4), 2)) {
+      rows_(FormWidgets::scrolledRows(*list_, QMargins(8, 4, 8, 4), 2)),
+      press_(new PressHold(*list_->widget())) {
     setWindowModality(Qt::WindowModal);
     setWindowTitle("Add app");
     setAccessibleName("Apps seen using data");
@@ -77,6 +79,11 @@ AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
             rebuild();
         }
     });
+    connect(press_, &PressHold::ended, this, [this](bool refillDue) {
+        if (refillDue) {
+            rebuild_->request();
+        }
+    });
 }
 
 void AppPicker::present() {
@@ -90,6 +97,15 @@ void AppPicker::rebuild() {
     const auto candidates = AppPolicyPresentation::candidates(
         engine_.recentlySeenApps(AppPolicyPresentation::pickerLimit),
         filter_->text().toStdString());
+    if (press_->isHeld()) {
+        for (const AppUsage& usage : candidates) {
+            if (QWidget* row = rows_.find(usage.app)) {
+                refill(*row, usage);
+            }
+        }
+        press_->holdBack();
+        return;
+    }
     // Queued or started by the filter: no row's click is running while old rows go.
     rows_.update(
         candidates, [](const AppUsage& usage) { return usage.app; },
@@ -122,6 +138,7 @@ QWidget* AppPicker::row(const AppUsage& usage) {
     connect(never, &QPushButton::clicked, this,
             [this, app = usage.app] { choose(AppPolicy::never, app); });
     refill(*row, usage);
+    press_->watch(*row);
     return row;
 }
 

@@ -11,13 +11,15 @@ class QScrollArea;
 
 namespace tollward {
 
+class PressHold;
 class QueuedRebuild;
 
 // The sheet of the Apps tab that adds an app: the apps seen using data most recently (at most
 // 40, most bytes first), filtered by what the user types, each with buttons that block it or
 // never limit it, or open its detail sheet. One choice closes the sheet; "Cancel" and Escape
 // close it without a change. The rows are refilled in place as usage changes, so a press or
-// the keyboard focus on a row's button outlives the refill.
+// the keyboard focus on a row's button outlives the refill; while a press is held, which row is
+// where waits for its end.
 class AppPicker final : public QDialog {
     Q_OBJECT
 
@@ -39,6 +41,7 @@ private:
     QLineEdit* filter_;
     QScrollArea* list_;
     KeyedRows<QWidget> rows_;
+    PressHold* press_;
     QueuedRebuild* rebuild_ = nullptr;
 };
 

@@ -1,15 +1,15 @@
 #include "TollwardUI/MenuBar/UsageList.hpp"
 
-#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/PointerHover.hpp"
+#include "TollwardUI/Kit/PressHold.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/SymbolLabel.hpp"
 
@@ -47,7 +47,8 @@ UsageList::UsageList(AppCallback onToggle, AppCallback onDetails, QWidget* paren
       onToggle_(std::move(onToggle)),
       onDetails_(std::move(onDetails)),
       rowBox_(new QWidget),
-      rows_(*FormWidgets::column(rowBox_)) {
+      rows_(*FormWidgets::column(rowBox_)),
+      press_(new PressHold(*rowBox_)) {
     QVBoxLayout* layout = FormWidgets::column(this);
     auto* header = new QHBoxLayout;
     title_ = Labels::plain({}, TextStyle::subheadline);
@@ -67,17 +68,18 @@ UsageList::UsageList(AppCallback onToggle, AppCallback onDetails, QWidget* paren
     rowBox_->installEventFilter(this);
     summary_ = secondaryLine(Hierarchy::tertiary);
     layout->addWidget(summary_);
+    connect(press_, &PressHold::ended, this, &UsageList::endHold);
 }
 
 void UsageList::refill(const UsageListModel::List& list, const std::vector<UsageRow::Content>& rows,
                        Date now) {
-    if (held_) {
+    if (press_->isHeld()) {
         for (const UsageRow::Content& content : rows) {
             if (UsageRow* row = rows_.find(content.item.app)) {
                 row->refill(content, now);
             }
         }
-        heldBack_ = true;
+        press_->holdBack();
         return;
     }
     title_->setText(qtText(list.title));
@@ -102,35 +104,14 @@ UsageRow* UsageList::makeRow(const UsageRow::Content& content, Date now) {
     auto* row = new UsageRow(
         content, [this, app = content.item.app] { onToggle_(app); },
         [this, app = content.item.app] { onDetails_(app); }, now);
-    // A press reaches the innermost widget that takes it: each one is watched.
     row->installEventFilter(this);
-    for (QWidget* part : row->findChildren<QWidget*>()) {
-        part->installEventFilter(this);
-    }
+    press_->watch(*row);
     return row;
 }
 
 bool UsageList::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (watched == rowBox_ || (watched->isWidgetType() &&
-                                       rowBox_->isAncestorOf(static_cast<QWidget*>(watched)))) {
-                hold();
-            }
-            break;
-        case QEvent::MouseButtonRelease:
-            if (static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton) {
-                endHold();
-            }
-            break;
-        case QEvent::Move:
-            if (slidesRows(*watched)) {
-                refreshHoverLater();
-            }
-            break;
-        default:
-            break;
+    if (event->type() == QEvent::Move && slidesRows(*watched)) {
+        refreshHoverLater();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -144,26 +125,10 @@ void UsageList::showEvent(QShowEvent* event) {
     }
 }
 
-void UsageList::hideEvent(QHideEvent* event) {
-    // A panel closed under a held button gets no release; it is refilled as it opens again.
-    QWidget::hideEvent(event);
-    heldBack_ = false;
-    endHold();
-}
-
-void UsageList::hold() {
-    if (!std::exchange(held_, true)) {
-        // The last button may be let go off the rows, where no row hears of it.
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-}
-
-void UsageList::endHold() {
-    QCoreApplication::instance()->removeEventFilter(this);
-    held_ = false;
+void UsageList::endHold(bool refillDue) {
     // With more than one button held, Qt may have lost track of which row the pointer is on.
     refreshHoverLater();
-    if (std::exchange(heldBack_, false)) {
+    if (refillDue) {
         Q_EMIT released();
     }
 }

@@ -14,6 +14,8 @@ class QLabel;
 
 namespace tollward {
 
+class PressHold;
+
 // The panel's usage list: its title and limit, then a warning, a line saying there is nothing
 // to show, or one row per app with a summary of the others. Refilled in place: an app's row
 // stays while the app is listed.
@@ -45,12 +47,10 @@ Q_SIGNALS:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     [[nodiscard]] UsageRow* makeRow(const UsageRow::Content& content, Date now);
-    void hold();
-    void endHold();
+    void endHold(bool refillDue);
     // Whether a move of `moved` moves the rows in the window: a row, their box or what holds it.
     [[nodiscard]] bool slidesRows(const QObject& moved) const;
     void refreshHoverLater();
@@ -66,8 +66,7 @@ private:
     QWidget* rowBox_;
     KeyedRows<UsageRow> rows_;
     QLabel* summary_ = nullptr;
-    bool held_ = false;
-    bool heldBack_ = false;  // a refill came during the hold
+    PressHold* press_;
     bool hoverRefreshQueued_ = false;
 };
 

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
+#include <algorithm>
 #include <functional>
 
 #include "TollwardUI/AppDetail/AppPicker.hpp"
@@ -78,15 +80,22 @@ protected:
         testing::settle();
         return *editor->picker();
     }
-    // The apps the picker offers, in its order.
+    // The apps the picker offers, top to bottom.
     std::vector<std::string> offered() {
         const QString prefix = "Never limit ";
-        std::vector<std::string> apps;
-        for (const QPushButton* button : editor->picker()->findChildren<QPushButton*>()) {
-            if (button->isVisibleTo(editor->picker()) &&
-                button->accessibleName().startsWith(prefix)) {
-                apps.push_back(button->accessibleName().mid(prefix.size()).toStdString());
+        AppPicker* picker = editor->picker();
+        std::vector<const QPushButton*> buttons;
+        for (const QPushButton* button : picker->findChildren<QPushButton*>()) {
+            if (button->isVisibleTo(picker) && button->accessibleName().startsWith(prefix)) {
+                buttons.push_back(button);
             }
+        }
+        std::stable_sort(buttons.begin(), buttons.end(), [picker](const auto* a, const auto* b) {
+            return a->mapTo(picker, QPoint()).y() < b->mapTo(picker, QPoint()).y();
+        });
+        std::vector<std::string> apps;
+        for (const QPushButton* button : buttons) {
+            apps.push_back(button->accessibleName().mid(prefix.size()).toStdString());
         }
         return apps;
     }
@@ -524,16 +533,16 @@ TEST_F(AppPolicyEditorTest, AChoiceInThePickerSetsThePolicyAndCloses) {
 }
 
 // A sampling pass may arrive while a button is held down or holds the keyboard focus: the
-// row stays, and the button still acts.
+// row stays, and the button still acts. A new app waits for the end of a held press.
 TEST_F(AppPolicyEditorTest, APickerButtonActsWhenUsageChangesBetweenPressAndRelease) {
     open();
     const std::vector<AppUsage> apps{{"Dropbox", 3'000'000, {}}, {"zoom.us", 2'000'000, {}}};
     see(apps);
-    const auto samplingPass = [this, &apps] {
+    const auto samplingPass = [this, &apps](const std::vector<std::string>& shown) {
         see({{"Slack", 1'000, {}}});
         EngineTestAccess::setUsage(*engine, apps);
         testing::settle();
-        ASSERT_EQ(offered(), (std::vector<std::string>{"Dropbox", "zoom.us", "Slack"}));
+        ASSERT_EQ(offered(), shown);
     };
 
     AppPicker* picker = &openPicker();
@@ -542,7 +551,7 @@ TEST_F(AppPolicyEditorTest, APickerButtonActsWhenUsageChangesBetweenPressAndRele
     QPushButton* never = named<QPushButton>(*picker, "Never limit zoom.us");
     const QPoint at = never->mapTo(picker, never->rect().center());
     QTest::mousePress(picker->windowHandle(), Qt::LeftButton, {}, at);
-    samplingPass();
+    samplingPass({"Dropbox", "zoom.us"});
     QTest::mouseRelease(picker->windowHandle(), Qt::LeftButton, {}, at);
     testing::settle();
     EXPECT_FALSE(picker->isVisible());
@@ -553,13 +562,74 @@ TEST_F(AppPolicyEditorTest, APickerButtonActsWhenUsageChangesBetweenPressAndRele
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
     QPointer<QPushButton> block = named<QPushButton>(*picker, "Always block Dropbox on hotspot");
     block->setFocus(Qt::TabFocusReason);
-    samplingPass();
+    samplingPass({"Dropbox", "zoom.us", "Slack"});
     ASSERT_TRUE(block);
     EXPECT_TRUE(block->hasFocus());
     QTest::keyClick(block, Qt::Key_Space);
     testing::settle();
     EXPECT_FALSE(picker->isVisible());
     EXPECT_EQ(engine->settings().appPolicies.policy("Dropbox"), AppPolicy::always);
+}
+
+// A pass may swap two rows while a button is held down on one: the rows keep their places until
+// no button is held, wherever the last one is let go, so the release acts on the app pressed on;
+// then they take the new order.
+TEST_F(AppPolicyEditorTest, PickerRowsKeepTheirPlacesWhileAButtonIsHeldOnThem) {
+    open();
+    see({{"Dropbox", 3'000'000, {}}, {"zoom.us", 2'000'000, {}}});
+    // `app` used 4 MB more.
+    const auto pass = [this](const std::string& app) {
+        const std::vector<AppUsage> moved{{app, 4'000'000, {}}};
+        see(moved);
+        EngineTestAccess::setUsage(*engine, moved);
+        testing::settle();
+    };
+    const auto blockOfFirstRow = [this] {
+        const QString app = QString::fromStdString(offered().front());
+        return named<QPushButton>(*editor->picker(), "Always block " + app + " on hotspot");
+    };
+    AppPicker* picker = &openPicker();
+    QWindow* handle = picker->windowHandle();
+    picker->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+
+    const QPoint onRow = testing::centreIn(*picker, *blockOfFirstRow());
+    QTest::mousePress(handle, Qt::LeftButton, {}, onRow);
+    pass("zoom.us");
+    EXPECT_EQ(offered(), (std::vector<std::string>{"Dropbox", "zoom.us"})) << "held in place";
+    EXPECT_TRUE(testing::showsText(*picker, "5.7 MB")) << "the bytes follow the pass";
+    testing::savePicture(*picker, QStringLiteral("app-picker-held-press"));
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, onRow);
+    testing::settle();
+    EXPECT_FALSE(picker->isVisible());
+    EXPECT_EQ(storedPolicies(), Json::Value({{"Dropbox", "always"}}));
+
+    picker = &openPicker();
+    ASSERT_EQ(offered(), (std::vector<std::string>{"zoom.us", "Dropbox"}));
+    // Let go off the rows, on the filter field, then off the window: nothing is chosen.
+    for (const QPoint offRows : {testing::centreIn(*picker, *picker->filter()), QPoint(-20, -20)}) {
+        const std::vector<std::string> before = offered();
+        QTest::mousePress(handle, Qt::LeftButton, {},
+                          testing::centreIn(*picker, *blockOfFirstRow()));
+        pass(before.back());
+        EXPECT_EQ(offered(), before) << "held in place";
+        QTest::mouseMove(handle, offRows);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, offRows);
+        testing::settle();
+        EXPECT_TRUE(picker->isVisible());
+        EXPECT_EQ(offered(), std::vector<std::string>(before.rbegin(), before.rend()));
+    }
+    EXPECT_EQ(storedPolicies(), Json::Value({{"Dropbox", "always"}}));
+
+    // A press the picker's closing cut short holds nothing back.
+    QTest::mousePress(handle, Qt::LeftButton, {}, onRow);
+    QTest::keyClick(picker, Qt::Key_Escape);
+    ASSERT_FALSE(picker->isVisible());
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, onRow);
+    picker = &openPicker();
+    const std::vector<std::string> before = offered();
+    pass(before.back());
+    EXPECT_EQ(offered(), std::vector<std::string>(before.rbegin(), before.rend()));
 }
 
 TEST_F(AppPolicyEditorTest, AddingTheFirstAppReplacesTheEmptyState) {
