@@ -13,7 +13,7 @@ namespace tollward {
 
 namespace {
 
-// Larger than any message of the link and route groups.
+// Larger than any message of the link, address and route groups.
 constexpr std::size_t bufferSize = 64 * 1024;
 
 template <typename T>
@@ -27,6 +27,10 @@ bool isChange(const nlmsghdr& header, std::span<const std::uint8_t> body) {
     switch (header.nlmsg_type) {
         case RTM_NEWLINK:
         case RTM_DELLINK:
+        // A default route that goes with its interface's address goes without a word of its
+        // own.
+        case RTM_NEWADDR:
+        case RTM_DELADDR:
             return true;
         case RTM_NEWROUTE:
         case RTM_DELROUTE:
@@ -55,7 +59,8 @@ bool NetworkChangeSocket::open() {
     }
     sockaddr_nl local{};
     local.nl_family = AF_NETLINK;
-    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
+    local.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR | RTMGRP_IPV4_ROUTE |
+                      RTMGRP_IPV6_ROUTE;
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
         ::close(socket);
         return false;

@@ -54,7 +54,7 @@ Bytes joined(Bytes first, const Bytes& second) {
     return first;
 }
 
-TEST(NetworkChangeSocketTests, TellsOfLinksAndDefaultRoutesOnly) {
+TEST(NetworkChangeSocketTests, TellsOfLinksAddressesAndDefaultRoutesOnly) {
     Bytes cutShort = route(RTM_NEWROUTE, AF_INET, 0);
     cutShort.resize(NLMSG_HDRLEN + 4);
     std::uint32_t shortLength = NLMSG_HDRLEN + 4;
@@ -73,7 +73,8 @@ TEST(NetworkChangeSocketTests, TellsOfLinksAndDefaultRoutesOnly) {
         {"a default route came", route(RTM_NEWROUTE, AF_INET, 0), true},
         {"an IPv6 default route went", route(RTM_DELROUTE, AF_INET6, 0), true},
         {"a route to a network", route(RTM_NEWROUTE, AF_INET, 24), false},
-        {"an address", message(RTM_NEWADDR, address), false},
+        {"an address came", message(RTM_NEWADDR, address), true},
+        {"an address went, and its default route with it", message(RTM_DELADDR, address), true},
         {"after a route to a network, a link",
          joined(route(RTM_NEWROUTE, AF_INET6, 64), link(RTM_NEWLINK)), true},
         {"a route message too short for its header", cutShort, false},
@@ -125,6 +126,20 @@ bool setUp(const char* name) {
     return done;
 }
 
+// Gives the interface the IPv4 address.
+bool setAddress(const char* name, const char* text) {
+    const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, name, IFNAMSIZ - 1);
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    inet_pton(AF_INET, text, &in.sin_addr);
+    std::memcpy(&request.ifr_addr, &in, sizeof in);
+    const bool done = ioctl(control, SIOCSIFADDR, &request) == 0;
+    close(control);
+    return done;
+}
+
 // Adds a route to `network` with `mask` through the interface.
 bool addRoute(const char* network, const char* mask, const char* device) {
     const int control = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -146,13 +161,14 @@ bool addRoute(const char* network, const char* mask, const char* device) {
 }
 
 // In a network namespace of its own, on a thread of its own, so nothing outside it changes.
-TEST(NetworkChangeSocketTests, HearsALinkAndADefaultRouteOfItsNamespace) {
+TEST(NetworkChangeSocketTests, HearsALinkAnAddressAndADefaultRouteOfItsNamespace) {
     struct Heard {
         bool isolated = false;
         bool opened = false;
         bool quietAtFirst = false;
         bool link = false;
         bool defaultRoute = false;
+        bool address = false;
     } heard;
     std::thread([&heard] {
         heard.isolated = unshare(CLONE_NEWNET) == 0;
@@ -164,6 +180,7 @@ TEST(NetworkChangeSocketTests, HearsALinkAndADefaultRouteOfItsNamespace) {
         heard.quietAtFirst = !changes.drain();
         heard.link = setUp("lo") && changes.drain();
         heard.defaultRoute = addRoute("0.0.0.0", "0.0.0.0", "lo") && changes.drain();
+        heard.address = setAddress("lo", "10.9.9.9") && changes.drain();
     }).join();
     if (!heard.isolated) {
         GTEST_SKIP() << "no network namespace can be made here (it takes root or CAP_SYS_ADMIN)";
@@ -172,6 +189,7 @@ TEST(NetworkChangeSocketTests, HearsALinkAndADefaultRouteOfItsNamespace) {
     EXPECT_TRUE(heard.quietAtFirst);
     EXPECT_TRUE(heard.link);
     EXPECT_TRUE(heard.defaultRoute);
+    EXPECT_TRUE(heard.address);
 }
 
 }  // namespace
