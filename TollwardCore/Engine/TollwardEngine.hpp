@@ -698,6 +698,8 @@ private:
     bool budgetBaselineCarried_ = false;
     // The pass running began for a change of the network, moments after it.
     bool passFollowsChange_ = false;
+    // The last pass found no route and was not the first to: it counted nothing.
+    bool laidWithoutRoute_ = false;
     std::set<std::string> carriedPauses_;
 
     // The ledger, the budget and watch time, written off the main thread.

@@ -42,11 +42,12 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const bool noRoute = status_.interface.empty();
     // The first pass with no route after a hotspot: what moved up to the drop crossed it.
     const bool leftHotspot = noRoute && previousRoute.isMetered && !previousRoute.interface.empty();
-    // Back on a metered route from none at a pass that follows the change closely: what moved
-    // since the pass before moved without a route, so the baselines are only laid.
-    const bool returned = status_.isMetered && !previousRoute.isMetered &&
-                          previousRoute.interface.empty() &&
-                          previousRoute != MeteredStatus::notCheckedYet() && passFollowsChange_;
+    // Back on a metered route at a pass that follows the change closely, after a stretch with no
+    // route that outlasted a pass: what moved since the pass before moved without a route, so
+    // the baselines are only laid. After a shorter drop that pass, the first with no route,
+    // counted up to the drop, and what moved since crossed the hotspot as it came back.
+    const bool returned = status_.isMetered && laidWithoutRoute_ && passFollowsChange_;
+    laidWithoutRoute_ = noRoute && !leftHotspot;
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");
@@ -175,7 +176,10 @@ void TollwardEngine::advanceBudget(const std::optional<InterfaceCounter>& counte
     } else if (counts) {
         budget.accountFor(*counter, interface, now, calendar);
     } else {
-        budget.layBaseline(*counter, interface, now);
+        // A reading with no route keeps the time of the one before: a restart is quick only
+        // within minutes of the last reading taken on the hotspot.
+        const bool keepsTime = !status_.isMetered && budget.interfaceBaseline.has_value();
+        budget.layBaseline(*counter, interface, keepsTime ? budget.interfaceBaseline->at : now);
     }
     budgetBaselineCarried_ = false;
     // Saved with the periodic save.

@@ -411,6 +411,17 @@ TEST(TollwardEngineWatchingTests, ThePlanCountsOnlyWhatCrossedTheHotspot) {
         {"a quit, and a start on the hotspot a minute later",
          [](Laptop& laptop) { laptop.restart(60.0, 1'000, &ScriptedMachine::hotspot); }, 7'500,
          std::nullopt, 0},
+        {"no route for longer than a quick restart, a quit, and a start on the hotspot a minute "
+         "later",
+         [](Laptop& laptop) {
+             laptop.machine.offline();
+             for (int pass = 0; pass < 12; ++pass) {
+                 laptop.harness.advance(30.0);
+                 laptop.move(away);
+             }
+             laptop.restart(60.0, 1'000, &ScriptedMachine::hotspot);
+         },
+         6'500, std::nullopt, 1},
         {"three drops of 10 s",
          [](Laptop& laptop) {
              for (int drop = 0; drop < 3; ++drop) {
@@ -475,6 +486,30 @@ TEST(TollwardEngineWatchingTests, APassThatFollowsTheRouteBackChargesNothingOfTh
     laptop.harness.advance(5.0);
     EXPECT_EQ(laptop.plan(), 1'500u);
     EXPECT_EQ(laptop.app(), 1'500u);
+}
+
+// A drop shorter than a pass: the pass that finds no route counts what moved up to it, and the
+// one for the route's return, which waits for the second after it, counts what crossed the
+// hotspot since.
+TEST(TollwardEngineWatchingTests, ADropShorterThanAPassLosesNothingThatCrossedTheHotspot) {
+    Laptop laptop;
+    laptop.move(1'000);
+    laptop.harness.advance(5.0);
+    ASSERT_EQ(laptop.plan(), 1'000u);
+
+    laptop.move(1'000);
+    laptop.harness.advance(2.0);
+    laptop.machine.offline();
+    laptop.engine->networkChanged();
+    laptop.harness.advance(0.0);
+    EXPECT_EQ(laptop.plan(), 2'000u);
+    laptop.harness.advance(0.2);
+    laptop.machine.hotspot();
+    laptop.engine->networkChanged();
+    laptop.move(3'000);
+    laptop.harness.advance(0.8);
+    EXPECT_EQ(laptop.plan(), 5'000u);
+    EXPECT_EQ(laptop.app(), 5'000u);
 }
 
 TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {
