@@ -5,10 +5,10 @@
 namespace tollward {
 
 std::optional<double> PassThrottle::changed(double now) noexcept {
-    if (owed_) {
+    if (owedSince_) {
         return std::nullopt;
     }
-    owed_ = true;
+    owedSince_ = now;
     if (running_) {
         return std::nullopt;
     }
@@ -18,15 +18,22 @@ std::optional<double> PassThrottle::changed(double now) noexcept {
 void PassThrottle::began(double now) noexcept {
     lastBegan_ = now;
     running_ = true;
-    owed_ = false;
+    owedSince_.reset();
 }
 
 std::optional<double> PassThrottle::ended(double now) noexcept {
     running_ = false;
-    if (!owed_) {
+    if (!owedSince_) {
         return std::nullopt;
     }
     return delay(now);
+}
+
+std::optional<double> PassThrottle::changeAfterLastPass() const noexcept {
+    if (!owedSince_ || !lastBegan_) {
+        return std::nullopt;
+    }
+    return *owedSince_ - *lastBegan_;
 }
 
 double PassThrottle::delay(double now) const noexcept {

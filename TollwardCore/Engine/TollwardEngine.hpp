@@ -696,10 +696,9 @@ private:
     bool calibrationCarried_ = false;
     // The budget's counter baseline is the one the last run saved, not yet judged by a pass.
     bool budgetBaselineCarried_ = false;
-    // The pass running began for a change of the network, moments after it.
-    bool passFollowsChange_ = false;
-    // The last pass found no route and was not the first to: it counted nothing.
-    bool laidWithoutRoute_ = false;
+    // The pass running began moments after a change of the network that came a while after the
+    // pass before: the network had stood as that pass found it until then.
+    bool passFollowsLateChange_ = false;
     std::set<std::string> carriedPauses_;
 
     // The ledger, the budget and watch time, written off the main thread.

@@ -42,12 +42,13 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const bool noRoute = status_.interface.empty();
     // The first pass with no route after a hotspot: what moved up to the drop crossed it.
     const bool leftHotspot = noRoute && previousRoute.isMetered && !previousRoute.interface.empty();
-    // Back on a metered route at a pass that follows the change closely, after a stretch with no
-    // route that outlasted a pass: what moved since the pass before moved without a route, so
-    // the baselines are only laid. After a shorter drop that pass, the first with no route,
-    // counted up to the drop, and what moved since crossed the hotspot as it came back.
-    const bool returned = status_.isMetered && laidWithoutRoute_ && passFollowsChange_;
-    laidWithoutRoute_ = noRoute && !leftHotspot;
+    // Back on a metered route from none at a pass that follows the change closely, the route
+    // having been away a while since the pass before: what moved since that pass moved without
+    // a route, so the baselines are only laid. When the route came back within a second of that
+    // pass, what moved since crossed the hotspot as it came back, and counts.
+    const bool returned = status_.isMetered && !previousRoute.isMetered &&
+                          previousRoute.interface.empty() &&
+                          previousRoute != MeteredStatus::notCheckedYet() && passFollowsLateChange_;
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");

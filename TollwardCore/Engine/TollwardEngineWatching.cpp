@@ -145,7 +145,8 @@ void TollwardEngine::tick() {
     }
     isTicking_ = true;
     // This pass reads every change of the network seen so far.
-    passFollowsChange_ = passThrottle_.isOwed();
+    const auto change = passThrottle_.changeAfterLastPass();
+    passFollowsLateChange_ = change && *change > PassThrottle::gapSeconds;
     passThrottle_.began(dependencies_.executor.awakeSeconds());
     dropChangePass();
     const Date startedAt = now();
