@@ -14,7 +14,6 @@
 #include "TollwardUI/Kit/PressHold.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 #include "TollwardUI/Kit/WindowBody.hpp"
-#include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 
 namespace tollward {
@@ -57,8 +56,9 @@ AppPicker::AppPicker(TollwardEngine& engine, QWidget* parent)
     filter_->setAccessibleName("Filter");
     filter_->setClearButtonEnabled(true);
     layout->addWidget(filter_);
+    // No height of its own: it scrolls its rows, so on a short screen it gives up room before
+    // the filter and Cancel do.
     list_->setWidgetResizable(true);
-    list_->setMinimumHeight(WindowSizing::scaled(220, font()));
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setAccessibleName("Apps");
     layout->addWidget(list_, 1);

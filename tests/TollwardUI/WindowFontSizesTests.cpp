@@ -7,6 +7,9 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <algorithm>
 #include <memory>
@@ -390,12 +393,15 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // At the font the sizes were drawn for, a window whose content fits keeps its drawn size: the
-// settings window, the app picker, the detail sheet, and the widths of the panel (with its
-// edge) and of a toast.
+// settings window, the app picker, the detail sheet, the widths of the panel (with its edge) and
+// of a toast, and the height of onboarding (whose usage-profile choices need more than its drawn
+// width beside their row's label).
 QSize drawnSize(ShownWindow window) {
     switch (window) {
         case ShownWindow::settingsPlan:
             return {520, 480};
+        case ShownWindow::onboarding:
+            return {-1, 580};
         case ShownWindow::appPicker:
             return {460, 380};
         case ShownWindow::detailSheet:
@@ -413,7 +419,9 @@ TEST_P(WindowDrawnSizesTests, AtTheReferenceFontAWindowKeepsItsDrawnSize) {
     QWidget* window = open(std::get<0>(GetParam()));
     ASSERT_NE(window, nullptr);
     const QSize drawn = drawnSize(std::get<0>(GetParam()));
-    EXPECT_EQ(window->width(), drawn.width());
+    if (drawn.width() > 0) {
+        EXPECT_EQ(window->width(), drawn.width());
+    }
     if (drawn.height() > 0) {
         EXPECT_EQ(window->height(), drawn.height());
     }
@@ -421,13 +429,46 @@ TEST_P(WindowDrawnSizesTests, AtTheReferenceFontAWindowKeepsItsDrawnSize) {
 
 INSTANTIATE_TEST_SUITE_P(
     Windows, WindowDrawnSizesTests,
-    ::testing::Combine(::testing::Values(ShownWindow::settingsPlan, ShownWindow::appPicker,
-                                         ShownWindow::detailSheet, ShownWindow::panel,
-                                         ShownWindow::toast),
+    ::testing::Combine(::testing::Values(ShownWindow::settingsPlan, ShownWindow::onboarding,
+                                         ShownWindow::appPicker, ShownWindow::detailSheet,
+                                         ShownWindow::panel, ShownWindow::toast),
                        ::testing::Values(static_cast<int>(WindowSizing::referencePointSize))),
     [](const ::testing::TestParamInfo<std::tuple<ShownWindow, int>>& shown) {
         return windowName(std::get<0>(shown.param));
     });
+
+// Whether the person sees all of `widget`, with no part of it scrolled or cut out of view.
+bool wholeInView(const QWidget& widget) {
+    return widget.isVisible() && widget.visibleRegion() == QRegion(widget.rect());
+}
+
+// At a font so large that the picker's drawn height no longer fits the screen, its list, which
+// scrolls itself, gives up height before the filter and Cancel leave the view.
+using LargeFontPickerTests = WindowFontSizesTests;
+
+TEST_P(LargeFontPickerTests, TheFilterAndCancelStayInView) {
+    QWidget* picker = open(ShownWindow::appPicker);
+    ASSERT_NE(picker, nullptr);
+    ASSERT_GT(WindowSizing::scaled(380, QApplication::font()),
+              picker->screen()->availableGeometry().height());
+    auto* filter = testing::named<QLineEdit>(*picker, "Filter");
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(wholeInView(*filter));
+    const auto buttons = picker->findChildren<QPushButton*>();
+    const auto cancel = std::find_if(buttons.begin(), buttons.end(), [](const QPushButton* button) {
+        return button->text() == "Cancel";
+    });
+    ASSERT_NE(cancel, buttons.end());
+    EXPECT_TRUE(wholeInView(**cancel));
+    testing::savePicture(*picker, "font-24-AppPicker");
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, LargeFontPickerTests,
+                         ::testing::Values(std::make_tuple(ShownWindow::appPicker, 24)),
+                         [](const ::testing::TestParamInfo<std::tuple<ShownWindow, int>>& shown) {
+                             return "AppPickerAt" + std::to_string(std::get<1>(shown.param)) +
+                                    "Points";
+                         });
 
 }  // namespace
 }  // namespace tollward
