@@ -696,9 +696,11 @@ private:
     bool calibrationCarried_ = false;
     // The budget's counter baseline is the one the last run saved, not yet judged by a pass.
     bool budgetBaselineCarried_ = false;
-    // The pass running began moments after a change of the network that came a while after the
-    // pass before: the network had stood as that pass found it until then.
-    bool passFollowsLateChange_ = false;
+    // How long after the pass before began the change of the network came that the pass running
+    // follows; absent for a pass on the pace.
+    std::optional<double> changeAfterLastPass_;
+    // The pass before was the first to find no route after a hotspot.
+    bool lastPassLeftHotspot_ = false;
     std::set<std::string> carriedPauses_;
 
     // The ledger, the budget and watch time, written off the main thread.

@@ -42,13 +42,16 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const bool noRoute = status_.interface.empty();
     // The first pass with no route after a hotspot: what moved up to the drop crossed it.
     const bool leftHotspot = noRoute && previousRoute.isMetered && !previousRoute.interface.empty();
-    // Back on a metered route from none at a pass that follows the change closely, the route
-    // having been away a while since the pass before: what moved since that pass moved without
-    // a route, so the baselines are only laid. When the route came back within a second of that
-    // pass, what moved since crossed the hotspot as it came back, and counts.
-    const bool returned = status_.isMetered && !previousRoute.isMetered &&
-                          previousRoute.interface.empty() &&
-                          previousRoute != MeteredStatus::notCheckedYet() && passFollowsLateChange_;
+    // Back on a metered route from none at a pass that follows the change closely: what moved
+    // since the pass before moved without a route, so the baselines are only laid. Unless that
+    // pass found the route gone and it came back within a second: what moved since then crossed
+    // the hotspot as it came back, and counts.
+    const bool quickReturn = lastPassLeftHotspot_ && changeAfterLastPass_ &&
+                             *changeAfterLastPass_ <= PassThrottle::gapSeconds;
+    const bool returned =
+        status_.isMetered && !previousRoute.isMetered && previousRoute.interface.empty() &&
+        previousRoute != MeteredStatus::notCheckedYet() && changeAfterLastPass_ && !quickReturn;
+    lastPassLeftHotspot_ = leftHotspot;
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");

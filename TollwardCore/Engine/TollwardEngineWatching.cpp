@@ -145,8 +145,7 @@ void TollwardEngine::tick() {
     }
     isTicking_ = true;
     // This pass reads every change of the network seen so far.
-    const auto change = passThrottle_.changeAfterLastPass();
-    passFollowsLateChange_ = change && *change > PassThrottle::gapSeconds;
+    changeAfterLastPass_ = passThrottle_.changeAfterLastPass();
     passThrottle_.began(dependencies_.executor.awakeSeconds());
     dropChangePass();
     const Date startedAt = now();
