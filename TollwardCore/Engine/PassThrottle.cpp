@@ -5,10 +5,10 @@
 namespace tollward {
 
 std::optional<double> PassThrottle::changed(double now) noexcept {
-    if (owedSince_) {
+    if (owed_) {
         return std::nullopt;
     }
-    owedSince_ = now;
+    owed_ = true;
     if (running_) {
         return std::nullopt;
     }
@@ -18,22 +18,15 @@ std::optional<double> PassThrottle::changed(double now) noexcept {
 void PassThrottle::began(double now) noexcept {
     lastBegan_ = now;
     running_ = true;
-    owedSince_.reset();
+    owed_ = false;
 }
 
 std::optional<double> PassThrottle::ended(double now) noexcept {
     running_ = false;
-    if (!owedSince_) {
+    if (!owed_) {
         return std::nullopt;
     }
     return delay(now);
-}
-
-std::optional<double> PassThrottle::changeAfterLastPass() const noexcept {
-    if (!owedSince_ || !lastBegan_) {
-        return std::nullopt;
-    }
-    return *owedSince_ - *lastBegan_;
 }
 
 double PassThrottle::delay(double now) const noexcept {

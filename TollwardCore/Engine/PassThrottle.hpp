@@ -21,18 +21,15 @@ public:
     // it ran.
     [[nodiscard]] std::optional<double> ended(double now) noexcept;
     // Watching stopped: no change is owed a pass.
-    void forget() noexcept { owedSince_.reset(); }
-    // How long after the last pass began the first change came that no pass has begun since;
-    // absent when no change is owed a pass, or none began before it.
-    [[nodiscard]] std::optional<double> changeAfterLastPass() const noexcept;
+    void forget() noexcept { owed_ = false; }
 
 private:
     [[nodiscard]] double delay(double now) const noexcept;
 
     std::optional<double> lastBegan_;
     bool running_ = false;
-    // When the first change came that no pass has begun since.
-    std::optional<double> owedSince_;
+    // A change came that no pass has begun since.
+    bool owed_ = false;
 };
 
 }  // namespace tollward

@@ -696,11 +696,6 @@ private:
     bool calibrationCarried_ = false;
     // The budget's counter baseline is the one the last run saved, not yet judged by a pass.
     bool budgetBaselineCarried_ = false;
-    // How long after the pass before began the change of the network came that the pass running
-    // follows; absent for a pass on the pace.
-    std::optional<double> changeAfterLastPass_;
-    // The pass before was the first to find no route after a hotspot.
-    bool lastPassLeftHotspot_ = false;
     std::set<std::string> carriedPauses_;
 
     // The ledger, the budget and watch time, written off the main thread.

@@ -42,16 +42,6 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const bool noRoute = status_.interface.empty();
     // The first pass with no route after a hotspot: what moved up to the drop crossed it.
     const bool leftHotspot = noRoute && previousRoute.isMetered && !previousRoute.interface.empty();
-    // Back on a metered route from none at a pass that follows the change closely: what moved
-    // since the pass before moved without a route, so the baselines are only laid. Unless that
-    // pass found the route gone and it came back within a second: what moved since then crossed
-    // the hotspot as it came back, and counts.
-    const bool quickReturn = lastPassLeftHotspot_ && changeAfterLastPass_ &&
-                             *changeAfterLastPass_ <= PassThrottle::gapSeconds;
-    const bool returned =
-        status_.isMetered && !previousRoute.isMetered && previousRoute.interface.empty() &&
-        previousRoute != MeteredStatus::notCheckedYet() && changeAfterLastPass_ && !quickReturn;
-    lastPassLeftHotspot_ = leftHotspot;
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);
     for (const std::string& path : inputs.timedOutCommands) {
         append(TollwardEvent::Kind::warning, toolName(path) + " 超时未返回，本轮采样已跳过");
@@ -80,10 +70,9 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     // named, and a pause that is due ends.
     pruneSuspended();
     endDuePauses(at);
-    advanceBudget(
-        inputs.interfaceCounter,
-        status_.isMetered ? !returned : leftHotspot && previousRoute.interface == heldInterface(),
-        at);
+    advanceBudget(inputs.interfaceCounter,
+                  status_.isMetered || (leftHotspot && previousRoute.interface == heldInterface()),
+                  at);
 
     if (!inputs.sampled) {
         if (noRoute) {
@@ -109,11 +98,7 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     } else {
         assign(lastSampleFailureAt_, std::optional<Date>(), EngineField::lastSampleFailureAt);
         const auto samples = NettopParser::parse(*inputs.nettopCSV, status_.interface);
-        if (returned) {
-            ledger_->layBaseline(samples, at);
-        } else {
-            ledger_->ingest(samples, at, resolveIn(table));
-        }
+        ledger_->ingest(samples, at, resolveIn(table));
     }
     assign(usage_, ledger_->totals(settings_.primaryWindow(), at), EngineField::usage);
     assign(chronic_,
@@ -180,10 +165,10 @@ void TollwardEngine::advanceBudget(const std::optional<InterfaceCounter>& counte
     } else if (counts) {
         budget.accountFor(*counter, interface, now, calendar);
     } else {
-        // A reading with no route keeps the time of the one before: a restart is quick only
-        // within minutes of the last reading taken on the hotspot.
-        const bool keepsTime = !status_.isMetered && budget.interfaceBaseline.has_value();
-        budget.layBaseline(*counter, interface, keepsTime ? budget.interfaceBaseline->at : now);
+        // With no route, where the baseline held names the interface: the reading keeps the
+        // time of the one it follows, so a restart is quick only within minutes of the last
+        // reading taken on the hotspot.
+        budget.layBaseline(*counter, interface, budget.interfaceBaseline->at);
     }
     budgetBaselineCarried_ = false;
     // Saved with the periodic save.

@@ -145,7 +145,6 @@ void TollwardEngine::tick() {
     }
     isTicking_ = true;
     // This pass reads every change of the network seen so far.
-    changeAfterLastPass_ = passThrottle_.changeAfterLastPass();
     passThrottle_.began(dependencies_.executor.awakeSeconds());
     dropChangePass();
     const Date startedAt = now();

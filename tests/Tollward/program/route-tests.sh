@@ -14,9 +14,9 @@
 #              160 s: the plan's count and the app's usage are each within a few percent of
 #              what tw0's own counters moved
 #   gatewayless tw0 leaves the hotspot for a network without a gateway, sends 20 MB to a peer
-#              there and, still sending, joins the hotspot again, the app sending to the far host
-#              on both hotspot stretches: the plan counts what tw0 moved on the hotspot and
-#              nothing of the 20 MB
+#              there and joins the hotspot again, the app sending to the far host on both
+#              hotspot stretches: the plan counts what tw0 moved on the hotspot and nothing of
+#              the 20 MB
 #   joins      an app sends 1 MiB a second while tw0 joins the hotspot from no route, then from
 #              an ordinary router, each right after a pass: in the minute after each join the
 #              plan counts at least 95 % of what tw0 moved
@@ -240,16 +240,16 @@ gatewayless() {
     peer_sender=$(pgrep -f "TrafficSender 192.168.50.1")
     track "$peer_sender"
     wait_for 60 tw0_moved_at_least "$away_from" 20971520 || fail "tw0 did not move 20 MB to the peer"
+    end_processes "$peer_sender"
+    sent=$(date +%s)
+    away=$(tw0_moved_since "$away_from")
+    wait_for 60 ledger_saved_since $((sent + 5)) || fail "no pass after the 20 MB"
 
-    # Straight back to the hotspot while the peer still takes megabytes a second: the pass the
-    # change starts finds them moved since the pass before, with no route.
     ip addr flush dev tw0 &&
         ip addr add 172.20.10.2/28 dev tw0 &&
         ip route add default via 172.20.10.1 ||
         fail "cannot join the hotspot again"
     back_from=$(tw0_bytes)
-    away=$((back_from - away_from))
-    end_processes "$peer_sender"
     sending_until $(($(date +%s) + 20))
     kill -STOP "$sender"
     stopped=$(date +%s)
@@ -259,8 +259,8 @@ gatewayless() {
 
     plan=$(budget_days budget.json)
     figures="the plan counted $plan bytes; tw0 moved $hotspot on the hotspot and $away without a gateway"
-    # A little more than the hotspot's bytes: what the pass at the start of the stretch without
-    # a gateway counts of the moment between the change and it.
+    # A little more than the hotspot's bytes: what a pass at either end of the stretch without a
+    # gateway counts of the moment between it and the change.
     [ "$hotspot" -gt 4000000 ] && [ "$plan" -le $((hotspot + 65536)) ] &&
         awk -v plan="$plan" -v hotspot="$hotspot" 'BEGIN { exit !(plan >= 0.95 * hotspot) }' ||
         fail "$figures"

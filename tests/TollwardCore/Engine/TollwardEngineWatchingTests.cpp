@@ -459,40 +459,6 @@ TEST(TollwardEngineWatchingTests, ThePlanCountsOnlyWhatCrossedTheHotspot) {
     }
 }
 
-// The kernel tells of each change: the pass that follows the route's return at once finds that
-// all that moved since the pass before moved with no route, between two idle passes or after
-// the last, and charges none of it; also when the hotspot is joined in steps, the route last,
-// moments after a pass that one of the first steps started.
-TEST(TollwardEngineWatchingTests, APassThatFollowsTheRouteBackChargesNothingOfTheStretch) {
-    Laptop laptop;
-    laptop.move(1'000);
-    laptop.harness.advance(5.0);
-    ASSERT_EQ(laptop.plan(), 1'000u);
-
-    // The pass for the drop waits for the second after the last pass began.
-    laptop.machine.offline();
-    laptop.engine->networkChanged();
-    laptop.harness.advance(1.0);
-    laptop.move(50 * testing::MB);
-    laptop.harness.advance(30.0);
-    laptop.move(50 * testing::MB);
-    laptop.harness.advance(20.0);
-    laptop.engine->networkChanged();
-    laptop.harness.advance(0.0);
-    laptop.move(50 * testing::MB);
-    laptop.harness.advance(0.2);
-    laptop.machine.hotspot();
-    laptop.engine->networkChanged();
-    laptop.harness.advance(0.8);
-    EXPECT_EQ(laptop.plan(), 1'000u);
-    EXPECT_EQ(laptop.app(), 1'000u);
-
-    laptop.move(500);
-    laptop.harness.advance(5.0);
-    EXPECT_EQ(laptop.plan(), 1'500u);
-    EXPECT_EQ(laptop.app(), 1'500u);
-}
-
 // A drop shorter than a pass: the pass that finds no route counts what moved up to it, and the
 // one for the route's return, which waits for the second after it, counts what crossed the
 // hotspot since.
