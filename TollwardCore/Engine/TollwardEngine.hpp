@@ -572,6 +572,7 @@ private:
         Failed failed;
     };
     // Pauses the entry's processes (`processes`, in the same order) whose start time was read,
+    // but for those someone else stopped (found stopped and not listed by an earlier pause),
     // in steps that a kill at any instant leaves safe: the record is saved, off the main thread;
     // once it is on the disk the app's resume shell is replaced by one that also covers these
     // processes, and only then is each process stopped, while it is still the one read, running
@@ -579,7 +580,8 @@ private:
     // Then `done`, and the shell is fitted to what is paused. A pause that `stillWanted` no
     // longer wants once its record is written, or whose processes are all listed by then, stops
     // nothing and calls neither. When the record cannot be saved or the shell cannot start,
-    // nothing is stopped and `failed` says why.
+    // nothing is stopped and `failed` says why. When someone else stopped every one of them,
+    // `done` is called at once with nothing stopped.
     void beginPause(SuspendedApp entry, std::vector<ProcessEntry> processes, bool byRule,
                     Pause::Done done, Pause::Failed failed);
     void continuePause(std::uint64_t serial, const Persistence::SaveFailure& failure);

@@ -18,18 +18,34 @@ namespace tollward {
 
 void TollwardEngine::beginPause(SuspendedApp entry, std::vector<ProcessEntry> processes,
                                 bool byRule, Pause::Done done, Pause::Failed failed) {
-    // A process without a start time could not be told from a later holder of its pid.
+    // A process without a start time could not be told from a later holder of its pid. One
+    // stopped by someone else is theirs to continue, so neither the record nor the shell written
+    // before the stops names it; what the program stopped itself is listed already, and stays.
+    const std::vector<std::int32_t> listed = pausedPids(entry.app);
     SuspendedApp known(entry.app, {}, entry.bytes, entry.at);
     std::vector<ProcessEntry> knownProcesses;
+    bool leftToOthers = false;
     for (std::size_t i = 0; i < processes.size() && i < entry.starts.size(); ++i) {
-        if (!entry.starts[i].empty()) {
-            known.pids.push_back(processes[i].pid);
-            known.starts.push_back(entry.starts[i]);
-            knownProcesses.push_back(std::move(processes[i]));
+        if (entry.starts[i].empty()) {
+            continue;
         }
+        const std::int32_t pid = processes[i].pid;
+        if (std::find(listed.begin(), listed.end(), pid) == listed.end() &&
+            dependencies_.signals.isStopped(pid)) {
+            leftToOthers = true;
+            continue;
+        }
+        known.pids.push_back(pid);
+        known.starts.push_back(entry.starts[i]);
+        knownProcesses.push_back(std::move(processes[i]));
     }
     if (known.pids.empty()) {
-        failed(PauseFailure::unidentified());
+        // As a pause that finds them stopped at its stop: it stopped nothing.
+        if (leftToOthers) {
+            done({}, entry.at);
+        } else {
+            failed(PauseFailure::unidentified());
+        }
         return;
     }
     const std::uint64_t serial = ++pauseSerial_;

@@ -24,6 +24,16 @@ bool hasPendingStop(std::string_view mask) {
     return ((bits >> (SIGSTOP - 1)) & 1U) != 0;
 }
 
+// The state letter of a /proc/<pid>/task/<tid>/stat text.
+std::optional<char> threadState(std::string_view stat) {
+    // The command between the parentheses may hold any character, ")" included.
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string_view::npos || close + 2 >= stat.size() || stat[close + 1] != ' ') {
+        return std::nullopt;
+    }
+    return stat[close + 2];
+}
+
 }  // namespace
 
 std::optional<bool> shown(std::string_view status) {
@@ -59,13 +69,36 @@ std::optional<bool> stopped(std::string_view status) {
     return std::nullopt;
 }
 
+bool mainThreadEnded(std::string_view status) {
+    for (const std::string_view line : ToolText::splitDroppingEmpty(status, '\n')) {
+        if (const auto value = ToolText::valueAfter(line, "State:")) {
+            return !value->empty() && value->front() == 'Z';
+        }
+    }
+    return false;
+}
+
 std::optional<bool> threadHolds(std::string_view stat) {
-    // The command between the parentheses may hold any character, ")" included.
-    const std::size_t close = stat.rfind(')');
-    if (close == std::string_view::npos || close + 2 >= stat.size() || stat[close + 1] != ' ') {
+    const auto state = threadState(stat);
+    if (!state) {
         return std::nullopt;
     }
-    return holdsAStop(stat[close + 2]);
+    return holdsAStop(*state);
+}
+
+bool liveThreadsStopped(const std::vector<std::string>& stats) {
+    bool live = false;
+    for (const std::string& stat : stats) {
+        const auto state = threadState(stat);
+        if (!state || *state == 'Z' || *state == 'X') {
+            continue;
+        }
+        if (*state != 'T' && *state != 't') {
+            return false;
+        }
+        live = true;
+    }
+    return live;
 }
 
 }  // namespace tollward::StopState

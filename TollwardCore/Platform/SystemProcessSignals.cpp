@@ -11,6 +11,9 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "TollwardCore/Platform/ProcText.hpp"
 #include "TollwardCore/Platform/StopState.hpp"
@@ -70,6 +73,20 @@ int holdProcess(std::int32_t pid) {
     resetSignals();
     ::execve(path, argv, envp);
     writeErrorAndExit(errorFd, 127);
+}
+
+// The stat texts of the process's threads that could be read; none when they cannot be listed.
+std::vector<std::string> threadStats(const std::string& process) {
+    std::vector<std::string> stats;
+    std::error_code error;
+    std::filesystem::directory_iterator threads(process + "/task", error);
+    for (; !error && threads != std::filesystem::directory_iterator(); threads.increment(error)) {
+        // A thread that ended meanwhile has nothing to read.
+        if (auto stat = ProcText::read((threads->path() / "stat").string())) {
+            stats.push_back(std::move(*stat));
+        }
+    }
+    return stats;
 }
 
 }  // namespace
@@ -184,8 +201,16 @@ bool SystemProcessSignals::isStopped(std::int32_t pid) const {
     if (pid < 1) {
         return false;
     }
-    const auto status = ProcText::read("/proc/" + std::to_string(pid) + "/status");
-    return status && StopState::stopped(*status).value_or(false);
+    const std::string process = "/proc/" + std::to_string(pid);
+    const auto status = ProcText::read(process + "/status");
+    if (!status) {
+        return false;
+    }
+    // Its main thread ended, a process is what its other threads are.
+    if (StopState::mainThreadEnded(*status)) {
+        return StopState::liveThreadsStopped(threadStats(process));
+    }
+    return StopState::stopped(*status).value_or(false);
 }
 
 std::optional<std::int32_t> SystemProcessSignals::launchDetached(

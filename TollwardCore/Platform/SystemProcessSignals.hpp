@@ -28,7 +28,8 @@ public:
     // From /proc: the pending signals first, then the state of each thread, so that a stop
     // taken between the two reads shows in the thread that took it.
     [[nodiscard]] bool mayBeStopped(std::int32_t pid) override;
-    // From the state /proc gives the process's main thread.
+    // From the state /proc gives the process's main thread or, once that has ended, the states
+    // of its other threads.
     [[nodiscard]] bool isStopped(std::int32_t pid) const override;
     // The started program gets an empty signal mask, default signal dispositions, no inherited
     // descriptors beyond stdio and an environment holding only PATH=/usr/bin:/bin.

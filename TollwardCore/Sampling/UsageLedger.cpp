@@ -66,6 +66,12 @@ std::optional<std::uint64_t> UsageLedger::take(const ConnectionSample& sample,
         counters.before = counters.call == 0
                               ? std::nullopt
                               : std::optional(Reading(counters.bytesIn, counters.bytesOut));
+        // A socket's counters never go down: lower ones belong to a connection opened since
+        // under the same text, as a client that reconnects from a fixed port makes.
+        if (counters.before && (sample.bytesIn < counters.before->first ||
+                                sample.bytesOut < counters.before->second)) {
+            counters.before.reset();
+        }
         counters.call = call_;
         counters.bytesIn = sample.bytesIn;
         counters.bytesOut = sample.bytesOut;

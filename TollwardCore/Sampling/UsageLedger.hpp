@@ -141,7 +141,7 @@ private:
         std::uint64_t bytesOut = 0;
         Date seenAt;
         // The `ingest` call that last saw the connection (0: none yet), and its counters
-        // before that call, if an earlier call had seen it.
+        // before that call, if an earlier call had seen that very connection.
         std::uint64_t call = 0;
         std::optional<Reading> before;
     };

@@ -32,9 +32,10 @@
 #              behind that asked too and quit in its settling minutes, then one still behind past
 #              them: the second run's times stay where it stamped them, the first run's move back
 #              to the third's start
-#   user-stopped  a process of the app stopped by the user, another one paused by the rule, then
-#              paused again and a later process paused in turn: the user's stays stopped after the
-#              pause's shell fires and after quit; every process the program paused runs
+#   user-stopped  two processes of the app stopped by the user (one whose main thread has
+#              ended), another one paused by the rule, then paused again and a later process
+#              paused in turn: the user's stay stopped after the pause's shell fires and after
+#              quit; every process the program paused runs
 #   user-stopped-notified  the same through Pause in the notification about the app
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
@@ -522,11 +523,28 @@ after_a_warning_session() {
 # The process $1 runs the app: its start has gone as far as the exec.
 runs_the_app() { [ "$(cat "/proc/$1/comm" 2>/dev/null)" = TrafficSender ]; }
 
+# Every thread of the process $1 that has not ended is stopped, and one has not: the process is
+# stopped, also one whose main thread has ended.
+threads_stopped() {
+    live=0
+    for stat in /proc/"$1"/task/*/stat; do
+        case "$(sed -e 's/^.*) //' "$stat" 2>/dev/null | cut -c1)" in
+        T) live=$((live + 1)) ;;
+        Z | X | '') ;;
+        *) return 1 ;;
+        esac
+    done
+    [ "$live" -gt 0 ]
+}
+
+# The main thread of the process $1 has ended; its other threads may run on.
+main_thread_ended() { [ "$(process_state "$1")" = Z ]; }
+
 # The user stops the process $1 of the app, as Ctrl+Z in its terminal does.
 stop_as_the_user() {
     wait_for 30 runs_the_app "$1" || fail "$point: $1 does not run the app"
     kill -STOP "$1"
-    wait_for 30 is_stopped "$1" || fail "$point: kill -STOP did not stop $1"
+    wait_for 30 threads_stopped "$1" || fail "$point: kill -STOP did not stop $1"
 }
 
 # The process $1, which the user stopped, is neither listed nor named by a resume shell.
@@ -537,14 +555,15 @@ left_to_the_user() {
 
 # The process $1 the user stopped is still stopped after $2.
 still_theirs() {
-    is_stopped "$1" || fail "$point: after $2: user-stopped $1: $(process_state "$1")"
+    threads_stopped "$1" || fail "$point: after $2: user-stopped $1: $(process_state "$1")"
 }
 
 # A process of the app sends a little for a few passes, then the user stops it (kill -STOP, as
-# Ctrl+Z does); another one then breaks the rule. Only the other is paused and listed: once its
-# pause's shell fires the user's process is still stopped. The rule pauses the other again, and
-# a process of the app that starts after that is paused in turn. After quit every process the
-# program paused runs, and the user's is still stopped.
+# Ctrl+Z does), and one whose main thread has ended too; another one then breaks the rule. Only
+# the other is paused and listed: once its pause's shell fires the user's processes are still
+# stopped. The rule pauses the other again, and a process of the app that starts after that is
+# paused in turn. After quit every process the program paused runs, and the user's are still
+# stopped.
 user_stopped_session() {
     state="$work/theirs"
     events="$work/events-theirs"
@@ -556,15 +575,22 @@ user_stopped_session() {
     sender_rate=102400
     start_senders 1
     theirs=${senders# }
+    setsid "$helpers/TrafficSender" 203.0.113.10 9000 10240 thread &
+    threaded=$!
+    track $threaded
     wait_for_passes 3 30 || fail "the sampling passes stopped"
     stop_as_the_user "$theirs"
+    wait_for 30 main_thread_ended "$threaded" || fail "$point: the main thread of $threaded runs on"
+    stop_as_the_user "$threaded"
     sender_rate=1048576
     start_senders 1
     first=${senders# }
     wait_for 60 pause_complete "$first" || fail "the app was not paused: $(last_pause_steps 5)"
     left_to_the_user "$theirs"
+    left_to_the_user "$threaded"
     end_pause_by_its_shell "$first"
     still_theirs "$theirs" "the pause ended"
+    still_theirs "$threaded" "the pause ended"
     wait_for 60 paused_again "$first" ||
         fail "the app was not paused again: $(last_pause_steps 8); $(cat "$state/suspended.json")"
     start_senders 1
@@ -574,10 +600,12 @@ user_stopped_session() {
     listed "$first" && listed "$second" ||
         fail "the app paused twice is not listed whole: $(cat "$state/suspended.json")"
     left_to_the_user "$theirs"
+    left_to_the_user "$threaded"
     quit_program
     all_running_unwatched "$first" "$second" || fail "quit left a process of the app paused twice stopped"
     still_theirs "$theirs" "quit"
-    end_processes "$theirs" "$first" "$second"
+    still_theirs "$threaded" "quit"
+    end_processes "$theirs" "$threaded" "$first" "$second"
     say "ok: the process the user stopped stayed stopped; what the program paused, twice, runs"
 }
 

@@ -634,7 +634,8 @@ std::vector<Ender> enders() {
 
 // A pause that finds one of the app's processes stopped by someone else (a job suspended in its
 // terminal, a debugger) leaves it to them: it is neither stopped nor listed, so neither the
-// pause's shell, its end, Resume, Resume all nor quitting continues it. What the program stopped
+// pause's shell, its end, Resume, Resume all nor quitting continues it, nor, should the program
+// be killed during the pause, the record and the shell it leaves. What the program stopped
 // itself stays listed, also where a later pause of the app finds it stopped, and is continued.
 TEST(TollwardEnginePausingTests, AProcessStoppedBySomeoneElseIsLeftToThem) {
     const struct {
@@ -678,6 +679,10 @@ TEST(TollwardEnginePausingTests, AProcessStoppedBySomeoneElseIsLeftToThem) {
             }
             harness.processes.addProcess(theirs, startTime(theirs));
             harness.processes.stopFromOutside(theirs);
+            harness.processes.onSignal([&](std::int32_t, int) {
+                EXPECT_FALSE(listed(harness, theirs));
+                EXPECT_FALSE(underARunningShell(harness, theirs));
+            });
             std::vector<std::int32_t> all = path.pausedBefore;
             all.insert(all.end(), {theirs, 503});
             path.pause(harness, *engine, all);
@@ -711,9 +716,9 @@ TEST(TollwardEnginePausingTests, AProcessStoppedBySomeoneElseIsLeftToThem) {
     }
 }
 
-// A pause whose every process someone else stopped by the time of its stop (here while the pause
-// was on its way) pauses nothing, and says so as a pause whose processes all ended by then does:
-// a rule's as a failed step-in, the user's not at all.
+// A pause whose every process someone else stopped by the time of its stop (before the pause, or
+// while it was on its way) pauses nothing, and says so as a pause whose processes all ended by
+// then does: a rule's as a failed step-in, the user's not at all.
 TEST(TollwardEnginePausingTests, APauseThatFindsOnlyProcessesStoppedBySomeoneElsePausesNothing) {
     const struct {
         Asker asker;
@@ -722,17 +727,30 @@ TEST(TollwardEnginePausingTests, APauseThatFindsOnlyProcessesStoppedBySomeoneEls
         {askers()[0], {"Sync used 2.0 MB in 1min → action failed (no permission)"}},
         {askers()[1], {}},
     };
+    const struct {
+        const char* name;
+        bool stopped;
+        bool onItsWay;
+    } whens[] = {
+        {"stopped before", true, false},
+        {"stopped on its way", true, true},
+        {"ended on its way", false, true},
+    };
     for (const auto& c : cases) {
-        for (const bool stopped : {true, false}) {
-            SCOPED_TRACE(std::string(c.asker.name) + (stopped ? ", stopped" : ", ended"));
+        for (const auto& when : whens) {
+            SCOPED_TRACE(std::string(c.asker.name) + ", " + when.name);
+            const bool stopped = when.stopped;
             EngineHarness harness;
             const auto engine = pausingEngine(harness);
             runSync(harness, {601});
+            if (!when.onItsWay) {
+                harness.processes.stopFromOutside(601);
+            }
             harness.executor.holdBackgroundWork();
             c.asker.pause(harness, *engine, {601});
-            if (stopped) {
+            if (stopped && when.onItsWay) {
                 harness.processes.stopFromOutside(601);
-            } else {
+            } else if (!stopped) {
                 harness.processes.endProcess(601);
             }
             releaseTheWrite(harness);

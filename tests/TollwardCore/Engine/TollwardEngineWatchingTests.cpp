@@ -269,7 +269,8 @@ std::string zoomSnapshot(std::uint64_t bytes) {
 // Passes with no route keep the counters' baselines on the interface: the first metered pass
 // back on it charges the plan and the app with what moved since the last pass. In between, the
 // link on an ordinary network or watching turned off charges nothing of it, and counters that
-// went back charge nothing negative or twice.
+// went back charge nothing negative or twice: the interface's are a stretch the plan could not
+// measure, and the connection's a new one under the same text, whose bytes the app is charged.
 TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinceTheLastCounted) {
     using Step = std::function<void(TollwardEngine&, ScriptedMachine&, EngineHarness&)>;
     const struct {
@@ -278,23 +279,25 @@ TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinc
         std::uint64_t back;  // both counters at the pass back
         std::uint64_t charged;
         std::int64_t gaps;
+        std::uint64_t appCharged;
     } cases[] = {
-        {"no route", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 6'000, 3'000, 0},
+        {"no route", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 6'000, 3'000, 0,
+         3'000},
         {"the link on an ordinary network",
          [](TollwardEngine&, ScriptedMachine& machine, EngineHarness& harness) {
              machine.home();
              harness.advance(30.0);
          },
-         6'000, 0, 0},
+         6'000, 0, 0, 0},
         {"watching turned off and on",
          [](TollwardEngine& engine, ScriptedMachine&, EngineHarness& harness) {
              engine.stop();
              engine.start();
              harness.executor.runUntilIdle();
          },
-         6'000, 0, 0},
+         6'000, 0, 0, 0},
         {"the interface re-created", [](TollwardEngine&, ScriptedMachine&, EngineHarness&) {}, 300,
-         0, 1},
+         0, 1, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,13 +332,13 @@ TEST(TollwardEngineWatchingTests, TheFirstPassBackFromNoRouteCountsWhatMovedSinc
         machine.hotspot();
         moved(c.back);
         harness.advance(30.0);
-        EXPECT_EQ(charged(), std::pair(before.first + c.charged, before.second + c.charged));
+        EXPECT_EQ(charged(), std::pair(before.first + c.charged, before.second + c.appCharged));
         EXPECT_EQ(engine->budget().unmeasuredGaps, c.gaps);
         // Counting goes on from the pass back, and counts nothing of it again.
         moved(c.back + 500);
         harness.advance(5.0);
         EXPECT_EQ(charged(),
-                  std::pair(before.first + c.charged + 500, before.second + c.charged + 500));
+                  std::pair(before.first + c.charged + 500, before.second + c.appCharged + 500));
     }
 }
 

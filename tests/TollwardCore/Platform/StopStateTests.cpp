@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tollward {
 namespace {
@@ -63,6 +64,32 @@ TEST(StopStateTests, StoppedIsTheMainThreadsStoppedOrTracedState) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StopState::stopped(c.text), c.stopped) << c.name;
+    }
+}
+
+// A process whose main thread has ended is stopped when the threads that run on are.
+TEST(StopStateTests, AProcessWithoutItsMainThreadIsStoppedWhenItsLiveThreadsAre) {
+    EXPECT_TRUE(StopState::mainThreadEnded(status("Z (zombie)")));
+    EXPECT_FALSE(StopState::mainThreadEnded(status("T (stopped)")));
+    EXPECT_FALSE(StopState::mainThreadEnded("State:\t\n"));
+
+    const std::string ended = "501 (Sync) Z 1 501 501 0 -1";
+    const std::string gone = "501 (Sync) X 1 501 501 0 -1";
+    const struct {
+        const char* name;
+        std::vector<std::string> stats;
+        bool stopped;
+    } cases[] = {
+        {"stopped", {ended, "502 (Sync) T 1", "503 (Sync) T 1"}, true},
+        {"traced", {gone, "502 (Sync) t 1"}, true},
+        {"one thread not stopped yet", {ended, "502 (Sync) T 1", "503 (Sync) R 1"}, false},
+        {"running", {ended, "502 (Sync) S 1"}, false},
+        {"every thread ended", {ended, "502 (Sync) Z 1"}, false},
+        {"a text that tells no state left out", {ended, "502 (Sync)", "503 (Sync) T 1"}, true},
+        {"no threads", {}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StopState::liveThreadsStopped(c.stats), c.stopped) << c.name;
     }
 }
 

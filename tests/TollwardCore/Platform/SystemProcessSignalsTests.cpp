@@ -1,6 +1,9 @@
 #include "TollwardCore/Platform/SystemProcessSignals.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,6 +183,48 @@ TEST(SystemProcessSignalsTests, AProcessIsStoppedOnceAStopHasTakenUntilItRunsAga
     ::kill(pid, SIGCONT);
     EXPECT_TRUE(waitFor([&] { return !signals.isStopped(pid); }));
     EXPECT_FALSE(signals.isStopped(0));
+}
+
+// A process whose main thread has ended ("[name]" in ps) is stopped when its live threads are.
+TEST(SystemProcessSignalsTests, AProcessWhoseMainThreadEndedIsStoppedWhenItsThreadsAre) {
+    // Bound but not listening: the sender's thread is refused and tries again, on and on.
+    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(closed, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(closed, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string port = std::to_string(ntohs(address.sin_port));
+    const std::string program = std::string(TOLLWARD_TEST_HELPERS) + "/TrafficSender";
+    const char* argv[] = {program.c_str(), "127.0.0.1", port.c_str(), "1", "thread", nullptr};
+    const pid_t sender = ::fork();
+    ASSERT_GE(sender, 0);
+    if (sender == 0) {
+        ::execv(argv[0], const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    const struct Reaped {
+        pid_t pid;
+        int closed;
+        ~Reaped() {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ::close(closed);
+        }
+    } reaped{sender, closed};
+    const std::int32_t pid = sender;
+    const SystemProcessSignals signals;
+    ASSERT_TRUE(waitFor([&] {
+        const auto stat = ProcStat::of(std::to_string(pid));
+        return stat && stat->state == 'Z';
+    }));
+    EXPECT_FALSE(signals.isStopped(pid));
+    ::kill(pid, SIGSTOP);
+    EXPECT_TRUE(waitFor([&] { return signals.isStopped(pid); }));
+    ::kill(pid, SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return !signals.isStopped(pid); }));
 }
 
 TEST(SystemProcessSignalsTests, EndingADetachedProgramEndsItsWholeGroupOnce) {

@@ -109,13 +109,14 @@ TEST_F(UsageLedgerTests, EachDirectionIsJudgedOnItsOwn) {
         std::uint64_t out;
         std::vector<AppUsage> expected;
     };
-    // Starting from 1000 in and 1000 out.
+    // Starting from 1000 in and 1000 out. A counter below that is another connection under the
+    // same text, counted from zero.
     const std::vector<Case> cases = {
         {CountDirection::both, 1000, 1300, {{"curl", 300, {200}}}},
         {CountDirection::incoming, 1000, 1300, {}},
         {CountDirection::outgoing, 1000, 1300, {{"curl", 300, {200}}}},
-        {CountDirection::both, 400, 1300, {{"curl", 300, {200}}}},
-        {CountDirection::incoming, 1200, 0, {{"curl", 200, {200}}}},
+        {CountDirection::both, 400, 1300, {{"curl", 1700, {200}}}},
+        {CountDirection::incoming, 1200, 0, {{"curl", 1200, {200}}}},
         {CountDirection::both, u64max, u64max, {{"curl", u64max, {200}}}},
     };
     for (const auto& c : cases) {
@@ -126,13 +127,14 @@ TEST_F(UsageLedgerTests, EachDirectionIsJudgedOnItsOwn) {
     }
 }
 
-TEST_F(UsageLedgerTests, ACounterThatWentDownBecomesTheNewReference) {
+// A socket's counters never go down: lower ones are a connection opened since the last call.
+TEST_F(UsageLedgerTests, ACounterThatWentDownIsANewConnectionCountedFromZero) {
     UsageLedger ledger(3600, 5, CountDirection::both);
     ingest(ledger, 0, {sample(200, "b", 1000, 0)});
     ingest(ledger, 5, {sample(200, "b", 100, 0)});
-    EXPECT_EQ(ledger.total("curl", 3600, Date(5)), 0u);
+    EXPECT_EQ(ledger.total("curl", 3600, Date(5)), 100u);
     ingest(ledger, 10, {sample(200, "b", 150, 0)});
-    EXPECT_EQ(ledger.total("curl", 3600, Date(10)), 50u);
+    EXPECT_EQ(ledger.total("curl", 3600, Date(10)), 150u);
 }
 
 TEST_F(UsageLedgerTests, UnknownPidsAreNotCountedButKeepTheirCounters) {
@@ -178,7 +180,17 @@ TEST_F(UsageLedgerTests, AConnectionCountsOnceWhicheverProcessesHoldIt) {
          {{sample(200, "c", 1000, 0)},
           {sample(200, "c", 10, 0), sample(201, "c", 10, 0)},
           {sample(201, "c", 40, 0)}},
-         {{"curl", 30, {201}}}},
+         {{"curl", 40, {200, 201}}}},
+        {"closed, then reconnected on the same ports by a new process",
+         {{sample(200, "c", 0, 3'000'000)},
+          {sample(200, "c", 0, 3'100'000)},
+          {},
+          {sample(201, "c", 0, 40'000)},
+          {sample(201, "c", 0, 90'000)}},
+         {{"curl", 190'000, {200, 201}}}},
+        {"reconnected at once, only its incoming counter lower",
+         {{sample(200, "c", 5000, 100)}, {sample(201, "c", 300, 200)}},
+         {{"curl", 500, {201}}}},
         {"listed twice with no baseline yet",
          {{sample(200, "c", 10, 0), sample(201, "c", 20, 0)}},
          {}},
