@@ -26,8 +26,10 @@ bool anyWindowShown() {
 }  // namespace
 
 MenuBarItem::MenuBarItem(TollwardEngine& engine, Executor& executor, MenuContent::Actions actions,
-                         NetworkSettingsOpener& networkSettings, UrlOpener& links)
-    : actions_(actions),
+                         NetworkSettingsOpener& networkSettings, UrlOpener& links,
+                         std::function<bool()> trayAvailable)
+    : trayAvailable_(std::move(trayAvailable)),
+      actions_(actions),
       label_(engine, executor),
       panel_(engine, std::move(actions), networkSettings, links) {
     menu_.addAction(QStringLiteral("Open"), this, [this] { panel_.popUp(tray_.geometry()); });
@@ -44,7 +46,7 @@ MenuBarItem::~MenuBarItem() = default;
 void MenuBarItem::show() {
     // Shown either way: should a tray host start later, the icon appears in it.
     tray_.show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!trayAvailable_()) {
         log.info("no system tray: the panel shows as a window");
         showAsWindow();
     }
@@ -71,7 +73,7 @@ void MenuBarItem::showAsWindow() {
     // The windows opened from the panel close it first; once the last of them is closed, the
     // panel comes back, since without a tray nothing else would bring it. Checked on the next
     // turn of the loop: the panel's own dismissal comes just before its opener shows a window.
-    connect(qApp, &QGuiApplication::lastWindowClosed, this, [this] {
+    windowReturns_ = connect(qApp, &QGuiApplication::lastWindowClosed, this, [this] {
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -88,12 +90,25 @@ void MenuBarItem::showAsWindow() {
 
 bool MenuBarItem::eventFilter(QObject* watched, QEvent* event) {
     // The user closing the program's only window ends it; the panel's own dismissal (for the
-    // settings window, say) is no such close.
+    // settings window, say) is no such close. A tray host that started since has the icon,
+    // which brings the panel back: then the window closes as the tray's panel does.
     if (watched == &panel_ && event->type() == QEvent::Close && event->spontaneous()) {
-        closedByUser_ = true;
-        actions_.quit();
+        if (trayAvailable_()) {
+            QMetaObject::invokeMethod(this, &MenuBarItem::becomeTrayPanel, Qt::QueuedConnection);
+        } else {
+            closedByUser_ = true;
+            actions_.quit();
+        }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void MenuBarItem::becomeTrayPanel() {
+    windowed_ = false;
+    panel_.removeEventFilter(this);
+    disconnect(windowReturns_);
+    panel_.setAttribute(Qt::WA_QuitOnClose, false);
+    panel_.setWindowFlags(MenuBarExtraWindow::popUpFlags);
 }
 
 }  // namespace tollward

@@ -19,14 +19,16 @@ class UrlOpener;
 // toggles the panel under the icon, and a context menu (Open, Settings…, Quit) for tray hosts
 // that only give a right click. Where no tray host runs, the panel is the program's window
 // instead: an ordinary window that comes back when the windows opened from it close, and
-// whose closing ends the program. Main thread only.
+// whose closing ends the program while still no tray host runs. Main thread only.
 class MenuBarItem final : public QObject {
     Q_OBJECT
 
 public:
     // The engine, executor and openers must outlive the item.
+    // `trayAvailable` tells whether a tray host runs now.
     MenuBarItem(TollwardEngine& engine, Executor& executor, MenuContent::Actions actions,
-                NetworkSettingsOpener& networkSettings, UrlOpener& links);
+                NetworkSettingsOpener& networkSettings, UrlOpener& links,
+                std::function<bool()> trayAvailable = &QSystemTrayIcon::isSystemTrayAvailable);
     ~MenuBarItem() override;
     MenuBarItem(const MenuBarItem&) = delete;
     MenuBarItem& operator=(const MenuBarItem&) = delete;
@@ -47,12 +49,16 @@ protected:
 private:
     void activated(QSystemTrayIcon::ActivationReason reason);
     void showAsWindow();
+    // The window closed by the user goes back to being the tray icon's pop-up.
+    void becomeTrayPanel();
 
+    std::function<bool()> trayAvailable_;
     MenuContent::Actions actions_;
     MenuBarLabel label_;
     MenuBarExtraWindow panel_;
     QMenu menu_;
     QSystemTrayIcon tray_;
+    QMetaObject::Connection windowReturns_;
     bool windowed_ = false;
     bool closedByUser_ = false;
 };

@@ -10,7 +10,7 @@ packages=(
     libsystemd-dev dbus dbus-daemon
     qt6-base-dev qt6-svg-dev
     fonts-noto-cjk fonts-noto-color-emoji
-    xvfb xauth x11-utils trayer xdotool imagemagick iproute2 libfaketime qt6ct desktop-file-utils
+    xvfb xauth x11-utils trayer openbox xdotool imagemagick iproute2 libfaketime qt6ct desktop-file-utils
 )
 if [ "${TOLLWARD_SKIP_APT_UPDATE:-0}" != 1 ]; then $sudo apt-get update; fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${packages[@]}"

@@ -30,7 +30,7 @@ int clampedInto(int start, int length, int areaStart, int areaLength) {
 MenuBarExtraWindow::MenuBarExtraWindow(TollwardEngine& engine, MenuContent::Actions actions,
                                        NetworkSettingsOpener& networkSettings, UrlOpener& links,
                                        QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint),
+    : QWidget(parent, popUpFlags),
       engine_(engine),
       content_(new MenuContent(engine, std::move(actions), networkSettings, links)),
       scroll_(new QScrollArea) {
@@ -87,7 +87,10 @@ void MenuBarExtraWindow::showEvent(QShowEvent* event) {
 
 void MenuBarExtraWindow::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
-    closedAt_.start();
+    // Only a pop-up closes on the click that may reach the tray icon next.
+    if (windowType() == Qt::Popup) {
+        closedAt_.start();
+    }
 }
 
 void MenuBarExtraWindow::keyPressEvent(QKeyEvent* event) {

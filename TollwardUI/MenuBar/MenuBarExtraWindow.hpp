@@ -22,6 +22,9 @@ class MenuBarExtraWindow final : public QWidget {
     Q_OBJECT
 
 public:
+    // The window's flags as the tray icon's panel.
+    static constexpr Qt::WindowFlags popUpFlags{Qt::Popup | Qt::FramelessWindowHint};
+
     // The engine and the openers must outlive the window.
     MenuBarExtraWindow(TollwardEngine& engine, MenuContent::Actions actions,
                        NetworkSettingsOpener& networkSettings, UrlOpener& links,

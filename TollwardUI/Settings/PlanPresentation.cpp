@@ -5,6 +5,7 @@
 
 #include "TollwardCore/Foundation/ByteFormatter.hpp"
 #include "TollwardCore/Foundation/Numeric.hpp"
+#include "TollwardCore/Storage/BudgetStore.hpp"
 
 namespace tollward::PlanPresentation {
 
@@ -32,12 +33,22 @@ std::string leftLine(const BudgetStatus& status) {
            std::to_string(status.daysRemaining) + " days";
 }
 
+std::string measuredNote() {
+    const auto minutes = static_cast<int>(BudgetStore::quickRestartSeconds / 60.0);
+    return "Measured at the network interface, so it includes protocol overhead and traffic "
+           "from while the tollward wasn't running, if it started again on the same hotspot "
+           "within " +
+           std::to_string(minutes) +
+           " minutes; a longer stop shows as a period that couldn't be measured. Your carrier "
+           "counts from their side, so expect a small difference either way.";
+}
+
 std::optional<std::string> gapNote(const BudgetStatus& status) {
     if (status.unmeasuredGaps < 1) {
         return std::nullopt;
     }
     return std::to_string(status.unmeasuredGaps) + " period(s) this cycle couldn't be " +
-           "measured (the hotspot interface was reconnected). " +
+           "measured (the hotspot interface was reconnected, or the tollward wasn't running). " +
            "Actual usage is higher than shown — calibrate below.";
 }
 

@@ -24,6 +24,9 @@ inline constexpr double maximumCarrierReadingGB = 1'000'000.0;
 [[nodiscard]] std::string usedLine(const BudgetStatus& status);
 // "18.00 GB · 10 days".
 [[nodiscard]] std::string leftLine(const BudgetStatus& status);
+// What the cycle's figure counts, under it: the traffic of a quick restart is in it, a longer
+// stop of the program is a stretch the counters missed.
+[[nodiscard]] std::string measuredNote();
 // The note on stretches the interface counters missed; absent when there were none.
 [[nodiscard]] std::optional<std::string> gapNote(const BudgetStatus& status);
 // "Adjusted by −1.50 GB this cycle." (a minus sign, not a hyphen); absent for no offset.

@@ -22,12 +22,13 @@ using testing::RecordingNetworkSettings;
 using testing::RecordingPanelActions;
 using testing::RecordingUrlOpener;
 
-// The offscreen platform has no tray, as a desktop without a tray host.
+// A desktop without a tray host until the test starts one.
 class MenuBarItemTests : public ::testing::Test {
 protected:
     MenuBarItemTests()
         : engine(harness.makeEngine()),
-          item(*engine, harness.executor, recorded.actions(*engine), networkSettings, links) {}
+          item(*engine, harness.executor, recorded.actions(*engine), networkSettings, links,
+               [this] { return trayRuns; }) {}
 
     [[nodiscard]] QStringList menuTexts() {
         QStringList texts;
@@ -44,6 +45,17 @@ protected:
         }
     }
 
+    // As the title bar's close button: the window hides once it took the close.
+    void closeByUser() {
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        qApp->notify(&item.panel(), &close);
+        if (close.isAccepted()) {
+            item.panel().hide();
+        }
+    }
+
+    bool trayRuns = false;
     EngineHarness harness;
     std::unique_ptr<TollwardEngine> engine;
     RecordingPanelActions recorded;
@@ -85,10 +97,28 @@ TEST_F(MenuBarItemTests, WithoutATrayThePanelIsTheProgramsWindow) {
     EXPECT_EQ(recorded.quits, 0);
 
     // The user closing it ends the program.
-    QCloseEvent close;
-    QSpontaneKeyEvent::setSpontaneous(&close);
-    qApp->notify(&item.panel(), &close);
+    closeByUser();
     EXPECT_EQ(recorded.quits, 1);
+}
+
+TEST_F(MenuBarItemTests, ATrayHostThatStartedLaterTakesThePanelsWindowOver) {
+    item.show();
+    ASSERT_TRUE(item.isWindowed());
+    trayRuns = true;
+
+    closeByUser();
+    testing::waitForEvents([&] { return !item.isWindowed(); });
+    EXPECT_EQ(recorded.quits, 0);
+    EXPECT_FALSE(item.isWindowed());
+    EXPECT_FALSE(item.panel().isVisible());
+
+    // The icon brings it back as its pop-up, which closes without ending anything.
+    Q_EMIT item.tray().activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(item.panel().isVisible());
+    EXPECT_TRUE(item.panel().windowFlags().testFlag(Qt::Popup));
+    closeByUser();
+    EXPECT_FALSE(item.panel().isVisible());
+    EXPECT_EQ(recorded.quits, 0);
 }
 
 TEST_F(MenuBarItemTests, WithoutATrayThePanelComesBackWhenTheWindowOpenedFromItCloses) {

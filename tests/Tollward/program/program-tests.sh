@@ -8,6 +8,10 @@
 #              library loaded before a request, a second instance refused, SIGTERM ending the
 #              program with status 0 and the state saved
 #   no-tray    without a tray host the panel shows as a window
+#   late-tray  started before the tray host, the panel shows as a window: closing it ends the
+#              program while no tray host runs; once one started later and took the icon,
+#              closing it leaves the program running, its icon opens the panel and its menu's
+#              Quit ends the program
 #   hostile-state  pipes in place of the settings and the ledger, and a temporary file a killed
 #              save left: the program starts, shows its icon, sweeps the temporary file and ends
 #              on SIGTERM with status 0
@@ -148,6 +152,45 @@ no_tray_session() {
     window_has_icon Tollward || fail "the panel's window carries no icon: $(head -c 300 "$work/icon.txt")"
     screenshot without-tray
     terminate_and_check_saved
+}
+
+# Closes the panel's window with Alt+F4.
+close_panel_window() {
+    set -- $(panel_window | head -n 1)
+    close_window "$1"
+}
+
+late_tray_session() {
+    start_display
+    start_window_manager
+    start_notification_server
+    state="$work/state"
+    write_settings "$state" 5
+
+    start_program "$state" alone
+    wait_for 60 panel_window || fail "without a tray no window shows the panel"
+    close_panel_window
+    wait_for_program_end
+    [ "$program_status" -eq 0 ] ||
+        fail "closing the only window ended the program with status $program_status"
+
+    start_program "$state" program
+    wait_for 60 panel_window || fail "without a tray no window shows the panel"
+    start_tray_host
+    wait_for 60 tray_icon || fail "the tray host started later shows no icon"
+    close_panel_window
+    wait_for 30 panel_closed || fail "Alt+F4 left the panel's window open"
+    click_tray_icon 1
+    wait_for 30 panel_window || fail "after its window closed, the icon opened no panel"
+    ! program_ended || fail "closing the panel's window ended the program though its icon shows"
+    screenshot late-tray-panel
+    xdotool key Escape
+    wait_for 30 panel_closed || fail "Escape left the panel open"
+    click_tray_icon 3
+    wait_for 30 context_menu || fail "a right click on the tray icon opened no menu"
+    xdotool key Up Return
+    wait_for_program_end
+    [ "$program_status" -eq 0 ] || fail "Quit ended the program with status $program_status"
 }
 
 hostile_state_session() {
@@ -456,10 +499,11 @@ make_work() {
 }
 
 case "$test_name" in
-desktop | no-tray | hostile-state | apps-keys | apps-click | large-font)
+desktop | no-tray | late-tray | hostile-state | apps-keys | apps-click | large-font)
     require_programs Xvfb flock trayer xdotool xprop import compare identify dbus-run-session \
         dbus-send timeout
     [ "$test_name" != large-font ] || require_programs qt6ct
+    [ "$test_name" != late-tray ] || require_programs openbox
     make_work
     dbus-run-session --config-file="$bus_config" -- \
         sh "$0" "$test_name-session" "$program" "$helpers" "$pictures" "$work"
@@ -482,6 +526,7 @@ main-road)
     case "$test_name" in
     desktop-session) desktop_session ;;
     no-tray-session) no_tray_session ;;
+    late-tray-session) late_tray_session ;;
     hostile-state-session) hostile_state_session ;;
     main-road-session) main_road_session ;;
     apps-keys-session) apps_keys_session ;;

@@ -140,6 +140,19 @@ start_tray_host() {
         fail "the tray host did not show: $(cat "$work/trayer.log")"
 }
 
+# A window manager, which frames the program's windows and closes them on Alt+F4.
+start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    track $!
+    wait_for 30 xprop -root _NET_SUPPORTING_WM_CHECK ||
+        fail "the window manager did not start: $(cat "$work/openbox.log")"
+}
+
+# Closes the window $1 as its user does, with Alt+F4 through the window manager.
+close_window() {
+    xdotool windowactivate --sync "$1" key --clearmodifiers alt+F4
+}
+
 # The stand-in notification server on the session bus.
 start_notification_server() {
     "$helpers/NotificationServerStandIn" >"$work/notification-server.log" 2>&1 &
@@ -259,6 +272,7 @@ window_has_icon() {
 # Clicks the middle of the tray icon with mouse button $1.
 click_tray_icon() {
     set -- "$1" $(tray_icon | head -n 1)
+    [ $# -ge 6 ] || fail "no tray icon to click"
     xdotool mousemove --sync $(($3 + $5 / 2)) $(($4 + $6 / 2)) click "$1"
 }
 

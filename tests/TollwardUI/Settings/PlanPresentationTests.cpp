@@ -52,7 +52,8 @@ TEST(PlanPresentationTests, GapNoteOnlyForAMissedStretch) {
     EXPECT_FALSE(PlanPresentation::gapNote(status(0, GB, 1, 0)));
     EXPECT_EQ(PlanPresentation::gapNote(status(0, GB, 1, 1)),
               "1 period(s) this cycle couldn't be measured (the hotspot interface was "
-              "reconnected). Actual usage is higher than shown — calibrate below.");
+              "reconnected, or the tollward wasn't running). Actual usage is higher than shown "
+              "— calibrate below.");
 }
 
 TEST(PlanPresentationTests, CalibrationLineSignsAndSizes) {
