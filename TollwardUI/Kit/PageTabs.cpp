@@ -33,7 +33,8 @@ bool PageTabs::eventFilter(QObject* watched, QEvent* event) {
 void PageTabs::changeEvent(QEvent* event) {
     QTabWidget::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        showSymbols();
+        // Queued: the widgets it is drawn on may take a new palette only after it.
+        QMetaObject::invokeMethod(this, &PageTabs::showSymbols, Qt::QueuedConnection);
     }
 }
 

@@ -19,7 +19,8 @@ SymbolButton::SymbolButton(std::string_view symbol, const QString& accessibleNam
 void SymbolButton::changeEvent(QEvent* event) {
     QToolButton::changeEvent(event);
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        showSymbol();
+        // Queued: the widgets it is drawn on may take a new palette only after it.
+        QMetaObject::invokeMethod(this, &SymbolButton::showSymbol, Qt::QueuedConnection);
     }
 }
 

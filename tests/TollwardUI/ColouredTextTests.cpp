@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -20,7 +21,10 @@
 #include "TollwardUI/AppDetail/AppPolicyEditor.hpp"
 #include "TollwardUI/AppDetail/DetailSheet.hpp"
 #include "TollwardUI/Kit/Contrast.hpp"
+#include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/LinkButton.hpp"
+#include "TollwardUI/Kit/PageTabs.hpp"
+#include "TollwardUI/Kit/SymbolButton.hpp"
 #include "TollwardUI/MenuBar/BudgetRow.hpp"
 #include "TollwardUI/MenuBar/MenuBarExtraWindow.hpp"
 #include "TollwardUI/Settings/OnboardingView.hpp"
@@ -389,6 +393,35 @@ TEST(ColouredTextTests, OwnSymbolsShowInTheLightAndTheDarkPaletteWithAnyIconThem
             SettingsNavigation::shared().setTab(SettingsTab::plan);
         }
     }
+}
+
+// A desktop that turns dark while the program runs: a coloured text and the symbols made for
+// the light palette take shades that read on the dark one.
+TEST(ColouredTextTests, ButtonTextAndSymbolsFollowAPaletteThatChanges) {
+    const testing::ScopedIconTheme icons(testing::IconTheme::none);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* remove = new QPushButton("Delete this profile");
+    Labels::setTextColour(*remove, Style::colour(Style::Colour::red));
+    layout->addWidget(remove);
+    auto* symbol = new SymbolButton("minus.circle", "Remove");
+    layout->addWidget(symbol);
+    auto* tabs = new PageTabs;
+    tabs->addPage(new QWidget, "list.bullet", "Log");
+    layout->addWidget(tabs);
+    window.show();
+    testing::settle();
+
+    const testing::ScopedPalette dark(testing::darkScheme.palette());
+    testing::settle();
+    const QColor face = testing::drawnFace(remove->grab().toImage(), remove->rect(), *remove);
+    ASSERT_TRUE(face.isValid());
+    EXPECT_GE(Contrast::ratio(remove->palette().color(QPalette::ButtonText), face),
+              Contrast::forText);
+    const QRect area(symbol->mapTo(&window, QPoint(0, 0)), symbol->size());
+    expectSymbol(standingPixels(window.grab().toImage(), area), symbol->iconSize(), false,
+                 "the symbol");
+    expectTabSymbolsShow(*tabs, false);
 }
 
 }  // namespace
