@@ -50,6 +50,9 @@ void PageTabs::showSymbols() {
     const QColor ink = Contrast::readable(bar.palette().color(QPalette::WindowText), background);
     for (int index = 0; index < bar.count(); ++index) {
         const std::string symbol = bar.tabData(index).toString().toStdString();
+        if (symbol.empty()) {
+            continue;  // a tab added with an icon of its own
+        }
         // Drawn for the sharpest screen, so it stays crisp wherever the window goes.
         setTabIcon(index, SymbolTable::icon(symbol, background, ink, iconSize(),
                                             qGuiApp->devicePixelRatio()));
