@@ -13,6 +13,7 @@
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/PressHold.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/SymbolButton.hpp"
 #include "TollwardUI/Kit/WindowBody.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
 
@@ -120,7 +121,7 @@ QWidget* AppPicker::row(const AppUsage& usage) {
     layout->setContentsMargins(0, 1, 0, 1);
     layout->setSpacing(6);
     layout->addWidget(new ElidedLabel(name, Style::TextStyle::body));
-    QToolButton* details = FormWidgets::symbolButton("info.circle", "Details for " + name);
+    auto* details = new SymbolButton("info.circle", "Details for " + name);
     layout->addWidget(details);
     layout->addStretch(1);
     QLabel* bytes = Labels::plain({}, Style::TextStyle::caption);

@@ -5,8 +5,8 @@
 
 #include "TollwardUI/AppDetail/PolicyPicker.hpp"
 #include "TollwardUI/Kit/ElidedLabel.hpp"
-#include "TollwardUI/Kit/FormWidgets.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/SymbolButton.hpp"
 
 namespace tollward {
 
@@ -21,11 +21,11 @@ AppPolicyRow::AppPolicyRow(TollwardEngine& engine, std::string app, QWidget* par
     layout->setContentsMargins(0, 2, 0, 2);
     layout->setSpacing(6);
     layout->addWidget(new ElidedLabel(name, Style::TextStyle::body));
-    QToolButton* details = FormWidgets::symbolButton("info.circle", "Details for " + name);
+    auto* details = new SymbolButton("info.circle", "Details for " + name);
     layout->addWidget(details);
     layout->addStretch(1);
     layout->addWidget(policy_);
-    QToolButton* remove = FormWidgets::symbolButton("minus.circle", "Remove " + name);
+    auto* remove = new SymbolButton("minus.circle", "Remove " + name);
     layout->addWidget(remove);
 
     connect(details, &QToolButton::clicked, this, [this] { engine_.setDetailApp(app_); });

@@ -69,4 +69,23 @@ QColor readable(const QColor& colour, const QColor& background) {
     return toward(shown, darker, reads);
 }
 
+bool standsOut(const QImage& picture, const QColor& background) {
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    int covered = 0;
+    int standing = 0;
+    for (int y = 0; y < pixels.height(); ++y) {
+        for (int x = 0; x < pixels.width(); ++x) {
+            const QColor pixel = pixels.pixelColor(x, y);
+            if (pixel.alpha() * 2 < fullChannel) {
+                continue;
+            }
+            ++covered;
+            if (ratio(over(pixel, background), background) >= forSymbols) {
+                ++standing;
+            }
+        }
+    }
+    return covered > 0 && standing * 2 >= covered;
+}
+
 }  // namespace tollward::Contrast

@@ -10,7 +10,6 @@
 
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/SymbolLabel.hpp"
-#include "TollwardUI/Kit/SymbolTable.hpp"
 
 namespace tollward::FormWidgets {
 
@@ -19,14 +18,6 @@ QLabel* emphasised(const QString& richText, Style::TextStyle style) {
     label->setTextFormat(Qt::RichText);
     label->setFont(Style::font(style, label->font()));
     return label;
-}
-
-QToolButton* symbolButton(std::string_view symbolName, const QString& accessibleName) {
-    auto* button = new QToolButton;
-    button->setIcon(SymbolTable::icon(symbolName));
-    button->setAutoRaise(true);
-    button->setAccessibleName(accessibleName);
-    return button;
 }
 
 QVBoxLayout* column(QWidget* widget) {

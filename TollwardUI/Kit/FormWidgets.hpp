@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QString>
-#include <QToolButton>
 #include <QWidget>
 #include <string_view>
 
@@ -27,9 +26,6 @@ namespace tollward::FormWidgets {
 
 // A framed group of form rows, the grouped-form look; `title` is shown above it when given.
 [[nodiscard]] QWidget* section(QWidget* content, const QString& title = {});
-
-// A borderless button showing only a symbol, named for screen readers by what it acts on.
-[[nodiscard]] QToolButton* symbolButton(std::string_view symbolName, const QString& accessibleName);
 
 // A thin horizontal line between the parts of a view.
 [[nodiscard]] QWidget* divider();

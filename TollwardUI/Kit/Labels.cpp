@@ -1,7 +1,9 @@
 #include "TollwardUI/Kit/Labels.hpp"
 
 #include <QPainter>
+#include <QPushButton>
 
+#include "TollwardUI/Kit/ButtonTextColour.hpp"
 #include "TollwardUI/Kit/Contrast.hpp"
 #include "TollwardUI/Kit/TextFitting.hpp"
 
@@ -45,9 +47,16 @@ void setTextColour(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, textColour(colour, palette));
     palette.setColor(QPalette::Text, Contrast::readable(colour, palette.color(QPalette::Base)));
-    palette.setColor(QPalette::ButtonText,
-                     Contrast::readable(colour, palette.color(QPalette::Button)));
+    auto* button = qobject_cast<QPushButton*>(&widget);
+    if (button == nullptr) {
+        palette.setColor(QPalette::ButtonText,
+                         Contrast::readable(colour, palette.color(QPalette::Button)));
+    }
     widget.setPalette(palette);
+    if (button != nullptr) {
+        // Its text is drawn on the face the style makes of the button colour, not on that colour.
+        ButtonTextColour::set(*button, colour);
+    }
 }
 
 void setTone(QWidget& widget, Style::Hierarchy level) {

@@ -27,7 +27,8 @@ namespace tollward::Labels {
 // Refills a wrapping label.
 void setWrappingText(QLabel& label, const QString& text);
 
-// The widget's texts in the shades of the colour that read on the surfaces they are drawn on.
+// The widget's texts in the shades of the colour that read on the surfaces they are drawn on; a
+// push button's on the faces its style draws, for as long as it lives (ButtonTextColour).
 void setTextColour(QWidget& widget, const QColor& colour);
 // The text colour stepped back to the level, as the widget's palette draws it.
 void setTone(QWidget& widget, Style::Hierarchy level);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 
+#include "TollwardUI/Kit/Contrast.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
 
 namespace tollward::SymbolTable {
@@ -68,12 +69,18 @@ QString resourcePath(std::string_view name) {
     return QStringLiteral(":/symbols/") + qtText(name) + QStringLiteral(".svg");
 }
 
-QIcon icon(std::string_view name) {
+QIcon icon(std::string_view name, const QColor& background, const QColor& ink, QSize size,
+           qreal devicePixelRatio) {
     const auto symbol = find(name);
     if (!symbol) {
         return {};
     }
-    return QIcon::fromTheme(qtText(symbol->themeName), QIcon(resourcePath(name)));
+    const QIcon themed = QIcon::fromTheme(qtText(symbol->themeName));
+    const QPixmap drawn = themed.pixmap(size, devicePixelRatio);
+    if (!drawn.isNull() && Contrast::standsOut(drawn.toImage(), background)) {
+        return themed;
+    }
+    return QIcon(tinted(name, ink, size, devicePixelRatio));
 }
 
 QPixmap tinted(std::string_view name, const QColor& colour, QSize size, qreal devicePixelRatio) {

@@ -26,9 +26,11 @@ struct Symbol {
 // The resource path of the bundled image, such as ":/symbols/shield.svg"; empty when unknown.
 [[nodiscard]] QString resourcePath(std::string_view name);
 
-// The icon theme's icon where the theme has one, else the bundled image; a null icon for an
-// unknown name.
-[[nodiscard]] QIcon icon(std::string_view name);
+// The symbol as it shows on the background, at `size` in device-independent pixels: the icon
+// theme's icon where it stands out there, else the bundled image in the ink colour (a theme's
+// icons may be drawn for a light background or a dark one). A null icon for an unknown name.
+[[nodiscard]] QIcon icon(std::string_view name, const QColor& background, const QColor& ink,
+                         QSize size, qreal devicePixelRatio = 1.0);
 
 // The bundled image drawn in one colour, for the places that give a symbol its colour (an
 // orange warning triangle) and for the menu-bar item, which must follow the panel's text

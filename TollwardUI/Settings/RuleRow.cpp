@@ -13,7 +13,7 @@
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/LocaleNumbers.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
-#include "TollwardUI/Kit/SymbolTable.hpp"
+#include "TollwardUI/Kit/SymbolButton.hpp"
 #include "TollwardUI/Kit/WindowSizing.hpp"
 #include "TollwardUI/Settings/ProfileEdits.hpp"
 #include "TollwardUI/Settings/RulePresentation.hpp"
@@ -31,7 +31,7 @@ RuleRow::RuleRow(TollwardEngine& engine, std::string profileID, const TollwardRu
       limit_(new EntryField),
       share_(Labels::plain({}, Style::TextStyle::caption2)),
       level_(new DropDown),
-      delete_(new QToolButton) {
+      delete_(new SymbolButton("minus.circle", "Delete " + qtText(rule.windowLabel()) + " rule")) {
     const QString window = qtText(rule.windowLabel());
     setAccessibleName(window + " rule");
     auto* layout = new QHBoxLayout(this);
@@ -65,9 +65,6 @@ RuleRow::RuleRow(TollwardEngine& engine, std::string profileID, const TollwardRu
     WindowSizing::fixWidth(*level_, 170);
     layout->addWidget(level_);
 
-    delete_->setIcon(SymbolTable::icon("minus.circle"));
-    delete_->setAutoRaise(true);
-    delete_->setAccessibleName("Delete " + window + " rule");
     delete_->setToolTip("Delete this rule");
     layout->addWidget(delete_);
 

@@ -9,7 +9,6 @@
 #include "TollwardUI/AppDetail/AppPolicyEditor.hpp"
 #include "TollwardUI/AppDetail/DetailSheet.hpp"
 #include "TollwardUI/Kit/PageTabs.hpp"
-#include "TollwardUI/Kit/SymbolTable.hpp"
 #include "TollwardUI/Kit/WindowBody.hpp"
 #include "TollwardUI/Kit/WindowPresentation.hpp"
 #include "TollwardUI/Runtime/QueuedRebuild.hpp"
@@ -89,7 +88,7 @@ SettingsView::SettingsView(TollwardEngine& engine, UrlOpener& links, QWidget* pa
 
 void SettingsView::addTab(QWidget* page, SettingsTab tab) {
     const TabLook tabLook = look(tab);
-    tabs_->addTab(page, SymbolTable::icon(tabLook.symbol), tabLook.title);
+    tabs_->addPage(page, tabLook.symbol, tabLook.title);
 }
 
 void SettingsView::showNavigationTab() {

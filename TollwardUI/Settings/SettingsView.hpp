@@ -5,8 +5,7 @@
 
 #include "TollwardCore/Engine/TollwardEngine.hpp"
 #include "TollwardCore/Warnings/SettingsTab.hpp"
-
-class QTabWidget;
+#include "TollwardUI/Kit/PageTabs.hpp"
 
 namespace tollward {
 
@@ -53,7 +52,7 @@ private:
     void showKeyboardFocus();
 
     TollwardEngine& engine_;
-    QTabWidget* tabs_;
+    PageTabs* tabs_;
     PlanTab* plan_;
     RulesTab* rules_;
     AppPolicyEditor* apps_;

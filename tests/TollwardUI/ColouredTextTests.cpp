@@ -3,10 +3,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -17,7 +21,10 @@
 #include "TollwardUI/AppDetail/AppPolicyEditor.hpp"
 #include "TollwardUI/AppDetail/DetailSheet.hpp"
 #include "TollwardUI/Kit/Contrast.hpp"
+#include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/LinkButton.hpp"
+#include "TollwardUI/Kit/PageTabs.hpp"
+#include "TollwardUI/Kit/SymbolButton.hpp"
 #include "TollwardUI/MenuBar/BudgetRow.hpp"
 #include "TollwardUI/MenuBar/MenuBarExtraWindow.hpp"
 #include "TollwardUI/Settings/OnboardingView.hpp"
@@ -26,12 +33,16 @@
 #include "TollwardUI/Settings/SettingsView.hpp"
 #include "TollwardUI/Toasts/ToastButton.hpp"
 #include "TollwardUI/Toasts/ToastView.hpp"
+#include "tests/TollwardUI/DrawnFace.hpp"
 #include "tests/TollwardUI/MenuBar/PanelFixture.hpp"
 #include "tests/TollwardUI/Palettes.hpp"
+#include "tests/TollwardUI/ScopedIconTheme.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
+#include "tests/support/EngineTestAccess.hpp"
 #include "tests/support/ScriptedExplanationFetcher.hpp"
+#include "tests/support/qt/RecordingUrlOpener.hpp"
 
 namespace tollward {
 namespace {
@@ -83,9 +94,10 @@ std::vector<DrawnText> drawnTexts(QWidget& window) {
             result.push_back(
                 {button->text(), colours.color(QPalette::ButtonText),
                  tool->autoRaise() ? behind(*button) : colours.color(QPalette::Button)});
-        } else if (qobject_cast<QPushButton*>(button) != nullptr) {
+        } else if (auto* push = qobject_cast<QPushButton*>(button)) {
+            // On the face its style draws, read where its text is.
             result.push_back({button->text(), colours.color(QPalette::ButtonText),
-                              colours.color(QPalette::Button)});
+                              testing::drawnFace(push->grab().toImage(), push->rect(), *push)});
         } else {
             result.push_back(
                 {button->text(), colours.color(button->foregroundRole()), behind(*button)});
@@ -99,6 +111,8 @@ void expectReadable(QWidget& window, const std::string& view, const char* palett
     const std::vector<DrawnText> texts = drawnTexts(window);
     EXPECT_FALSE(texts.empty()) << view;
     for (const DrawnText& drawn : texts) {
+        ASSERT_TRUE(drawn.background.isValid())
+            << view << ": \"" << drawn.text.toStdString() << "\" not found where it is drawn";
         const QColor shown = Contrast::over(drawn.colour, drawn.background);
         EXPECT_GE(Contrast::ratio(shown, drawn.background), Contrast::forText)
             << view << " in the " << palette << " palette: \"" << drawn.text.toStdString()
@@ -280,6 +294,134 @@ TEST(ColouredTextTests, SettingsDetailAndOnboardingReadInTheLightAndTheDarkPalet
         expectReadable(onboarding, "onboarding", named.name);
         SettingsNavigation::shared().setTab(SettingsTab::plan);
     }
+}
+
+// How much of a symbol, drawn in the area of the picture, stands out from what it is drawn on:
+// the colour at the area's left edge in each row.
+int standingPixels(const QImage& picture, const QRect& area) {
+    int standing = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QColor background = picture.pixelColor(area.left(), y);
+        for (int x = area.left(); x <= area.right(); ++x) {
+            standing +=
+                Contrast::ratio(picture.pixelColor(x, y), background) >= Contrast::forSymbols ? 1
+                                                                                              : 0;
+        }
+    }
+    return standing;
+}
+
+// The symbol shows, and it is the theme's (a black square, all of it standing out) or not.
+void expectSymbol(int standing, QSize iconSize, bool themed, const QString& what) {
+    const int area = iconSize.width() * iconSize.height();
+    EXPECT_GE(standing, area / 20) << what.toStdString() << ": hardly shows";
+    EXPECT_EQ(standing >= area * 4 / 5, themed)
+        << what.toStdString() << ": " << standing << " of " << area << " pixels stand out";
+}
+
+// Every button of the window that shows only a symbol shows it on what it is drawn on; the
+// count of them.
+int expectSymbolButtonsShow(QWidget& window, bool themed) {
+    const QImage picture = window.grab().toImage();
+    int seen = 0;
+    for (const QToolButton* button : window.findChildren<QToolButton*>()) {
+        if (button->isVisibleTo(&window) && button->text().isEmpty() && !button->icon().isNull()) {
+            const QRect area(button->mapTo(&window, QPoint(0, 0)), button->size());
+            expectSymbol(standingPixels(picture, area), button->iconSize(), themed,
+                         button->accessibleName());
+            ++seen;
+        }
+    }
+    return seen;
+}
+
+// Every tab's symbol shows on the face the style draws the tab with.
+void expectTabSymbolsShow(QTabWidget& tabs, bool themed) {
+    QTabBar& bar = *tabs.tabBar();
+    const QImage picture = bar.grab().toImage();
+    for (int index = 0; index < bar.count(); ++index) {
+        const QRect tab = bar.tabRect(index);
+        // The symbol on the face, with a rim of the face around it.
+        QImage drawn(bar.iconSize() + QSize(2, 2), QImage::Format_ARGB32);
+        drawn.fill(picture.pixelColor(tab.left() + 3, tab.center().y()));
+        QPainter painter(&drawn);
+        bar.tabIcon(index).paint(&painter, drawn.rect().adjusted(1, 1, -1, -1));
+        painter.end();
+        expectSymbol(standingPixels(drawn, drawn.rect()), bar.iconSize(), themed,
+                     bar.tabText(index) + " tab");
+    }
+}
+
+// The program's own symbols (the rows' buttons, the tabs) show in a light and a dark palette
+// whatever the icon theme: the theme's icons where they stand out, else the bundled ones.
+TEST(ColouredTextTests, OwnSymbolsShowInTheLightAndTheDarkPaletteWithAnyIconTheme) {
+    for (const NamedPalette& named : palettes()) {
+        for (const testing::IconTheme iconTheme :
+             {testing::IconTheme::none, testing::IconTheme::blackSquares}) {
+            SCOPED_TRACE(::testing::Message()
+                         << named.name << " palette, icon theme " << static_cast<int>(iconTheme));
+            // Black squares stand out on a light window only.
+            const bool themed = iconTheme == testing::IconTheme::blackSquares &&
+                                Contrast::ratio(Qt::black, named.palette.color(QPalette::Window)) >=
+                                    Contrast::forSymbols;
+            const testing::ScopedIconTheme icons(iconTheme);
+            const testing::ScopedPalette palette(named.palette);
+            EngineHarness harness;
+            TollwardSettings settings = testing::settingsWithRule(60, 10 * testing::MiB);
+            settings.appPolicies = AppPolicyTable({{"Google Chrome", AppPolicy::always}});
+            const auto engine = EngineBuilder().settings(settings).build(harness);
+            EngineTestAccess::recordUsage(*engine, harness.clock.now().adding(-120),
+                                          {{"mystery-agent", 12 * MB, {103}}});
+            testing::RecordingUrlOpener links;
+            SettingsView view(*engine, links);
+            view.show();
+            testing::settle();
+            expectTabSymbolsShow(*view.tabs(), themed);
+            // A rule row's Delete; an app row's Details and Remove.
+            for (const auto& [tab, buttons] :
+                 {std::pair{SettingsTab::rules, 1}, std::pair{SettingsTab::apps, 2}}) {
+                SettingsNavigation::shared().setTab(tab);
+                testing::settle();
+                EXPECT_EQ(expectSymbolButtonsShow(view, themed), buttons) << rawValue(tab);
+            }
+            testing::named<QAbstractButton>(*view.appsTab(), "Add an app to the policy list")
+                ->click();
+            testing::settle();
+            EXPECT_EQ(expectSymbolButtonsShow(*view.appsTab()->picker(), themed), 1)
+                << "the app picker's Details";
+            view.appsTab()->picker()->reject();
+            SettingsNavigation::shared().setTab(SettingsTab::plan);
+        }
+    }
+}
+
+// A desktop that turns dark while the program runs: a coloured text and the symbols made for
+// the light palette take shades that read on the dark one.
+TEST(ColouredTextTests, ButtonTextAndSymbolsFollowAPaletteThatChanges) {
+    const testing::ScopedIconTheme icons(testing::IconTheme::none);
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* remove = new QPushButton("Delete this profile");
+    Labels::setTextColour(*remove, Style::colour(Style::Colour::red));
+    layout->addWidget(remove);
+    auto* symbol = new SymbolButton("minus.circle", "Remove");
+    layout->addWidget(symbol);
+    auto* tabs = new PageTabs;
+    tabs->addPage(new QWidget, "list.bullet", "Log");
+    layout->addWidget(tabs);
+    window.show();
+    testing::settle();
+
+    const testing::ScopedPalette dark(testing::darkScheme.palette());
+    testing::settle();
+    const QColor face = testing::drawnFace(remove->grab().toImage(), remove->rect(), *remove);
+    ASSERT_TRUE(face.isValid());
+    EXPECT_GE(Contrast::ratio(remove->palette().color(QPalette::ButtonText), face),
+              Contrast::forText);
+    const QRect area(symbol->mapTo(&window, QPoint(0, 0)), symbol->size());
+    expectSymbol(standingPixels(window.grab().toImage(), area), symbol->iconSize(), false,
+                 "the symbol");
+    expectTabSymbolsShow(*tabs, false);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -10,6 +11,7 @@
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/Style.hpp"
 #include "TollwardUI/Toasts/ToastButtonStyle.hpp"
+#include "tests/TollwardUI/DrawnFace.hpp"
 #include "tests/TollwardUI/Palettes.hpp"
 
 namespace tollward {
@@ -80,6 +82,38 @@ TEST(ContrastTests, AShadeKeepsItsHueAndOnlyMovesAwayFromTheBackground) {
     }
 }
 
+// A picture shows by what it covers; what it leaves clear does not count.
+TEST(ContrastTests, APictureStandsOutByMostOfWhatItCovers) {
+    struct Case {
+        const char* picture;
+        int whiteRows;    // of 16, the rest black
+        bool clearBelow;  // the lower half left transparent
+        QColor background;
+        bool standsOut;
+    };
+    const QColor darkGrey(0x29, 0x2c, 0x30);
+    for (const Case& each : {Case{"black", 0, false, QColor(0xef, 0xef, 0xef), true},
+                             Case{"black", 0, false, darkGrey, false},
+                             Case{"black above clear", 0, true, Qt::white, true},
+                             Case{"half white", 8, false, darkGrey, true},
+                             Case{"a third white", 5, false, darkGrey, false},
+                             Case{"white above clear", 8, true, darkGrey, true}}) {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(Qt::black);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                if (each.clearBelow && y >= 8) {
+                    picture.setPixelColor(x, y, Qt::transparent);
+                } else if (y < each.whiteRows) {
+                    picture.setPixelColor(x, y, Qt::white);
+                }
+            }
+        }
+        EXPECT_EQ(Contrast::standsOut(picture, each.background), each.standsOut)
+            << each.picture << " on " << each.background.name().toStdString();
+    }
+}
+
 // One row per coloured text of the program: the colour it is given, how it is drawn and what
 // it is drawn on. Labels and links take their shade from their palette; buttons from their face.
 struct Role {
@@ -92,8 +126,15 @@ struct Role {
 QColor onLabel(const Scheme& scheme, const QColor& colour) {
     return Labels::textColour(colour, scheme.palette());
 }
-QColor onButton(const Scheme& scheme, const QColor& colour) {
-    return Contrast::readable(colour, scheme.button);
+// A push button in the colour, as the style draws it in the scheme: its text and its face.
+std::pair<QColor, QColor> pushButton(const Scheme& scheme, const QColor& colour) {
+    QPushButton button("Delete this profile");
+    button.setPalette(scheme.palette());
+    Labels::setTextColour(button, colour);
+    button.resize(button.sizeHint());
+    const QImage picture = button.grab().toImage();
+    return {button.palette().color(QPalette::ButtonText),
+            testing::drawnFace(picture, button.rect(), button)};
 }
 QColor window(const Scheme& scheme) {
     return scheme.window;
@@ -137,8 +178,13 @@ TEST(ContrastTests, EveryColouredTextReadsInTheLightAndTheDarkPalette) {
          tone(Hierarchy::tertiary), onLabel, window},
         {"tertiary text in a settings section", tone(Hierarchy::tertiary), onLabel, base},
         {"links", link, onLabel, window},
-        {"settings: Delete profile, Replace", meaning(Colour::red), onButton,
-         [](const Scheme& scheme) { return scheme.button; }},
+        {"settings: Delete profile, Replace", meaning(Colour::red),
+         [](const Scheme& scheme, const QColor& colour) {
+             return pushButton(scheme, colour).first;
+         },
+         [](const Scheme& scheme) {
+             return pushButton(scheme, Style::colour(Colour::red)).second;
+         }},
         toastAnswer("toast: destructive answer", {false, true}, meaning(Colour::red)),
         toastAnswer("toast: first answer, on the accent", {true, false},
                     [](const Scheme&) { return QColor(Qt::white); }),

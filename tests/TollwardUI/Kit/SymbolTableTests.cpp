@@ -8,6 +8,9 @@
 #include <QSvgRenderer>
 #include <string>
 
+#include "TollwardUI/Kit/Contrast.hpp"
+#include "tests/TollwardUI/ScopedIconTheme.hpp"
+
 namespace tollward {
 namespace {
 
@@ -82,7 +85,7 @@ TEST(SymbolTableTests, EveryNamedSymbolHasAThemeNameAndABundledImage) {
         ASSERT_TRUE(symbol.has_value());
         EXPECT_FALSE(symbol->themeName.empty());
         EXPECT_TRUE(QSvgRenderer(SymbolTable::resourcePath(name)).isValid());
-        EXPECT_FALSE(SymbolTable::icon(name).isNull());
+        EXPECT_FALSE(SymbolTable::icon(name, Qt::white, Qt::black, QSize(16, 16)).isNull());
 
         const QPixmap image = SymbolTable::tinted(name, QColor(0xe8, 0x76, 0x10), QSize(32, 32));
         const Coverage covered = coverage(image.toImage(), QColor(0xe8, 0x76, 0x10));
@@ -104,8 +107,37 @@ TEST(SymbolTableTests, UnknownNamesGiveNothing) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(SymbolTable::find(name).has_value());
         EXPECT_TRUE(SymbolTable::resourcePath(name).isEmpty());
-        EXPECT_TRUE(SymbolTable::icon(name).isNull());
+        EXPECT_TRUE(SymbolTable::icon(name, Qt::white, Qt::black, QSize(16, 16)).isNull());
         EXPECT_TRUE(SymbolTable::tinted(name, Qt::black, QSize(16, 16)).isNull());
+    }
+}
+
+// A theme's icon shows where it stands out; elsewhere, and where the theme has none, the
+// bundled image does, in the ink.
+TEST(SymbolTableTests, TheThemesIconShowsOnlyWhereItStandsOut) {
+    struct Case {
+        testing::IconTheme theme;
+        QColor background;
+        QColor ink;
+        bool themes;
+    };
+    const QColor light(0xef, 0xef, 0xef);
+    const QColor dark(0x29, 0x2c, 0x30);
+    for (const Case& each : {Case{testing::IconTheme::none, light, Qt::black, false},
+                             Case{testing::IconTheme::none, dark, Qt::white, false},
+                             Case{testing::IconTheme::blackSquares, light, Qt::black, true},
+                             Case{testing::IconTheme::blackSquares, dark, Qt::white, false}}) {
+        SCOPED_TRACE(::testing::Message() << each.background.name().toStdString() << " theme "
+                                          << static_cast<int>(each.theme));
+        const testing::ScopedIconTheme theme(each.theme);
+        const QIcon icon =
+            SymbolTable::icon("minus.circle", each.background, each.ink, QSize(24, 24));
+        const QImage drawn =
+            icon.pixmap(QSize(24, 24)).toImage().convertToFormat(QImage::Format_ARGB32);
+        EXPECT_TRUE(Contrast::standsOut(drawn, each.background));
+        // The theme's square covers all of it; the bundled circle is drawn in the ink.
+        EXPECT_EQ(drawn.pixelColor(0, 0).alpha() == 255, each.themes);
+        EXPECT_EQ(drawn.pixelColor(12, 12), each.themes ? QColor(Qt::black) : each.ink);
     }
 }
 
