@@ -1,5 +1,5 @@
 // ifconfig <interface>: flags, addresses and state of one interface, and "expensive" when
-// NetworkManager counts its connection as metered.
+// NetworkManager counts its connection as metered, "unknown" when it gave no answer.
 
 #include "SystemTools/Support/Arguments.hpp"
 #include "SystemTools/Support/ConnectionText.hpp"
@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
             output += addressLine(address, name);
         }
     }
-    if (MeteredState::ofInterface(name).value_or(false)) {
+    // No answer is no verdict: a reader must not take it for a connection that is not metered.
+    if (const auto metered = MeteredState::ofInterface(name); !metered) {
+        output += "\tmetered: unknown\n";
+    } else if (*metered) {
         output += "\tmetered: expensive\n";
     }
     output += (interface->flags & IFF_RUNNING) != 0 ? "\tstatus: active\n" : "\tstatus: inactive\n";

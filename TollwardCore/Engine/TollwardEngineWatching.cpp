@@ -148,8 +148,8 @@ void TollwardEngine::tick() {
     passThrottle_.began(dependencies_.executor.awakeSeconds());
     dropChangePass();
     const Date startedAt = now();
-    // A lookup that fails says nothing about the route: the pass keeps the last verdict rather
-    // than take the failure for a change of network.
+    // A lookup or flag probe that fails says nothing about the route: the pass keeps the last
+    // verdict rather than take the failure for a change of network.
     std::optional<MeteredStatus> lastRoute;
     if (status_ != MeteredStatus::notCheckedYet()) {
         lastRoute = status_;

@@ -11,6 +11,9 @@ namespace {
 constexpr double toolTimeout = 4.0;
 
 constexpr std::array<std::string_view, 3> flagWords = {"constrained", "expensive", "cellular"};
+// What the interface description says when the system's network service did not answer whether
+// the connection is metered.
+constexpr std::string_view noAnswer = "metered: unknown";
 
 struct Route {
     std::string interface;
@@ -29,6 +32,12 @@ Route parseRoute(std::string_view routeOutput) {
     return route;
 }
 
+// A description that is empty (the tool failed) or says the network service did not answer
+// cannot tell a connection that is not flagged.
+bool judges(std::string_view description) {
+    return !description.empty() && description.find(noAnswer) == std::string_view::npos;
+}
+
 }  // namespace
 
 const std::vector<std::string>& defaultHotspotGateways() {
@@ -38,25 +47,32 @@ const std::vector<std::string>& defaultHotspotGateways() {
 
 MeteredStatus evaluate(std::string_view routeOutput,
                        const std::function<std::string()>& ifconfigOutput,
-                       const std::vector<std::string>& hotspotGateways) {
+                       const std::vector<std::string>& hotspotGateways,
+                       const std::optional<MeteredStatus>& lastKnown) {
     const Route route = parseRoute(routeOutput);
     if (route.interface.empty()) {
-        return {false, "", "No default route — offline"};
+        return {false, "", "", "No default route — offline"};
     }
     for (const auto& prefix : hotspotGateways) {
         if (route.gateway.starts_with(prefix)) {
-            return {true, route.interface,
+            return {true, route.interface, route.gateway,
                     route.interface + " · gateway " + route.gateway + " (hotspot range)"};
         }
     }
     const std::string description = ifconfigOutput();
     for (const std::string_view word : flagWords) {
         if (description.find(word) != std::string::npos) {
-            return {true, route.interface, route.interface + " · flagged " + std::string(word)};
+            return {true, route.interface, route.gateway,
+                    route.interface + " · flagged " + std::string(word)};
         }
     }
+    if (!judges(description) && lastKnown && lastKnown->interface == route.interface &&
+        lastKnown->gateway == route.gateway) {
+        return *lastKnown;
+    }
     const std::string gateway = route.gateway.empty() ? "?" : route.gateway;
-    return {false, route.interface, route.interface + " · gateway " + gateway + " · not metered"};
+    return {false, route.interface, route.gateway,
+            route.interface + " · gateway " + gateway + " · not metered"};
 }
 
 MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hotspotGateways,
@@ -64,7 +80,7 @@ MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hot
     const auto routeOutput = runner.run(tools.route, {"-n", "get", "default"}, toolTimeout);
     if (!routeOutput) {
         return lastKnown.value_or(
-            MeteredStatus{true, "", "Route lookup failed — assuming metered"});
+            MeteredStatus{true, "", "", "Route lookup failed — assuming metered"});
     }
     const std::string interface = parseRoute(*routeOutput).interface;
     const auto describeInterface = [&]() -> std::string {
@@ -73,7 +89,7 @@ MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hot
         }
         return runner.run(tools.ifconfig, {interface}, toolTimeout).value_or("");
     };
-    return evaluate(*routeOutput, describeInterface, hotspotGateways);
+    return evaluate(*routeOutput, describeInterface, hotspotGateways, lastKnown);
 }
 
 }  // namespace tollward::MeteredNetwork

@@ -18,15 +18,19 @@ namespace tollward::MeteredNetwork {
 [[nodiscard]] const std::vector<std::string>& defaultHotspotGateways();
 
 // The verdict on the text of `route -n get default`. The interface description is asked for
-// at most once, and only when the gateway alone does not decide.
+// at most once, and only when the gateway alone does not decide. A description that flags
+// nothing but is empty (its tool failed) or says that the network service did not answer is no
+// verdict: the route keeps `lastKnown`, the previous verdict, where that was on the same
+// interface and gateway; any other route counts as not flagged.
 [[nodiscard]] MeteredStatus evaluate(std::string_view routeOutput,
                                      const std::function<std::string()>& ifconfigOutput,
-                                     const std::vector<std::string>& hotspotGateways);
+                                     const std::vector<std::string>& hotspotGateways,
+                                     const std::optional<MeteredStatus>& lastKnown = std::nullopt);
 
 // Reads the default route and, when needed, its interface's flags with the `tools` through
 // `runner`. A route lookup that fails tells nothing about the route, so it gives `lastKnown`,
 // the verdict of the previous lookup; without one it counts as metered, so that watching goes
-// on rather than stops.
+// on rather than stops. A flag probe that fails keeps `lastKnown` as `evaluate` does.
 [[nodiscard]] MeteredStatus current(CommandRunner& runner,
                                     const std::vector<std::string>& hotspotGateways,
                                     const SystemToolPaths& tools = SystemToolPaths::current(),

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <thread>
@@ -98,11 +99,13 @@ private:
     bool ready_ = false;
 };
 
-// Answers GetDeviceByIpIface for one interface and the Metered property of its device.
+// Answers GetDeviceByIpIface for one interface, `late` after the call, and the Metered
+// property of its device.
 class FakeNetworkManager {
 public:
-    FakeNetworkManager(const std::string& address, std::string interface, std::uint32_t metered)
-        : interface_(std::move(interface)), metered_(metered) {
+    FakeNetworkManager(const std::string& address, std::string interface, std::uint32_t metered,
+                       std::chrono::milliseconds late = {})
+        : interface_(std::move(interface)), metered_(metered), late_(late) {
         if (sd_bus_new(&bus_) < 0 || sd_bus_set_address(bus_, address.c_str()) < 0 ||
             sd_bus_set_bus_client(bus_, 1) < 0 || sd_bus_start(bus_) < 0 ||
             sd_bus_add_object_vtable(bus_, nullptr, "/org/freedesktop/NetworkManager",
@@ -136,9 +139,10 @@ public:
 
 private:
     static int deviceByInterface(sd_bus_message* message, void* self, sd_bus_error* error) {
+        const auto* manager = static_cast<FakeNetworkManager*>(self);
+        std::this_thread::sleep_for(manager->late_);
         const char* name = nullptr;
-        if (sd_bus_message_read(message, "s", &name) < 0 ||
-            static_cast<FakeNetworkManager*>(self)->interface_ != name) {
+        if (sd_bus_message_read(message, "s", &name) < 0 || manager->interface_ != name) {
             return sd_bus_error_set(error, "org.freedesktop.NetworkManager.UnknownDevice",
                                     "No device found for the requested iface.");
         }
@@ -160,6 +164,7 @@ private:
 
     std::string interface_;
     std::uint32_t metered_;
+    std::chrono::milliseconds late_;
     sd_bus* bus_ = nullptr;
     std::atomic<bool> stop_{false};
     bool serving_ = false;
@@ -168,6 +173,15 @@ private:
 
 std::string ifconfig(const std::string& interface) {
     return runTool(SystemToolPaths::current().ifconfig, {interface}).output;
+}
+
+// The core's verdict on the route through lo, fed by the tool, where the pass before found lo
+// flagged: a description that tells nothing keeps that verdict.
+const MeteredStatus lastVerdict{true, "lo", "192.168.1.1", "lo · flagged expensive"};
+MeteredStatus verdictAfterFlagged(const std::string& description) {
+    return MeteredNetwork::evaluate(
+        "interface: lo\ngateway: 192.168.1.1\n", [&] { return description; },
+        MeteredNetwork::defaultHotspotGateways(), lastVerdict);
 }
 
 TEST(MeteredStateTests, AMeteredConnectionIsFlaggedExpensive) {
@@ -182,10 +196,9 @@ TEST(MeteredStateTests, AMeteredConnectionIsFlaggedExpensive) {
         FakeNetworkManager manager(bus.address(), "lo", c.value);
         ASSERT_TRUE(manager.serving());
         EXPECT_EQ(tools::MeteredState::ofInterface("lo"), c.metered) << c.value;
-        // The core's check, fed by the tool, finds the flag exactly when it is metered.
-        const auto status = MeteredNetwork::evaluate(
-            "interface: lo\ngateway: 192.168.1.1\n", [] { return ifconfig("lo"); },
-            MeteredNetwork::defaultHotspotGateways());
+        // The core's check, fed by the tool, finds the flag exactly when it is metered, and an
+        // answer of not metered is a verdict of its own.
+        const auto status = verdictAfterFlagged(ifconfig("lo"));
         EXPECT_EQ(status.isMetered, c.metered) << c.value;
         EXPECT_EQ(status.detail,
                   c.metered ? "lo · flagged expensive" : "lo · gateway 192.168.1.1 · not metered")
@@ -193,17 +206,31 @@ TEST(MeteredStateTests, AMeteredConnectionIsFlaggedExpensive) {
     }
 }
 
-TEST(MeteredStateTests, NoAnswerMeansNoFlag) {
+// No answer from NetworkManager, in time or at all, is told apart from "not metered": the tool
+// still describes the interface, and the core keeps the last verdict on the route.
+TEST(MeteredStateTests, NoAnswerIsNoVerdict) {
+    const auto expectNoVerdict = [](const std::string& output, const char* situation) {
+        EXPECT_TRUE(output.starts_with("lo: flags=")) << situation << ": " << output;
+        EXPECT_NE(output.find("\tmetered: unknown\n"), std::string::npos) << situation;
+        EXPECT_EQ(verdictAfterFlagged(output), lastVerdict) << situation;
+    };
     {
         PrivateBus bus;  // a bus without NetworkManager
         ASSERT_TRUE(bus.ready());
         EXPECT_FALSE(tools::MeteredState::ofInterface("lo").has_value());
-        // NetworkManager runs but does not manage the interface.
-        FakeNetworkManager manager(bus.address(), "wlan0", 1);
-        ASSERT_TRUE(manager.serving());
-        EXPECT_FALSE(tools::MeteredState::ofInterface("lo").has_value());
-        EXPECT_EQ(tools::MeteredState::ofInterface("wlan0"), true);
-        EXPECT_EQ(ifconfig("lo").find("expensive"), std::string::npos);
+        expectNoVerdict(ifconfig("lo"), "no NetworkManager on the bus");
+        {
+            // NetworkManager runs but does not manage the interface.
+            FakeNetworkManager manager(bus.address(), "wlan0", 1);
+            ASSERT_TRUE(manager.serving());
+            EXPECT_FALSE(tools::MeteredState::ofInterface("lo").has_value());
+            EXPECT_EQ(tools::MeteredState::ofInterface("wlan0"), true);
+            expectNoVerdict(ifconfig("lo"), "an interface NetworkManager does not manage");
+        }
+        // NetworkManager answers after the tool's time-out.
+        FakeNetworkManager late(bus.address(), "lo", 1, std::chrono::milliseconds(1500));
+        ASSERT_TRUE(late.serving());
+        expectNoVerdict(ifconfig("lo"), "a late answer");
     }
     {
         // A bus that takes the connection and never answers.
@@ -216,22 +243,20 @@ TEST(MeteredStateTests, NoAnswerMeansNoFlag) {
         ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
         ASSERT_EQ(listen(listener, 4), 0);
         setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + path).c_str(), 1);
-        // The tool still answers within the runner's time-out, without the flag.
+        // The tool still answers within the runner's time-out.
         const auto output =
             Shell::run(SystemToolPaths::current().ifconfig, {"lo"}, Shell::defaultTimeout);
         unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
         close(listener);
         ASSERT_TRUE(output.has_value());
-        EXPECT_TRUE(output->starts_with("lo: flags=")) << *output;
-        EXPECT_EQ(output->find("expensive"), std::string::npos);
+        expectNoVerdict(*output, "a silent bus");
     }
     // No bus at all, as in a container.
     setenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/bus", 1);
     EXPECT_FALSE(tools::MeteredState::ofInterface("lo").has_value());
     const auto output = ifconfig("lo");
     unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-    EXPECT_TRUE(output.starts_with("lo: flags=")) << output;
-    EXPECT_EQ(output.find("expensive"), std::string::npos);
+    expectNoVerdict(output, "no bus");
 }
 
 }  // namespace

@@ -111,10 +111,11 @@ TEST(StandInToolParsingTests, TheRouteReaderFindsTheKernelsDefaultRoute) {
     const auto truth = kernelDefaultRoute();
     const auto status = MeteredNetwork::current(runner, MeteredNetwork::defaultHotspotGateways());
     if (!truth) {
-        EXPECT_EQ(status, (MeteredStatus{false, "", "No default route — offline"}));
+        EXPECT_EQ(status, (MeteredStatus{false, "", "", "No default route — offline"}));
         return;
     }
     EXPECT_EQ(status.interface, truth->interface);
+    EXPECT_EQ(status.gateway, truth->gateway);
     // The gateway as the reader takes it: with the true gateway as the only hotspot prefix
     // the verdict names it, without asking for the interface's flags.
     const auto route = runner.run(SystemToolPaths::current().route, {"-n", "get", "default"},

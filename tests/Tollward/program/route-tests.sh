@@ -22,6 +22,13 @@
 #              plan counts at least 95 % of what tw0 moved
 #   flaps      the route on tw0's hotspot goes and comes back every 0.2 s for 30 s: the program
 #              starts about one pass a second, and one soon after the last change
+#   flag-no-answer  tw0's gateway is no hotspot's but the stand-in NetworkManager flags its
+#              connection metered, while the app sends 300 kB a second: one answer 1.5 s late,
+#              then NetworkManager off the bus for 2 s, cost the plan and the app nothing and
+#              leave no gap between passes; its answer "not metered" then leaves the hotspot
+#              within a pass
+#   flag-pause on that network a rule of 5 MiB in a minute that pauses, crossed right after an
+#              answer 1.5 s late, pauses the app
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -33,6 +40,9 @@ work=${4:-}
 . "$here/session.sh"
 
 bus_config="$here/../session-bus.conf"
+system_bus_config="$here/../system-bus.conf"
+# The address of a bus that stands in for the system bus, when the test runs one.
+system_bus=""
 state="$work/state"
 far=203.0.113.10
 
@@ -55,7 +65,8 @@ program_session() {
 # The session above, in the background; sets program_pid.
 start_session() {
     chown -R "$test_uid:$test_uid" "$work"
-    as_test_user dbus-run-session --config-file="$bus_config" -- \
+    as_test_user ${system_bus:+env DBUS_SYSTEM_BUS_ADDRESS="$system_bus"} \
+        dbus-run-session --config-file="$bus_config" -- \
         sh "$0" session "$program" "$helpers" "$work" &
     session=$!
     track "$session"
@@ -99,16 +110,23 @@ plan_bytes() { [ -e "$state/budget.json" ] && budget_days budget.json || echo 0;
 # The budget file was saved at or after the Unix time $1.
 budget_saved_since() { [ -e "$state/budget.json" ] && [ "$(stat -c %Y "$state/budget.json")" -ge "$1" ]; }
 
-# Each pass of the program looks at the route once: in this mount namespace only, the program's
-# stand-in route writes the time of each of its runs to $work/route-runs, a line each.
-count_passes() {
+# In this mount namespace only, the program runs its stand-in tool $1 through the script $2,
+# which finds the tool itself at $work/$1.
+wrap_tool() {
     tools=$(dirname "$program")/tollward-tools
-    cp "$tools/route" "$work/route" &&
-        printf '#!/bin/sh\ndate +%%s.%%N >>"%s"\nexec "%s" "$@"\n' \
-            "$work/route-runs" "$work/route" >"$work/route-counting" &&
-        chmod 0755 "$work/route-counting" &&
-        : >"$work/route-runs" &&
-        mount --bind "$work/route-counting" "$tools/route" ||
+    cp "$tools/$1" "$work/$1" &&
+        printf '%s\n' "$2" >"$work/$1-wrapper" &&
+        chmod 0755 "$work/$1-wrapper" &&
+        mount --bind "$work/$1-wrapper" "$tools/$1"
+}
+
+# Each pass of the program looks at the route once: its stand-in route writes the time of each
+# of its runs to $work/route-runs, a line each.
+count_passes() {
+    : >"$work/route-runs" &&
+        wrap_tool route "#!/bin/sh
+date +%s.%N >>'$work/route-runs'
+exec '$work/route' \"\$@\"" ||
         fail "cannot count the program's passes"
 }
 passes() { wc -l <"$work/route-runs"; }
@@ -119,6 +137,78 @@ passes_between() {
 }
 # The time the first pass after the time $1 began; fails when none has.
 pass_after() { awk -v after="$1" '$1 > after { print; found = 1; exit } END { exit !found }' "$work/route-runs"; }
+
+# The longest time between two passes that began from the time $1 to the time $2, and when each
+# wait of more than 6 s began, in seconds after $1.
+longest_between_passes() {
+    awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to {
+            if (n++) {
+                if ($1 - last > most) most = $1 - last
+                if ($1 - last > 6) at = at (at == "" ? "" : " and") sprintf(" %.0f s", last - from)
+            }
+            last = $1
+        }
+        END { printf "%.1f s%s", most, at == "" ? "" : ", waits of over 6 s from" at " on" }' "$work/route-runs"
+}
+
+# The bytes the ledger charged the app TrafficSender, as last saved.
+app_bytes() {
+    grep -o '"TrafficSender":[0-9]*' "$state/ledger.json" | awk -F : '{ sum += $2 } END { print sum + 0 }'
+}
+
+# --- NetworkManager ---
+
+# A bus of the test's own in the place of the system bus, and on it the stand-in NetworkManager,
+# which tells tw0's connection's Metered value $1 (3: guessed yes, as for a phone's hotspot).
+# Sets system_bus, the address start_session hands the program and so its tools.
+start_network_manager() {
+    system_bus="unix:path=$work/system-bus"
+    dbus-daemon --config-file="$system_bus_config" --address="$system_bus" --nofork \
+        >"$work/system-bus.log" 2>&1 &
+    track $!
+    wait_for 30 system_bus_owner org.freedesktop.DBus || fail "the system bus did not start"
+    DBUS_SYSTEM_BUS_ADDRESS="$system_bus" "$helpers/NetworkManagerStandIn" tw0 "$1" \
+        >"$work/network-manager.log" 2>&1 &
+    track $!
+    wait_for 30 network_manager_on_bus || fail "the stand-in NetworkManager did not start"
+}
+system_bus_owner() {
+    dbus-send --bus="$system_bus" --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.GetNameOwner "string:$1"
+}
+network_manager_on_bus() { system_bus_owner org.freedesktop.NetworkManager; }
+
+# Calls the method $1 of the stand-in's test interface with the arguments after it; prints the
+# value it answers.
+network_manager() {
+    method=$1
+    shift
+    reply=$(dbus-send --bus="$system_bus" --print-reply=literal --dest=test.tollward.NetworkManager \
+        /test/tollward/NetworkManager "test.tollward.NetworkManager.$method" "$@") || return 1
+    echo "$reply" | awk '{ print $NF }'
+}
+# The stand-in has answered late at least once.
+answered_late() { [ "$(network_manager LateAnswers)" -ge 1 ]; }
+
+# The program's stand-in ifconfig writes the time of each of its runs to $work/ifconfig-runs, a
+# line each, with "unflagged" where it did not find the connection metered.
+log_flag_probes() {
+    : >"$work/ifconfig-runs" &&
+        wrap_tool ifconfig "#!/bin/sh
+at=\$(date +%s.%N)
+out=\$('$work/ifconfig' \"\$@\")
+status=\$?
+case \"\$out\" in *'metered: expensive'*) verdict=flagged ;; *) verdict=unflagged ;; esac
+echo \"\$at \$verdict\" >>'$work/ifconfig-runs'
+[ -z \"\$out\" ] || printf '%s\\n' \"\$out\"
+exit \$status" ||
+        fail "cannot log the program's probes of the flag"
+}
+# A probe that began from the time $1 to the time $2 did not find the connection metered.
+unflagged_between() {
+    awk -v from="$1" -v to="$2" '$1 >= from && $1 <= to && $2 == "unflagged" { found = 1 }
+        END { exit !found }' "$work/ifconfig-runs"
+}
 
 # A plan profile of settings.json: $1 its id and $2 its name, $3 its budget file, $4 its rules.
 profile_json() {
@@ -200,7 +290,7 @@ drops() {
     seen=$(bucket_times | awk 'NR > 1 && $1 - last > 6 { seen++ } { last = $1 } END { print seen + 0 }')
     [ "$seen" -eq 3 ] || fail "the program saw $seen of the 3 drops"
     plan=$(budget_days budget.json)
-    app=$(grep -o '"TrafficSender":[0-9]*' "$state/ledger.json" | awk -F : '{ sum += $2 } END { print sum + 0 }')
+    app=$(app_bytes)
     figures=$(awk -v plan="$plan" -v app="$app" -v moved="$moved" \
         'BEGIN { printf "the plan counted %.1f %% and the app %.1f %% of the %d bytes tw0 moved",
             100 * plan / moved, 100 * app / moved, moved }')
@@ -342,9 +432,80 @@ flaps() {
     say "ok: $figures"
 }
 
+# A phone's hotspot that NetworkManager flags as metered, behind a gateway no hotspot range
+# holds: only the flag makes it metered.
+flagged_network() {
+    make_networks 192.168.43.1
+    make_user
+    start_network_manager 3
+}
+
+flag_no_answer() {
+    flagged_network
+    count_passes
+    log_flag_probes
+    write_settings_with "$state" "" 2
+    start_session
+    wait_for 60 reads_interface budget.json tw0 || fail "the budget does not count tw0's flagged network"
+    before=$(tw0_bytes)
+    start_sender 307200
+    began=$(date +%s)
+
+    sending_until $((began + 15))
+    network_manager AnswerNextLate uint32:1500 >/dev/null || fail "cannot make NetworkManager late"
+    wait_for 30 answered_late || fail "no pass asked NetworkManager"
+
+    sending_until $((began + 50))
+    left=$(date +%s.%N)
+    network_manager LeaveBus uint32:2000 >/dev/null || fail "cannot send NetworkManager off the bus"
+    wait_for 30 network_manager_on_bus || fail "NetworkManager did not come back"
+    unflagged_between "$left" "$(date +%s.%N)" || fail "no pass asked while NetworkManager was off the bus"
+
+    sending_until $((began + 85))
+    network_manager SetMetered uint32:2 >/dev/null || fail "cannot take the flag away"
+    flag_gone=$(date +%s.%N)
+    moved=$(tw0_moved_since "$before")
+    # Counting on would charge the 4.5 MB the app sends meanwhile.
+    sending_until $((began + 100))
+    quit_program
+
+    plan=$(budget_days budget.json)
+    app=$(app_bytes)
+    gaps=$(longest_between_passes "$began" "$flag_gone")
+    gap=${gaps%% *}
+    figures=$(awk -v plan="$plan" -v app="$app" -v moved="$moved" -v gaps="$gaps" 'BEGIN {
+        printf "of the %d bytes tw0 moved while flagged the plan counted %.1f %% and the app %.1f %%; passes at most %s apart",
+            moved, 100 * plan / moved, 100 * app / moved, gaps }')
+    # Within two passes' worth (2 s at 300 kB a second each): the last pass before the flag went
+    # may have read up to a pass before it, and the one that finds it gone just after it.
+    awk -v plan="$plan" -v app="$app" -v moved="$moved" -v gap="$gap" -v pass=614400 'BEGIN {
+        exit !(moved > 20000000 && plan >= moved - 2 * pass && plan <= moved + 2 * pass &&
+            app >= moved - 2 * pass && app <= moved + 2 * pass && gap <= 6) }' || fail "$figures"
+    say "ok: $figures"
+}
+
+flag_pause() {
+    flagged_network
+    write_settings_with "$state" "$(rule_json 5242880 60 enforce true)" 2
+    start_session
+    wait_for 60 reads_interface budget.json tw0 || fail "the budget does not count tw0's flagged network"
+    before=$(tw0_bytes)
+    start_sender 307200
+    wait_for 60 tw0_moved_at_least "$before" 3670016 || fail "the app did not send 3.5 MiB"
+    network_manager AnswerNextLate uint32:1500 >/dev/null || fail "cannot make NetworkManager late"
+    wait_for 30 answered_late || fail "no pass asked NetworkManager"
+    late=$(tw0_moved_since "$before")
+    [ "$late" -lt 5242880 ] || fail "tw0 moved $late bytes, more than the rule's 5 MiB, before the late answer"
+    wait_for 20 is_stopped "$sender" ||
+        fail "the app was not paused within 20 s of NetworkManager's late answer, after $(tw0_moved_since "$before") bytes"
+    paused=$(tw0_moved_since "$before")
+    quit_program
+    say "ok: NetworkManager answered late after $late bytes; the app was paused after $paused"
+}
+
 case "$test_name" in
-remembered-plan | drops | gatewayless | joins | flaps)
-    require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount pgrep
+remembered-plan | drops | gatewayless | joins | flaps | flag-no-answer | flag-pause)
+    require_programs dbus-run-session dbus-daemon dbus-send ip unshare nsenter ss setpriv mount pgrep
     require_namespaces
     work=$(mktemp -d) || fail "no scratch directory"
     trap 'status=$?; rm -rf "$work"; exit $status' EXIT
@@ -358,6 +519,8 @@ remembered-plan | drops | gatewayless | joins | flaps)
     gatewayless-namespace) gatewayless ;;
     joins-namespace) joins ;;
     flaps-namespace) flaps ;;
+    flag-no-answer-namespace) flag_no_answer ;;
+    flag-pause-namespace) flag_pause ;;
     esac
     ;;
 session)

@@ -89,7 +89,8 @@ private:
 // A pass's result on a route through `interface`.
 inline TickInputs passOn(std::string interface, bool metered, bool sampled = true) {
     TickInputs inputs;
-    inputs.status = {metered, interface, interface + (metered ? " · hotspot" : " · home")};
+    inputs.status = {metered, interface, metered ? "172.20.10.1" : "192.168.1.1",
+                     interface + (metered ? " · hotspot" : " · home")};
     inputs.sampled = sampled;
     return inputs;
 }

@@ -147,7 +147,8 @@ TEST(TickInputsTests, AFailedRouteLookupCountsAsMeteredWithoutCounters) {
     Pass pass;
     pass.harness.commands.timeOut(tools.route);
     const TickInputs inputs = pass.collect(true, true);
-    EXPECT_EQ(inputs.status, (MeteredStatus{true, "", "Route lookup failed — assuming metered"}));
+    EXPECT_EQ(inputs.status,
+              (MeteredStatus{true, "", "", "Route lookup failed — assuming metered"}));
     EXPECT_EQ(inputs.interfaceCounter, std::nullopt);
     EXPECT_TRUE(inputs.sampled);
     EXPECT_TRUE(inputs.nettopCSV.has_value());

@@ -113,7 +113,7 @@ std::vector<double> movedBack(std::vector<double> times, double step) {
 // the rules are held against the ledger.
 void pass(TollwardEngine& engine) {
     TickInputs inputs;
-    inputs.status = {true, "en0", "en0 · hotspot"};
+    inputs.status = {true, "en0", "172.20.10.1", "en0 · hotspot"};
     inputs.sampled = true;
     inputs.nettopCSV = "";
     EngineTestAccess::apply(engine, inputs);
@@ -124,7 +124,7 @@ const std::string mailWarned = "Mail used " + TollwardEngine::format(lastHour) +
 // A pass on the hotspot in which Docker's one connection has sent `sent` bytes since it opened.
 TickInputs dockerSent(std::uint64_t sent) {
     TickInputs inputs;
-    inputs.status = {true, "en0", "en0 · hotspot"};
+    inputs.status = {true, "en0", "172.20.10.1", "en0 · hotspot"};
     inputs.sampled = true;
     inputs.nettopCSV =
         "time,,interface,bytes_in,bytes_out,\n"

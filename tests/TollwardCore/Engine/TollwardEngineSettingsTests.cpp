@@ -25,8 +25,8 @@ using testing::EngineHarness;
 using testing::GB;
 using testing::MB;
 
-const MeteredStatus hotspot{true, "en5", "Personal hotspot"};
-const MeteredStatus homeWifi{false, "en0", "Wi-Fi"};
+const MeteredStatus hotspot{true, "en5", "172.20.10.1", "Personal hotspot"};
+const MeteredStatus homeWifi{false, "en0", "192.168.1.1", "Wi-Fi"};
 
 std::string budgetFileOf(const std::string& id) {
     return "budget-" + id + ".json";
@@ -148,7 +148,7 @@ TEST(TollwardEngineSettingsTests, WritingTheBudgetSavesTheActiveProfilesFile) {
 // A pass on the hotspot's en0 that read the interface's byte counter at `total`.
 TickInputs hotspotPass(std::uint64_t total) {
     TickInputs inputs;
-    inputs.status = {true, "en0", "en0 · hotspot"};
+    inputs.status = {true, "en0", "172.20.10.1", "en0 · hotspot"};
     inputs.sampled = true;
     inputs.nettopCSV = "";
     inputs.interfaceCounter = InterfaceCounter{total, 0};

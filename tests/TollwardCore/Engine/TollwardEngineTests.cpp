@@ -23,7 +23,7 @@ TEST(TollwardEngineTests, AFreshEngineHasNotLookedAtTheNetworkYet) {
     harness.commands.answer(SystemToolPaths::current().networksetup, {"-listallhardwareports"},
                             "Hardware Port: Wi-Fi\nDevice: en0\nEthernet Address: 0\n");
     const auto engine = harness.makeEngine();
-    EXPECT_EQ(engine->status(), (MeteredStatus{false, "", "Not checked yet"}));
+    EXPECT_EQ(engine->status(), (MeteredStatus{false, "", "", "Not checked yet"}));
     EXPECT_FALSE(engine->isRunning());
     EXPECT_TRUE(engine->usage().empty());
     EXPECT_TRUE(engine->events().empty());

@@ -414,7 +414,8 @@ TEST(TollwardEngineTickTests, AClockSetBackMakesNothingLookMoreRecentOrLastLonge
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EngineHarness harness;
-        const auto engine = EngineBuilder().status({true, "en0", "en0 · hotspot"}).build(harness);
+        const auto engine =
+            EngineBuilder().status({true, "en0", "172.20.10.1", "en0 · hotspot"}).build(harness);
         apply(*engine, fullPass());
         c.before(*engine, harness.clock.now());
         harness.clock.shift(-3600);

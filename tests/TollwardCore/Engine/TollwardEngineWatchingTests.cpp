@@ -57,8 +57,8 @@ TEST(TollwardEngineWatchingTests, WatchesAHotspotFromConstructionToTheFilesOnDis
 
     // The first pass runs at once.
     harness.executor.runUntilIdle();
-    EXPECT_EQ(engine->status(),
-              (MeteredStatus{true, "en0", "en0 · gateway 172.20.10.1 (hotspot range)"}));
+    EXPECT_EQ(engine->status(), (MeteredStatus{true, "en0", "172.20.10.1",
+                                               "en0 · gateway 172.20.10.1 (hotspot range)"}));
     EXPECT_THAT(eventMessages(*engine),
                 ElementsAre("Tollward Pro started · 2 rules", hotspotEvent));
     EXPECT_THAT(harness.executor.repeatingIntervals(), ElementsAre(5.0));
@@ -486,6 +486,65 @@ TEST(TollwardEngineWatchingTests, ADropShorterThanAPassLosesNothingThatCrossedTh
     EXPECT_EQ(laptop.app(), 5'000u);
 }
 
+// Where only the interface's flag makes the route metered, a pass whose probe of the flag gets
+// no answer keeps the route metered: nothing is dropped or laid again, the pace stays and the
+// next pass counts on. An answer of "not metered" leaves the hotspot at that pass.
+TEST(TollwardEngineWatchingTests, AFlagProbeWithoutAnAnswerKeepsTheRouteMetered) {
+    const std::string noAnswer =
+        "en0: flags=11043<UP,BROADCAST,RUNNING,MULTICAST> mtu 1500\n\tmetered: unknown\n"
+        "\tstatus: active\n";
+    const struct {
+        const char* name;
+        std::function<void(ScriptedCommandRunner&)> probe;
+        bool kept;
+    } cases[] = {
+        {"ifconfig timed out",
+         [](ScriptedCommandRunner& commands) { commands.timeOut(tools.ifconfig); }, true},
+        {"the network service did not answer",
+         [&noAnswer](ScriptedCommandRunner& commands) {
+             commands.answer(tools.ifconfig, {"en0"}, noAnswer);
+         },
+         true},
+        {"the network service answered: not metered",
+         [](ScriptedCommandRunner& commands) {
+             commands.answer(tools.ifconfig, {"en0"}, fixture("network/ifconfig-en0-plain.txt"));
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Laptop laptop;
+        ScriptedCommandRunner& commands = laptop.harness.commands;
+        const auto flagged = [&commands] {
+            commands.timeOut(tools.ifconfig, false);
+            commands.answer(tools.ifconfig, {"en0"}, fixture("network/ifconfig-en0-expensive.txt"));
+        };
+        flagged();
+        laptop.machine.home();
+        laptop.move(1'000);
+        laptop.harness.advance(5.0);
+        const MeteredStatus verdict = laptop.engine->status();
+        ASSERT_EQ(verdict, (MeteredStatus{true, "en0", "192.168.1.1", "en0 · flagged expensive"}));
+        ASSERT_EQ(laptop.plan(), 1'000u);
+
+        c.probe(commands);
+        laptop.move(1'000);
+        laptop.harness.advance(5.0);
+        EXPECT_EQ(laptop.engine->status().isMetered, c.kept);
+        EXPECT_EQ(laptop.engine->budget().interfaceBaseline.has_value(), c.kept);
+        EXPECT_THAT(laptop.harness.executor.repeatingIntervals(), ElementsAre(c.kept ? 5.0 : 30.0));
+        EXPECT_EQ(laptop.plan(), c.kept ? 2'000u : 1'000u);
+
+        flagged();
+        laptop.move(1'000);
+        laptop.harness.advance(c.kept ? 5.0 : 30.0);
+        EXPECT_EQ(laptop.engine->status(), verdict);
+        // Left and back, the first pass only lays the baselines again.
+        EXPECT_EQ(laptop.plan(), c.kept ? 3'000u : 1'000u);
+        EXPECT_EQ(laptop.app(), c.kept ? 3'000u : 1'000u);
+    }
+}
+
 TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {
     EngineHarness harness;
     ScriptedMachine machine(harness);
@@ -783,7 +842,7 @@ TEST(TollwardEngineWatchingTests, TheTimerFollowsTheRouteAndABoundedSampleInterv
                      (c.meteredOnly ? " metered only" : ""));
         EngineHarness harness;
         const auto engine =
-            EngineBuilder().status({c.metered, "en0", "en0"}).running(true).build(harness);
+            EngineBuilder().status({c.metered, "en0", "", "en0"}).running(true).build(harness);
         // Writing the settings of a running engine re-arms its timer.
         engine->editSettings([&c](TollwardSettings& settings) {
             settings.sampleInterval = c.sampleInterval;

@@ -90,7 +90,7 @@ TEST_F(MenuContentTests, EverySectionInItsOrder) {
     liveness.triggerCount = 2;
     liveness.recentPeaks = {{"Dropbox", 14 * MiB, "1min", now.adding(-3600)}};
     show(watching()
-             .status({true, "en0", "Wi-Fi is marked as metered"})
+             .status({true, "en0", "192.168.1.1", "Wi-Fi is marked as metered"})
              .settings(settings)
              .idleTetherInterface("en7")
              .updateCheck(updateFeed())

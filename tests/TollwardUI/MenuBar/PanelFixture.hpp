@@ -40,12 +40,12 @@ inline BudgetStore budgetOf(double planMiB, std::uint64_t usedMiB) {
 
 // The default route through a phone's hotspot.
 inline MeteredStatus hotspot() {
-    return {true, "en5", "iPhone USB is a personal hotspot"};
+    return {true, "en5", "172.20.10.1", "iPhone USB is a personal hotspot"};
 }
 
 // A Wi-Fi network that is not metered.
 inline MeteredStatus homeWiFi() {
-    return {false, "en0", "Wi-Fi is not metered"};
+    return {false, "en0", "192.168.1.1", "Wi-Fi is not metered"};
 }
 
 // The app breaks a notify rule, and its warning goes out with the batch, now, which makes it

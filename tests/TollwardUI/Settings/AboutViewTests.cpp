@@ -54,7 +54,7 @@ TEST_F(AboutViewTest, ShowsEditionAndVersion) {
 }
 
 TEST_F(AboutViewTest, CopiesFourLinesAndSaysSoForTwoSeconds) {
-    open(EngineBuilder().running(false).status({true, "en0", "hotspot"}));
+    open(EngineBuilder().running(false).status({true, "en0", "172.20.10.1", "hotspot"}));
     QPushButton* copy = copyButton();
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->text(), "Copy diagnostics");
