@@ -173,10 +173,19 @@ bool Enforcer::signalIfStill(const ProcessEntry& process, int signo, const std::
            signals_->sendChecked(process.pid, signo, [&] { return isStill(process, identity); });
 }
 
-bool Enforcer::stopIfRunning(const ProcessEntry& process, const std::string& identity) {
-    return isAlive(process.pid) && signals_->sendChecked(process.pid, SIGSTOP, [&] {
-        return !signals_->isStopped(process.pid) && isStill(process, identity);
+Enforcer::Stop Enforcer::stopIfRunning(const ProcessEntry& process, const std::string& identity) {
+    bool theirs = false;
+    const bool sent = isAlive(process.pid) && signals_->sendChecked(process.pid, SIGSTOP, [&] {
+        if (signals_->isStopped(process.pid)) {
+            theirs = isStill(process, identity);
+            return false;
+        }
+        return isStill(process, identity);
     });
+    if (sent) {
+        return Stop::sent;
+    }
+    return theirs ? Stop::leftToOthers : Stop::failed;
 }
 
 void Enforcer::scheduleTerminateEscalation(const std::vector<std::int32_t>& pids,

@@ -78,9 +78,17 @@ public:
     // `signalIfSame` for a process of a process table, which must also still run the table's
     // command: an exec keeps the start time. Both are read in one go, while the process is held.
     bool signalIfStill(const ProcessEntry& process, int signo, const std::string& identity);
-    // SIGSTOP as `signalIfStill`, unless the process is stopped already, read while it is held:
-    // someone else stopped it, and it is theirs to continue. True when the stop was accepted.
-    bool stopIfRunning(const ProcessEntry& process, const std::string& identity);
+    // What became of a stop.
+    enum class Stop {
+        sent,
+        // The process, still the one meant, was stopped by someone else already: it is theirs
+        // to continue.
+        leftToOthers,
+        // It ended, runs another program or refused the signal.
+        failed,
+    };
+    // SIGSTOP as `signalIfStill`, unless the process is stopped already, read while it is held.
+    Stop stopIfRunning(const ProcessEntry& process, const std::string& identity);
 
     // After `delaySeconds` on a background thread, force-quits those of the pids that are still
     // the processes that were asked to quit (`signalIfSame` with SIGKILL).

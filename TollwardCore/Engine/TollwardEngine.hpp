@@ -517,6 +517,9 @@ private:
     void recordWarning(const RuleBreach& breach, Date now);
     // The warning of a step-in that signalled nothing, and why.
     void failStepIn(const RuleBreach& breach, const std::string& reason);
+    // The event of a pause that stopped nothing because whoever stopped the app's processes
+    // before it is to continue them; `subject` opens it: a breach's text, or the app's name.
+    void appendLeftToOthers(const std::string& subject);
     // Tells the user that the app was not paused and goes on: a warning event, a notification,
     // and for a breach (with its bytes) the menu-bar alert. A breach's is told once, until a
     // step-in of the app succeeds or the reason changes.
@@ -554,9 +557,10 @@ private:
     // A pause on its way: its record is being written; none of its processes is stopped yet.
     struct Pause {
         // With the processes that were stopped, in order, each with its start time (none when
-        // none of them was still the process read), and the pause's time, moved back with the
-        // clock.
-        using Done = std::function<void(const Enforcer::Signalled& stopped, Date at)>;
+        // none of them was still the process read), whether a process was left to whoever
+        // stopped it, and the pause's time, moved back with the clock.
+        using Done =
+            std::function<void(const Enforcer::Signalled& stopped, bool leftToOthers, Date at)>;
         // With why nothing could be stopped safely.
         using Failed = std::function<void(const PauseFailure& failure)>;
 
@@ -581,7 +585,8 @@ private:
     // longer wants once its record is written, or whose processes are all listed by then, stops
     // nothing and calls neither. When the record cannot be saved or the shell cannot start,
     // nothing is stopped and `failed` says why. When someone else stopped every one of them,
-    // `done` is called at once with nothing stopped.
+    // `done` is called at once with nothing stopped. A tracer's stop is no one's: a traced
+    // process is paused as a running one is.
     void beginPause(SuspendedApp entry, std::vector<ProcessEntry> processes, bool byRule,
                     Pause::Done done, Pause::Failed failed);
     void continuePause(std::uint64_t serial, const Persistence::SaveFailure& failure);

@@ -10,6 +10,7 @@
 #include "TollwardCore/Foundation/Numeric.hpp"
 #include "TollwardCore/Platform/Shell.hpp"
 #include "TollwardCore/Sampling/ProcessTable.hpp"
+#include "TollwardCore/Warnings/NotificationComposer.hpp"
 
 namespace tollward {
 
@@ -147,7 +148,14 @@ void TollwardEngine::pauseOnRequest(const std::string& app,
     }
     beginPause(
         std::move(entry), std::move(unpaused), false,
-        [this, app](const Enforcer::Signalled& stopped, Date pausedAt) {
+        [this, app](const Enforcer::Signalled& stopped, bool leftToOthers, Date pausedAt) {
+            if (stopped.pids.empty() && leftToOthers) {
+                appendLeftToOthers(app);
+                if (settings_.notify && notifier_) {
+                    notifier_(NotificationComposer::leftToOthersPlan(app));
+                }
+                return;
+            }
             if (stopped.pids.empty()) {
                 return;
             }

@@ -162,7 +162,12 @@ void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
     // The pause ends after this evaluation, on a later turn of the main thread.
     beginPause(
         std::move(entry), std::move(processes), true,
-        [this, breach, loopBreaker](const Enforcer::Signalled& stopped, Date at) {
+        [this, breach, loopBreaker](const Enforcer::Signalled& stopped, bool leftToOthers,
+                                    Date at) {
+            if (stopped.pids.empty() && leftToOthers) {
+                appendLeftToOthers(baseText(breach));
+                return;
+            }
             if (stopped.pids.empty()) {
                 failStepIn(breach, "no permission");
                 return;
@@ -198,6 +203,11 @@ void TollwardEngine::recordWarning(const RuleBreach& breach, Date now) {
 
 void TollwardEngine::failStepIn(const RuleBreach& breach, const std::string& reason) {
     append(TollwardEvent::Kind::warning, baseText(breach) + " → action failed (" + reason + ")");
+}
+
+void TollwardEngine::appendLeftToOthers(const std::string& subject) {
+    append(TollwardEvent::Kind::warning,
+           subject + " → left alone (already stopped by someone else)");
 }
 
 void TollwardEngine::tellPauseFailure(const std::string& app, const PauseFailure& failure,

@@ -42,7 +42,7 @@ void TollwardEngine::beginPause(SuspendedApp entry, std::vector<ProcessEntry> pr
     if (known.pids.empty()) {
         // As a pause that finds them stopped at its stop: it stopped nothing.
         if (leftToOthers) {
-            done({}, entry.at);
+            done({}, true, entry.at);
         } else {
             failed(PauseFailure::unidentified());
         }
@@ -100,17 +100,22 @@ void TollwardEngine::continuePause(std::uint64_t serial, const Persistence::Save
     }
     Enforcer acting = enforcer();
     Enforcer::Signalled stopped;
+    bool leftToOthers = false;
     // What the program stopped itself is listed; any other process found stopped is someone
     // else's, and is neither stopped nor listed, so that nothing of this program continues it.
     for (std::size_t i = 0; i < pause.entry.pids.size(); ++i) {
         const std::int32_t pid = pause.entry.pids[i];
-        if (std::find(listed.begin(), listed.end(), pid) == listed.end() &&
-            acting.stopIfRunning(pause.processes[i], pause.entry.starts[i])) {
+        if (std::find(listed.begin(), listed.end(), pid) != listed.end()) {
+            continue;
+        }
+        const Enforcer::Stop stop = acting.stopIfRunning(pause.processes[i], pause.entry.starts[i]);
+        if (stop == Enforcer::Stop::sent) {
             stopped.pids.push_back(pid);
             stopped.identities.push_back(pause.entry.starts[i]);
         }
+        leftToOthers = leftToOthers || stop == Enforcer::Stop::leftToOthers;
     }
-    pause.done(stopped, pause.entry.at);
+    pause.done(stopped, leftToOthers, pause.entry.at);
     // The shell resumes exactly what is paused now.
     reviseResume(app);
     saveSuspended({});

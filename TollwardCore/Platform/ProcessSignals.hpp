@@ -34,8 +34,9 @@ public:
     // its way to it, whether pending, taken by some of its threads only, or waiting for an
     // uninterruptible sleep to end. True when that cannot be read; false below 1.
     [[nodiscard]] virtual bool mayBeStopped(std::int32_t pid) = 0;
-    // True when the process that has the pid now is stopped, by a stop signal or by a tracer.
-    // False while it runs or sleeps, when that cannot be read, and below 1.
+    // True when the process that has the pid now is stopped by a stop signal. False while it
+    // runs or sleeps, in a tracer's stop (which a traced process takes at each system call),
+    // when that cannot be read, and below 1.
     [[nodiscard]] virtual bool isStopped(std::int32_t pid) const = 0;
     // Starts the program at the absolute `path` in a session of its own, with stdio on the null
     // device, and leaves it running on its own (also after this program quits). Its pid, which

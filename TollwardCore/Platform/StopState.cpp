@@ -63,7 +63,7 @@ std::optional<bool> stopped(std::string_view status) {
             if (value->empty()) {
                 return std::nullopt;
             }
-            return value->front() == 'T' || value->front() == 't';
+            return value->front() == 'T';
         }
     }
     return std::nullopt;
@@ -93,7 +93,7 @@ bool liveThreadsStopped(const std::vector<std::string>& stats) {
         if (!state || *state == 'Z' || *state == 'X') {
             continue;
         }
-        if (*state != 'T' && *state != 't') {
+        if (*state != 'T') {
             return false;
         }
         live = true;

@@ -14,8 +14,9 @@ namespace tollward::StopState {
 // or its process (a mask that cannot be read may hold one). Absent without a "State:" line.
 [[nodiscard]] std::optional<bool> shown(std::string_view status);
 
-// From a /proc/<pid>/status text: its main thread is stopped, by a stop signal ("T") or by a
-// tracer ("t"). Absent without a "State:" line.
+// From a /proc/<pid>/status text: its main thread is stopped by a stop signal ("T"), as a user's
+// Ctrl+Z or kill -STOP leaves it. A tracer's stop ("t") is not: a traced process takes one at
+// each system call it makes while it runs. Absent without a "State:" line.
 [[nodiscard]] std::optional<bool> stopped(std::string_view status);
 
 // From a /proc/<pid>/status text: its main thread has ended ("Z"), while other threads of it
@@ -26,8 +27,8 @@ namespace tollward::StopState {
 [[nodiscard]] std::optional<bool> threadHolds(std::string_view stat);
 
 // From the /proc/<pid>/task/<tid>/stat texts of a process's threads: there is a live one, and
-// every live one is stopped or traced. Threads that ended, and texts that tell no state, are
-// left out.
+// every live one is stopped by a stop signal, as `stopped` reads it. Threads that ended, and
+// texts that tell no state, are left out.
 [[nodiscard]] bool liveThreadsStopped(const std::vector<std::string>& stats);
 
 }  // namespace tollward::StopState

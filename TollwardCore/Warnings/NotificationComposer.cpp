@@ -161,4 +161,13 @@ NotificationPlan NotificationComposer::pauseFailedPlan(const std::string& app,
             {app}};
 }
 
+NotificationPlan NotificationComposer::leftToOthersPlan(const std::string& app) {
+    return {NotificationStyle::transient,
+            app + " was not paused",
+            "It is stopped already",
+            "Someone else stopped it, so it is left for them to continue.",
+            {},
+            {app}};
+}
+
 }  // namespace tollward

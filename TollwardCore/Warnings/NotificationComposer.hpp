@@ -47,6 +47,9 @@ inline constexpr int repeatedAskThreshold = 4;
                                             const std::string& window, EnforcementAction action);
 // After a pause that could not be made safe, so that the app goes on.
 [[nodiscard]] NotificationPlan pauseFailedPlan(const std::string& app, const PauseFailure& failure);
+// After the user's pause of an app whose every process someone else had stopped already: it is
+// theirs to continue, so nothing was paused.
+[[nodiscard]] NotificationPlan leftToOthersPlan(const std::string& app);
 
 }  // namespace NotificationComposer
 

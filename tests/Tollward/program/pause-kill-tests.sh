@@ -37,6 +37,10 @@
 #              paused in turn: the user's stay stopped after the pause's shell fires and after
 #              quit; every process the program paused runs
 #   user-stopped-notified  the same through Pause in the notification about the app
+#   traced     an app sending as fast as it can under a tracer (strace -f), which stops it at each
+#              system call: the rule pauses it within a pass or two, it holds still while paused,
+#              and it runs on once its pause's shell fires, and again after quit
+#   traced-notified  the same app paused through Pause in the notification about it, until quit
 # Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -637,6 +641,151 @@ user_stopped_notified_session() {
     say "ok: Pause from a notification left the process the user stopped to them"
 }
 
+# --- An app under a tracer ---
+
+# The pid of the python3 that the tracer $1 traces; fails until it runs python3.
+traced_python() {
+    for status in /proc/[0-9]*/status; do
+        grep -qx "TracerPid:	$1" "$status" 2>/dev/null || continue
+        pid=${status#/proc/}
+        pid=${pid%/status}
+        case "$(readlink "/proc/$pid/exe")" in */python3*)
+            echo "$pid"
+            return 0
+            ;;
+        esac
+    done
+    return 1
+}
+
+# Starts an app that sends to the far host as fast as it can, a python3 under `strace -f`, which
+# stops it at every system call it makes. Sets traced (its pid) and app (its name, as the
+# program names it).
+start_traced_app() {
+    cat >"$work/flat-out.py" <<'PYTHON'
+import socket
+import sys
+
+connection = socket.create_connection((sys.argv[1], int(sys.argv[2])))
+block = b"x" * 65536
+while True:
+    connection.sendall(block)
+PYTHON
+    # A session of its own: no process group of a protected tool around it.
+    setsid strace -f -o /dev/null python3 "$work/flat-out.py" 203.0.113.10 9000 &
+    tracer=$!
+    track "$tracer"
+    wait_for 30 traced_python "$tracer" || fail "$point: strace did not start python3"
+    traced=$(traced_python "$tracer")
+    track "$traced"
+    app=$(basename "$(readlink "/proc/$traced/exe")")
+}
+
+# How often the process $1 has been switched out so far. A traced process that runs is, at
+# each of its tracer's stops; one held in a stop is not at all.
+switches_of() {
+    awk '/^(non)?voluntary_ctxt_switches:/ { sum += $2 } END { print sum + 0 }' "/proc/$1/status"
+}
+switched_since() { [ "$(switches_of "$1")" -gt "$2" ]; }
+
+# What tw0 moves in a second of the traced app sending, measured over three: a pass's worth,
+# at a pass a second.
+bytes_a_second() {
+    from=$(tw0_bytes)
+    began=$(date +%s.%N)
+    sending_until $(($(date +%s) + 3))
+    awk -v moved="$(tw0_moved_since "$from")" -v began="$began" -v now="$(date +%s.%N)" \
+        'BEGIN { printf "%d\n", moved / (now - began) }'
+}
+
+# The app runs: it is switched in and out, and moves at least 1 MB over tw0.
+check_traced_runs() {
+    count=$(switches_of "$traced")
+    from=$(tw0_bytes)
+    wait_for 30 switched_since "$traced" "$count" && wait_for 30 tw0_moved_at_least "$from" 1048576 ||
+        fail "$point: after $1 the app does not run: $(process_state "$traced"), tw0 moved $(tw0_moved_since "$from") bytes"
+}
+
+# The pause of the app has landed: $1 stops at least, the save after the last, and it is listed
+# with a resume shell that names it.
+traced_pause_landed() {
+    [ "$(steps_so_far stop)" -ge "$1" ] && last_pause_steps 1 | grep -q '^save [0-9]* done$' &&
+        listed "$traced" && has_resume_shell "$traced"
+}
+
+# The paused app holds still: over the two passes after its pause landed and five more, tw0
+# moves no more than the app sends in a pass ($1 bytes), the tail of what it sent before its
+# stop; over the five, at every look it is stopped and has not been switched since (the two let
+# its tracer pass the stop on). It stays listed.
+check_traced_still() {
+    from=$(tw0_bytes)
+    wait_for_passes 2 30 || fail "$point: the sampling passes stopped"
+    count=$(switches_of "$traced")
+    until_pass=$(($(steps_so_far sample) + 5))
+    deadline=$(($(date +%s) + 60))
+    until passes_begun "$until_pass"; do
+        case "$(process_state "$traced")" in t | T) ;; *)
+            fail "$point: the paused app runs: $(process_state "$traced")" ;;
+        esac
+        [ "$(switches_of "$traced")" -eq "$count" ] ||
+            fail "$point: the paused app was switched $(($(switches_of "$traced") - count)) times"
+        [ "$(date +%s)" -lt "$deadline" ] || fail "$point: the sampling passes stopped"
+        sleep 0.2
+    done
+    moved=$(tw0_moved_since "$from")
+    [ "$moved" -le "$1" ] || fail "$point: $moved bytes crossed tw0 while the app was paused, a pass's worth is $1"
+    listed "$traced" && has_resume_shell "$traced" ||
+        fail "$point: the paused app is no longer listed: $(cat "$state/suspended.json")"
+}
+
+# An app under `strace -f` sends as fast as it can before the program starts with a rule that
+# pauses it. The program's first pass lays a baseline, its second sees the rule crossed: the
+# pause lands before its fifth begins. The app holds still while paused; once its pause's shell
+# fires it runs, the rule pauses it again after its cool-down, and after quit it runs.
+traced_session() {
+    state="$work/traced"
+    events="$work/events-traced"
+    point="an app under a tracer, and a rule"
+    write_pausing_settings "$state" true
+    start_traced_app
+    per_pass=$(bytes_a_second)
+    start_program_offscreen "$state" traced "$events" "$work/no-point"
+    wait_for 90 traced_pause_landed 1 ||
+        fail "$point: the app was not paused: $(last_pause_steps 5)"
+    pass=$(awk '/^sample [0-9]+$/ { pass = $2 } /^stop / { print pass; exit }' "$events")
+    [ "${pass:-0}" -le 4 ] ||
+        fail "$point: paused only in pass $pass: $(grep -v '^sample' "$events" | head -n 8 | tr '\n' ' ')"
+    check_traced_still "$per_pass"
+    end_pause_by_its_shell "$traced"
+    check_traced_runs "the pause's shell fired"
+    wait_for 60 traced_pause_landed 2 ||
+        fail "$point: the app was not paused again: $(last_pause_steps 8); $(cat "$state/suspended.json")"
+    quit_program
+    check_traced_runs "quit"
+    say "ok: the traced app was paused in pass $pass and held still; it ran on after its pause and quit"
+}
+
+# The same app and a rule that asks about it: Pause in the notification about it pauses it, it
+# holds still while paused, and runs on after quit.
+traced_notified_session() {
+    state="$work/traced-notified"
+    events="$work/events-traced-notified"
+    point="an app under a tracer, and Pause from a notification"
+    write_settings_with "$state" "$(rule_json 1048576 60 ask true)" 1
+    start_traced_app
+    per_pass=$(bytes_a_second)
+    start_program_offscreen "$state" traced-notified "$events" "$work/no-point"
+    wait_for 60 notification_id "$app is using a lot of data" suspend ||
+        fail "$point: no notification about $app offers Pause: $(notification_calls)"
+    invoke_notification_action "$(notification_id "$app is using a lot of data" suspend)" suspend
+    wait_for 30 traced_pause_landed 1 ||
+        fail "$point: Pause did not pause the app: $(last_pause_steps 5); $(tail -n 3 "$work/traced-notified.log")"
+    check_traced_still "$per_pass"
+    quit_program
+    check_traced_runs "quit"
+    say "ok: Pause from a notification paused the traced app, which held still and ran on after quit"
+}
+
 # The ledger's buckets that count the app's usage, as "<at> <bytes>", one a line.
 traffic_times() {
     tr -d ' \n' <"$state/ledger.json" | sed 's/{"at":/\n/g' | grep '"TrafficSender":[0-9]' |
@@ -777,8 +926,12 @@ in_namespace() {
 }
 
 case "$test_name" in
-one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | clock-runs-in-a-row | after-a-warning | user-stopped | user-stopped-notified)
+one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-its-shell | across-a-sleep | clock-set-at-boot | clock-runs-in-a-row | after-a-warning | user-stopped | user-stopped-notified | traced | traced-notified)
     require_programs dbus-run-session dbus-send ip unshare nsenter ss setpriv mount timeout taskset
+    case "$test_name" in traced*)
+        require_programs strace python3
+        strace -f -o /dev/null true >/dev/null 2>&1 || skip "strace cannot trace here" ;;
+    esac
     case "$test_name" in across-a-sleep | clock-set-at-boot | clock-runs-in-a-row)
         faketime_library >/dev/null || skip "needs libfaketime (scripts/install-deps.sh installs it)" ;;
     esac
@@ -811,6 +964,8 @@ one | two | replaced | full-disk | held-resume | once | held-save | resumed-by-i
     clock-runs-in-a-row-session) clock_runs_in_a_row_session ;;
     user-stopped-session) user_stopped_session ;;
     user-stopped-notified-session) user_stopped_notified_session ;;
+    traced-session) traced_session ;;
+    traced-notified-session) traced_notified_session ;;
     esac
     ;;
 *)

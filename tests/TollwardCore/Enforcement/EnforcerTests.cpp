@@ -310,28 +310,35 @@ TEST_F(EnforcerTests, ASignalGoesOnlyToTheProcessThatStillRunsTheTablesCommand) 
 // A stop goes only to a process that is not stopped already, as read while it is held, and that
 // still is the table's process: one someone else stopped is left to them.
 TEST_F(EnforcerTests, AStopGoesOnlyToAProcessNotStoppedAlready) {
+    using Stop = Enforcer::Stop;
     const std::string start = "Mon Apr  1 09:12:33 2024";
-    // 100 runs, 101 is stopped, 102 runs another program by now.
-    signals.alive = {100, 101, 102};
-    signals.stopped = {101};
-    ps.lstart = {{"100", start}, {"101", start}, {"102", start}};
-    ps.comm = {{"100", appPath}, {"101", appPath}, {"102", "/usr/bin/sleep"}};
+    // 100 runs, 101 is stopped, 102 runs another program by now, 103 too and is stopped, 104
+    // has ended.
+    signals.alive = {100, 101, 102, 103};
+    signals.stopped = {101, 103};
+    ps.lstart = {{"100", start}, {"101", start}, {"102", start}, {"103", start}};
+    ps.comm = {
+        {"100", appPath}, {"101", appPath}, {"102", "/usr/bin/sleep"}, {"103", "/usr/bin/sleep"}};
     const std::string stop = std::to_string(SIGSTOP);
     const struct {
         std::int32_t pid;
-        bool stopped;
+        Stop stop;
         std::vector<std::string> events;
     } cases[] = {
         {100,
-         true,
+         Stop::sent,
          {"hold 100", "stop state 100", "ps lstart=,comm= 100", "signal 100 " + stop,
           "release 100"}},
-        {101, false, {"hold 101", "stop state 101", "release 101"}},
-        {102, false, {"hold 102", "stop state 102", "ps lstart=,comm= 102", "release 102"}},
+        {101,
+         Stop::leftToOthers,
+         {"hold 101", "stop state 101", "ps lstart=,comm= 101", "release 101"}},
+        {102, Stop::failed, {"hold 102", "stop state 102", "ps lstart=,comm= 102", "release 102"}},
+        {103, Stop::failed, {"hold 103", "stop state 103", "ps lstart=,comm= 103", "release 103"}},
+        {104, Stop::failed, {}},
     };
     for (const auto& c : cases) {
         events.clear();
-        EXPECT_EQ(enforcer.stopIfRunning(ofTheApp({c.pid}).front(), start), c.stopped) << c.pid;
+        EXPECT_EQ(enforcer.stopIfRunning(ofTheApp({c.pid}).front(), start), c.stop) << c.pid;
         EXPECT_EQ(events, c.events) << c.pid;
     }
     EXPECT_THAT(signals.sent, ElementsAre(std::pair(100, SIGSTOP)));

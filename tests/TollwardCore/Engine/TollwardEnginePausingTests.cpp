@@ -717,15 +717,24 @@ TEST(TollwardEnginePausingTests, AProcessStoppedBySomeoneElseIsLeftToThem) {
 }
 
 // A pause whose every process someone else stopped by the time of its stop (before the pause, or
-// while it was on its way) pauses nothing, and says so as a pause whose processes all ended by
-// then does: a rule's as a failed step-in, the user's not at all.
+// while it was on its way) pauses nothing, and says that it left the app to them: in the Log, and
+// to the user who asked for it in a notification too. One whose processes all ended by then says
+// so as a failed step-in, or for the user's not at all.
 TEST(TollwardEnginePausingTests, APauseThatFindsOnlyProcessesStoppedBySomeoneElsePausesNothing) {
     const struct {
         Asker asker;
-        Strings events;
+        Strings leftEvents;
+        std::vector<NotificationPlan> leftPlans;
+        Strings endedEvents;
     } cases[] = {
-        {askers()[0], {"Sync used 2.0 MB in 1min → action failed (no permission)"}},
-        {askers()[1], {}},
+        {askers()[0],
+         {"Sync used 2.0 MB in 1min → left alone (already stopped by someone else)"},
+         {},
+         {"Sync used 2.0 MB in 1min → action failed (no permission)"}},
+        {askers()[1],
+         {"Sync → left alone (already stopped by someone else)"},
+         {NotificationComposer::leftToOthersPlan("Sync")},
+         {}},
     };
     const struct {
         const char* name;
@@ -759,8 +768,9 @@ TEST(TollwardEnginePausingTests, APauseThatFindsOnlyProcessesStoppedBySomeoneEls
             EXPECT_TRUE(engine->suspended().empty());
             EXPECT_FALSE(listed(harness, 601));
             EXPECT_TRUE(harness.processes.runningLaunches().empty());
-            EXPECT_EQ(eventMessages(*engine), c.events);
-            EXPECT_TRUE(harness.notifier.plans().empty());
+            EXPECT_EQ(eventMessages(*engine), stopped ? c.leftEvents : c.endedEvents);
+            EXPECT_EQ(harness.notifier.plans(),
+                      stopped ? c.leftPlans : std::vector<NotificationPlan>{});
             EXPECT_EQ(harness.processes.isStopped(601), stopped);
         }
     }

@@ -46,8 +46,9 @@ TEST(StopStateTests, AStopIsShownByTheMainThreadsStateOrAPendingSigstop) {
     }
 }
 
-// Stopped is the state alone: a stop still on its way or a sleep that a stop would wait out is not.
-TEST(StopStateTests, StoppedIsTheMainThreadsStoppedOrTracedState) {
+// Stopped is the state a stop signal leaves alone: a stop still on its way, a sleep that a stop
+// would wait out, or a tracer's stop, which a traced process takes at each system call, is not.
+TEST(StopStateTests, StoppedIsTheMainThreadsStateAfterAStopSignal) {
     const struct {
         const char* name;
         std::string text;
@@ -58,7 +59,7 @@ TEST(StopStateTests, StoppedIsTheMainThreadsStoppedOrTracedState) {
         {"a zombie", status("Z (zombie)"), false},
         {"a stop pending", status("S (sleeping)", stopPending, stopPending), false},
         {"stopped", status("T (stopped)"), true},
-        {"stopped while traced", status("t (tracing stop)"), true},
+        {"in a tracer's stop", status("t (tracing stop)"), false},
         {"no state", "Name:\tSync\n", std::nullopt},
         {"an empty state", "State:\t\n", std::nullopt},
     };
@@ -67,7 +68,8 @@ TEST(StopStateTests, StoppedIsTheMainThreadsStoppedOrTracedState) {
     }
 }
 
-// A process whose main thread has ended is stopped when the threads that run on are.
+// A process whose main thread has ended is stopped when the threads that run on are, by a stop
+// signal.
 TEST(StopStateTests, AProcessWithoutItsMainThreadIsStoppedWhenItsLiveThreadsAre) {
     EXPECT_TRUE(StopState::mainThreadEnded(status("Z (zombie)")));
     EXPECT_FALSE(StopState::mainThreadEnded(status("T (stopped)")));
@@ -81,7 +83,8 @@ TEST(StopStateTests, AProcessWithoutItsMainThreadIsStoppedWhenItsLiveThreadsAre)
         bool stopped;
     } cases[] = {
         {"stopped", {ended, "502 (Sync) T 1", "503 (Sync) T 1"}, true},
-        {"traced", {gone, "502 (Sync) t 1"}, true},
+        {"in a tracer's stop", {gone, "502 (Sync) t 1"}, false},
+        {"one in a tracer's stop", {ended, "502 (Sync) T 1", "503 (Sync) t 1"}, false},
         {"one thread not stopped yet", {ended, "502 (Sync) T 1", "503 (Sync) R 1"}, false},
         {"running", {ended, "502 (Sync) S 1"}, false},
         {"every thread ended", {ended, "502 (Sync) Z 1"}, false},

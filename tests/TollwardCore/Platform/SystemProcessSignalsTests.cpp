@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -183,6 +184,28 @@ TEST(SystemProcessSignalsTests, AProcessIsStoppedOnceAStopHasTakenUntilItRunsAga
     ::kill(pid, SIGCONT);
     EXPECT_TRUE(waitFor([&] { return !signals.isStopped(pid); }));
     EXPECT_FALSE(signals.isStopped(0));
+}
+
+// A tracer stops a traced process at each system call it makes, and lets it run on: that is
+// nobody's stop to leave alone, though a stop of ours under a tracer shows the same state, so a
+// stop may be on its way.
+TEST(SystemProcessSignalsTests, AProcessInATracersStopIsNotStoppedButMayBe) {
+    SleepingChild child;
+    const std::int32_t pid = child.pid();
+    if (::ptrace(PTRACE_SEIZE, pid, nullptr, nullptr) != 0) {
+        GTEST_SKIP() << "this machine does not let a process trace its child";
+    }
+    ASSERT_EQ(::ptrace(PTRACE_INTERRUPT, pid, nullptr, nullptr), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    ASSERT_EQ(child.state(), 't');
+    SystemProcessSignals signals;
+    EXPECT_FALSE(signals.isStopped(pid));
+    EXPECT_TRUE(signals.mayBeStopped(pid));
+    ASSERT_EQ(::ptrace(PTRACE_DETACH, pid, nullptr, nullptr), 0);
+    EXPECT_TRUE(waitFor([&] { return !signals.mayBeStopped(pid); }));
+    EXPECT_FALSE(signals.isStopped(pid));
 }
 
 // A process whose main thread has ended ("[name]" in ps) is stopped when its live threads are.
