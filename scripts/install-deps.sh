@@ -11,6 +11,7 @@ packages=(
     qt6-base-dev qt6-svg-dev
     fonts-noto-cjk fonts-noto-color-emoji
     xvfb xauth x11-utils trayer xdotool imagemagick iproute2 libfaketime qt6ct desktop-file-utils
+    openbox tint2 x11-xserver-utils
 )
 if [ "${TOLLWARD_SKIP_APT_UPDATE:-0}" != 1 ]; then $sudo apt-get update; fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${packages[@]}"
