@@ -16,8 +16,7 @@ std::int64_t overlap(const QRect& a, const QRect& b) {
 
 // How far apart two rectangles lie, squared; zero where they touch or overlap.
 std::int64_t distance(const QRect& a, const QRect& b) {
-    const std::int64_t across =
-        std::max({0, b.left() - a.right() - 1, a.left() - b.right() - 1});
+    const std::int64_t across = std::max({0, b.left() - a.right() - 1, a.left() - b.right() - 1});
     const std::int64_t down = std::max({0, b.top() - a.bottom() - 1, a.top() - b.bottom() - 1});
     return across * across + down * down;
 }
@@ -60,8 +59,7 @@ QRect kept(const QRect& frame, const std::vector<QRect>& areas) {
     const QRect& area = nearest(frame, areas);
     const QSize size = frame.size().boundedTo(area.size());
     return {within(frame.x(), size.width(), area.x(), area.width()),
-            within(frame.y(), size.height(), area.y(), area.height()), size.width(),
-            size.height()};
+            within(frame.y(), size.height(), area.y(), area.height()), size.width(), size.height()};
 }
 
 QRect centred(QSize size, const QRect& area) {

@@ -20,7 +20,7 @@ QMargins margins(const QWidget& window) {
         return {};
     }
     const QWindow* handle = window.windowHandle();
-    if (handle != nullptr && handle->isVisible() && !handle->frameMargins().isNull()) {
+    if (handle != nullptr && !handle->frameMargins().isNull()) {
         lastKnown() = handle->frameMargins();
         return lastKnown();
     }
