@@ -145,9 +145,12 @@ start_tray_host() {
 start_window_manager() {
     openbox >"$work/openbox.log" 2>&1 &
     track $!
-    wait_for 30 xprop -root -notype _NET_SUPPORTING_WM_CHECK ||
+    # It tells the free area once it has started: a window mapped before may stay unmapped.
+    wait_for 30 work_area_known ||
         fail "the window manager did not start: $(cat "$work/openbox.log")"
 }
+
+work_area_known() { xprop -root -notype _NET_WORKAREA | grep -q =; }
 
 # The free area of the screen, as the window manager tells it: "<x> <y> <width> <height>".
 work_area() { xprop -root -notype _NET_WORKAREA | sed -e 's/^[^=]*= *//' | tr -d , | cut -d ' ' -f 1-4; }
