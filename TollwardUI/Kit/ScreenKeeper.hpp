@@ -19,13 +19,13 @@ public:
     // Keeps `window` from now on, for as long as the window lives.
     explicit ScreenKeeper(QWidget& window);
 
-    // Places the window now, as a change of the screens would.
-    void keep();
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Moves the window onto the screens, shrunk to them where larger, unless it lies within them.
+    void keep();
+
     QWidget& window_;
     QMargins framed_;  // as the window manager gave it; none until the window is framed
 };
