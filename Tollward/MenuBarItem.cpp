@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "TollwardCore/Platform/TollwardLog.hpp"
+#include "TollwardUI/Kit/ScreenKeeper.hpp"
 
 namespace tollward {
 
@@ -70,6 +71,8 @@ void MenuBarItem::showAsWindow() {
     // Counted among the windows whose closing makes the last one close; a pop-up is not.
     panel_.setAttribute(Qt::WA_QuitOnClose, true);
     panel_.installEventFilter(this);
+    // Framed now, by a window manager that may frame it larger than thought.
+    new ScreenKeeper(panel_);
     // The windows opened from the panel close it first; once the last of them is closed, the
     // panel comes back, since without a tray nothing else would bring it. Checked on the next
     // turn of the loop: the panel's own dismissal comes just before its opener shows a window.

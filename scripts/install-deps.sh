@@ -11,7 +11,7 @@ packages=(
     qt6-base-dev qt6-svg-dev
     fonts-noto-cjk fonts-noto-color-emoji
     xvfb xauth x11-utils trayer openbox xdotool imagemagick iproute2 libfaketime qt6ct desktop-file-utils
-    strace python3
+    strace python3 tint2 x11-xserver-utils
 )
 if [ "${TOLLWARD_SKIP_APT_UPDATE:-0}" != 1 ]; then $sudo apt-get update; fi
 DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${packages[@]}"

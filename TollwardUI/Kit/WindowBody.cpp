@@ -4,17 +4,30 @@
 #include <QLayout>
 #include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 #include <QVBoxLayout>
-#include <QWindow>
 #include <algorithm>
 
+#include "TollwardUI/Kit/ScreenKeeper.hpp"
+#include "TollwardUI/Kit/WindowFrame.hpp"
 #include "TollwardUI/Kit/WindowSizing.hpp"
 
 namespace tollward {
 
-WindowBody::WindowBody(QWidget& window, QWidget* content, QSize drawn, Resizing resizing)
-    : QScrollArea(&window), drawn_(drawn), resizing_(resizing) {
+namespace {
+
+int minimumHeightForWidth(QLayout& layout, int width) {
+    const int minimum = layout.totalMinimumSize().height();
+    if (!layout.hasHeightForWidth()) {
+        return minimum;
+    }
+    return std::max(minimum, layout.totalMinimumHeightForWidth(width));
+}
+
+}  // namespace
+
+WindowBody::WindowBody(QWidget& window, QWidget* content, QSize drawn, Resizing resizing,
+                       QWidget* footer)
+    : QScrollArea(&window), drawn_(drawn), resizing_(resizing), footer_(footer) {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     // Only a frame: the keyboard goes to the content, which the area scrolls into view.
@@ -22,22 +35,28 @@ WindowBody::WindowBody(QWidget& window, QWidget* content, QSize drawn, Resizing 
     setWidget(content);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(this);
+    layout->setSpacing(0);
+    layout->addWidget(this, 1);
+    if (footer != nullptr) {
+        layout->addWidget(footer);
+    }
     fitWindow();
+    new ScreenKeeper(window);
 }
 
 void WindowBody::fitWindow() {
     QLayout& content = *widget()->layout();
     content.activate();
     const QSize drawn = WindowSizing::scaled(drawn_, QApplication::font());
-    const QSize minimum = content.totalMinimumSize();
+    QSize minimum = content.totalMinimumSize();
+    if (footer_ != nullptr) {
+        minimum.setWidth(std::max(minimum.width(), footer_->layout()->totalMinimumSize().width()));
+    }
     const QSize free = room();
     const int width = std::min(std::max(drawn.width(), minimum.width()), free.width());
-    int needed = minimum.height();
-    if (content.hasHeightForWidth()) {
-        needed =
-            std::max(needed, content.totalMinimumHeightForWidth(std::max(width, minimum.width())));
-    }
+    const int laidOut = std::max(width, minimum.width());
+    const int below = footerHeight(laidOut);
+    const int needed = minimumHeightForWidth(content, laidOut) + below;
     QSize size(width, std::min(std::max(drawn.height(), needed), free.height()));
     if (needed > size.height()) {
         // The content scrolls: the bar goes beside it rather than over its width.
@@ -59,13 +78,16 @@ QSize WindowBody::room() const {
     if (screen == nullptr) {
         return {QWIDGETSIZE_MAX, QWIDGETSIZE_MAX};
     }
-    QMargins frame =
-        shown.windowHandle() != nullptr ? shown.windowHandle()->frameMargins() : QMargins();
-    if (frame.isNull()) {
-        // Not framed yet: the window manager's title bar will take about a style's one.
-        frame.setTop(shown.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &shown));
+    return screen->availableGeometry().size().shrunkBy(WindowFrame::margins(shown));
+}
+
+int WindowBody::footerHeight(int width) const {
+    if (footer_ == nullptr) {
+        return 0;
     }
-    return screen->availableGeometry().size().shrunkBy(frame);
+    QLayout& footer = *footer_->layout();
+    footer.activate();
+    return minimumHeightForWidth(footer, width);
 }
 
 }  // namespace tollward

@@ -4,6 +4,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "TollwardUI/Kit/ScreenPlacement.hpp"
+#include "TollwardUI/Kit/WindowFrame.hpp"
+
 namespace tollward::WindowPresentation {
 
 void centre(QWidget* window) {
@@ -11,9 +14,9 @@ void centre(QWidget* window) {
     if (screen == nullptr) {
         return;
     }
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(screen->availableGeometry().center());
-    window->move(frame.topLeft());
+    // The frame counts: the window manager adds it around the window, where a taskbar may be.
+    const QSize outline = window->size().grownBy(WindowFrame::margins(*window));
+    window->move(ScreenPlacement::centred(outline, screen->availableGeometry()).topLeft());
 }
 
 void bringForward(QWidget* window) {

@@ -6,6 +6,7 @@ class QWidget;
 // the front and showing where its keyboard focus is.
 namespace tollward::WindowPresentation {
 
+// Centres the window, frame included, in the primary screen's free area.
 void centre(QWidget* window);
 // Shows the window, raised and active.
 void bringForward(QWidget* window);

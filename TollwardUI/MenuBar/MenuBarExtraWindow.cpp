@@ -11,6 +11,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "TollwardUI/Kit/ScreenChanges.hpp"
+#include "TollwardUI/Kit/ScreenPlacement.hpp"
+#include "TollwardUI/Kit/WindowFrame.hpp"
+
 namespace tollward {
 
 namespace {
@@ -44,6 +48,11 @@ MenuBarExtraWindow::MenuBarExtraWindow(TollwardEngine& engine, MenuContent::Acti
     layout->addWidget(scroll_);
     connect(content_, &MenuContent::rebuilt, this, &MenuBarExtraWindow::fit);
     content_->installEventFilter(this);
+    connect(new ScreenChanges(this), &ScreenChanges::changed, this, [this] {
+        if (isVisible()) {
+            fit();
+        }
+    });
     fit();
 }
 
@@ -126,12 +135,21 @@ bool MenuBarExtraWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MenuBarExtraWindow::fit() {
-    const QRect anchor = anchor_.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor_;
+    QRect anchor = anchor_.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor_;
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
     if (screen == nullptr) {
         screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr && !anchor_.isEmpty()) {
+            // The anchor's screen is gone: the panel stays where it goes now, also once that
+            // screen is back.
+            anchor_ = ScreenPlacement::kept(anchor_, {screen->availableGeometry()});
+            anchor = anchor_;
+        }
     }
-    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    // Shown as an ordinary window, the panel has a frame around it.
+    const QMargins frame = WindowFrame::margins(*this);
+    const QRect area = (screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1920, 1080))
+                           .marginsRemoved(frame);
     content_->layout()->activate();
     const int contentWidth = content_->size().width();
     const int contentHeight = content_->layout()->totalHeightForWidth(contentWidth);
@@ -145,7 +163,7 @@ void MenuBarExtraWindow::fit() {
     if (size != this->size()) {
         setFixedSize(size);
     }
-    const QPoint at = placement(anchor, size, area);
+    const QPoint at = placement(anchor, size, area) - QPoint(frame.left(), frame.top());
     if (at != pos()) {
         move(at);
     }

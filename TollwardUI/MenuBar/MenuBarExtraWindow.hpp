@@ -14,7 +14,8 @@ class QScrollArea;
 namespace tollward {
 
 // The menu panel's window: a frameless pop-up holding the panel's content, placed under the
-// tray icon (or the cursor) and kept on screen, as tall as its content or the screen allows.
+// tray icon (or the cursor) and kept on screen, as tall as its content or the screen allows,
+// also when the screens change under it.
 // Its class name carries the panel marker, so MenuBarPanel::dismiss finds it as a pop-up and
 // as an ordinary window alike. Every appearance marks the last alert as seen and brings the
 // content up to date. Main thread only.

@@ -43,7 +43,7 @@ OnboardingView::OnboardingView(TollwardEngine& engine, std::function<void()> onF
     setAccessibleName("Onboarding");
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(22, 22, 22, 22);
+    layout->setContentsMargins(22, 22, 22, 0);
     layout->setSpacing(18);
     layout->addWidget(header());
     layout->addWidget(form());
@@ -53,10 +53,11 @@ OnboardingView::OnboardingView(TollwardEngine& engine, std::function<void()> onF
     layout->addWidget(divider);
     layout->addWidget(preview());
     layout->addStretch(1);
-    layout->addWidget(footer());
+    QWidget* below = footer();
     // Filled first, so that the window is sized for the preview's lines.
     refresh();
-    new WindowBody(*this, content, {460, 580}, WindowBody::Resizing::fixed);
+    // The button stays in view where the rest scrolls on a short screen.
+    new WindowBody(*this, content, {460, 580}, WindowBody::Resizing::fixed, below);
     // Only a button already inside the dialog becomes its default for good: one made default
     // earlier stops being it once the focus has passed over it and left.
     start_->setDefault(true);
@@ -136,7 +137,7 @@ QWidget* OnboardingView::preview() {
 QWidget* OnboardingView::footer() {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(22, 18, 22, 22);
     layout->setSpacing(8);
     QLabel* note = Labels::wrapping(
         "Warnings are delivered on screen. Allowing notifications adds a second way to reach "

@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <algorithm>
 
+#include "TollwardUI/Kit/ScreenPlacement.hpp"
 #include "TollwardUI/Toasts/ToastModel.hpp"
 
 namespace tollward {
@@ -22,7 +23,13 @@ void makeToastWindow(ToastView& view) {
 
 }  // namespace
 
-ToastPresenter::ToastPresenter(Executor& executor) : executor_(executor) {}
+ToastPresenter::ToastPresenter(Executor& executor) : executor_(executor), screens_(nullptr) {
+    QObject::connect(&screens_, &ScreenChanges::changed, &screens_, [this] {
+        if (anyOffScreen()) {
+            layout();
+        }
+    });
+}
 
 ToastPresenter::~ToastPresenter() {
     for (Toast& toast : toasts_) {
@@ -112,6 +119,13 @@ void ToastPresenter::layout() {
     for (std::size_t i = 0; i < toasts_.size(); ++i) {
         toasts_[i].view->move(origins[i]);
     }
+}
+
+bool ToastPresenter::anyOffScreen() const {
+    const std::vector<QRect> areas = ScreenChanges::freeAreas();
+    return std::any_of(toasts_.begin(), toasts_.end(), [&areas](const Toast& toast) {
+        return !ScreenPlacement::liesWithin(toast.view->geometry(), areas);
+    });
 }
 
 std::vector<ToastPresenter::Toast>::iterator ToastPresenter::find(std::uint64_t id) {

@@ -32,6 +32,7 @@
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
 #include "tests/support/EngineTestAccess.hpp"
+#include "tests/support/qt/ScopedApplicationFontSize.hpp"
 
 namespace tollward {
 namespace {
@@ -40,23 +41,7 @@ using testing::EngineBuilder;
 using testing::EngineHarness;
 using testing::GB;
 using testing::MB;
-
-// The application font at a point size for one test, as a desktop sets it before the windows
-// are made.
-class ScopedApplicationFontSize {
-public:
-    explicit ScopedApplicationFontSize(int points) : previous_(QApplication::font()) {
-        QFont font = previous_;
-        font.setPointSize(points);
-        QApplication::setFont(font);
-    }
-    ~ScopedApplicationFontSize() { QApplication::setFont(previous_); }
-    ScopedApplicationFontSize(const ScopedApplicationFontSize&) = delete;
-    ScopedApplicationFontSize& operator=(const ScopedApplicationFontSize&) = delete;
-
-private:
-    QFont previous_;
-};
+using testing::ScopedApplicationFontSize;
 
 // A user with everything the windows can show: two profiles, a cycle with a gap and a
 // calibration, rules at every level with a force-quit, policies, paused apps, an update, a log,

@@ -84,7 +84,8 @@ lock_displays() {
 }
 unlock_displays() { exec 4<&-; }
 
-# Exports DISPLAY for a fresh virtual screen of 1280 × 800 that a client has reached. The
+# Exports DISPLAY for a fresh virtual screen of 1280 × 800 (or the size $1, which also bounds
+# what xrandr may make of it later) that a client has reached. The
 # display numbers are the whole machine's: a server that cannot be reached once started keeps
 # its number while another one starts, then ends; the test's output tells. The server never
 # resets: by default it does when its last client leaves, and a client that connects meanwhile
@@ -94,7 +95,7 @@ start_display() {
     unreachable=""
     for attempt in 1 2 3; do
         : >"$work/display"
-        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" 4<&- \
+        Xvfb -displayfd 3 -screen 0 "${1:-1280x800}x24" -nolisten tcp -noreset 3>"$work/display" 4<&- \
             2>>"$work/xvfb.log" &
         server=$!
         if ! wait_for 30 test -s "$work/display"; then
@@ -128,7 +129,7 @@ start_private_display() {
         mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix &&
         mount -t tmpfs -o mode=0755 tmpfs /var/lib/xkb ||
         fail "cannot give the X server directories of its own"
-    start_display
+    start_display "$@"
 }
 
 # A tray host along the top edge, on the right.
@@ -140,12 +141,35 @@ start_tray_host() {
         fail "the tray host did not show: $(cat "$work/trayer.log")"
 }
 
-# A window manager, which frames the program's windows and closes them on Alt+F4.
+# A window manager that frames windows and keeps the room panels reserve free of them.
 start_window_manager() {
-    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    openbox >"$work/openbox.log" 2>&1 &
     track $!
-    wait_for 30 xprop -root _NET_SUPPORTING_WM_CHECK ||
+    # It tells the free area once it has started: a window mapped before may stay unmapped.
+    wait_for 30 work_area_known ||
         fail "the window manager did not start: $(cat "$work/openbox.log")"
+}
+
+work_area_known() { xprop -root -notype _NET_WORKAREA | grep -q =; }
+
+# The free area of the screen, as the window manager tells it: "<x> <y> <width> <height>".
+work_area() { xprop -root -notype _NET_WORKAREA | sed -e 's/^[^=]*= *//' | tr -d , | cut -d ' ' -f 1-4; }
+
+# "<x> <y> <width> <height>" of the window $1 with the frame the window manager put around it;
+# fails while it has none.
+window_frame() {
+    extents=$(xprop -id "$1" -notype _NET_FRAME_EXTENTS 2>/dev/null) || return 1
+    case "$extents" in *=*) ;; *) return 1 ;; esac
+    set -- $(echo "${extents#*=}" | tr -d ,) $(xwininfo -id "$1" |
+        awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+            /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+    echo $(($5 - $1)) $(($6 - $3)) $(($7 + $1 + $2)) $(($8 + $3 + $4))
+}
+
+# The rectangle "$1 $2 $3 $4" lies within "$5 $6 $7 $8" (x y width height each).
+rectangle_within() {
+    [ "$1" -ge "$5" ] && [ "$2" -ge "$6" ] && [ $(($1 + $3)) -le $(($5 + $7)) ] &&
+        [ $(($2 + $4)) -le $(($6 + $8)) ]
 }
 
 # Closes the window $1 as its user does, with Alt+F4 through the window manager.

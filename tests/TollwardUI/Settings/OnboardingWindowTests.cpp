@@ -5,11 +5,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
+#include <QScreen>
+#include <QScrollBar>
 #include <vector>
 
 #include "TollwardCore/Storage/RuleDerivation.hpp"
+#include "TollwardUI/Kit/WindowBody.hpp"
 #include "TollwardUI/Settings/OnboardingView.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/qt/ScopedApplicationFontSize.hpp"
 
 namespace tollward {
 namespace {
@@ -53,6 +58,20 @@ TEST_F(OnboardingWindowTest, FormWritesTheActiveProfileAndThePreviewFollows) {
     // Only the start writes rules.
     EXPECT_EQ(engine->settings().rules()[0].thresholdBytes, 48'318'382U);
     EXPECT_EQ(finished, 0);
+}
+
+TEST_F(OnboardingWindowTest, OnAScreenTooShortForItAtALargeFontStartShowsWhole) {
+    const testing::ScopedApplicationFontSize font(26);
+    OnboardingView view(*engine, [] {});
+    view.show();
+    testing::settle();
+    ASSERT_GT(view.findChild<WindowBody*>()->verticalScrollBar()->maximum(), 0)
+        << "the screen holds all of the window: nothing scrolls";
+
+    auto* start = named<QPushButton>(view, "Start tollwarding");
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->visibleRegion(), QRegion(start->rect()));
+    EXPECT_TRUE(view.screen()->availableGeometry().contains(view.frameGeometry()));
 }
 
 TEST_F(OnboardingWindowTest, AnOutOfRangePlanStaysOutOfTheSettings) {

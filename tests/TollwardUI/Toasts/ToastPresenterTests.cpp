@@ -13,6 +13,7 @@
 #include "TollwardCore/Warnings/NotificationComposer.hpp"
 #include "TollwardUI/Toasts/ToastButton.hpp"
 #include "TollwardUI/Toasts/ToastModel.hpp"
+#include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/TollwardUI/ViewTesting.hpp"
 #include "tests/support/ManualExecutor.hpp"
 
@@ -124,6 +125,31 @@ TEST_F(ToastPresenterTests, ATransientCardClosesAfterSixSecondsAPersistentOneSta
     executor.advance(24 * 3600);
     EXPECT_EQ(titles(), std::vector<std::string>{"waiting"});
     EXPECT_EQ(executor.timerCount(), 0U);
+}
+
+TEST_F(ToastPresenterTests, WhenTheScreensChangeCardsLeftOffThemStackAgainAndCardsOnThemStay) {
+    presenter.show(persistent("first"));
+    presenter.show(persistent("second"));
+    const std::vector<ToastView*> shown = cards();
+    ASSERT_EQ(shown.size(), 2U);
+    const std::vector<QPoint> stacked{shown[0]->pos(), shown[1]->pos()};
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const auto screensChanged = [screen] {
+        Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
+        testing::settle();
+    };
+
+    // Moved by hand, still on the screen: nothing moves.
+    shown[1]->move(stacked[1] - QPoint(100, 0));
+    screensChanged();
+    EXPECT_EQ(shown[0]->pos(), stacked[0]);
+    EXPECT_EQ(shown[1]->pos(), stacked[1] - QPoint(100, 0));
+
+    // Left where an unplugged screen was: both stack where a new card would go.
+    shown[0]->move(freeArea().right() + 200, stacked[0].y());
+    screensChanged();
+    EXPECT_EQ(shown[0]->pos(), stacked[0]);
+    EXPECT_EQ(shown[1]->pos(), stacked[1]);
 }
 
 TEST_F(ToastPresenterTests, APlanWithoutTitleShowsNothingAndStartsNoTimer) {
