@@ -8,14 +8,15 @@ class QMouseEvent;
 
 namespace tollward {
 
-// Makes a double click on any button one click on the button pressed first. The window system
-// hands the second click of a double click to whatever is under the pointer by then: after the
-// first click removed a row, the row that moved up, and after it closed a window, the window
-// beneath. Once a press of the left button reached an enabled button, every further press of
-// that button within the desktop's double-click interval and distance, in whichever window of
-// ours, is dropped before any widget sees it, with its release; so is the next press of such a
-// burst. Anything else (a double click in a text field, a second click later or elsewhere, the
-// keyboard) goes through as before. One for the application, alive as long as it runs.
+// Makes a double click on a button one click on the button pressed first. The window system
+// hands the second click of a double click to whatever is under the pointer by then: the row
+// that moved up after the first click removed one, or the window beneath one that the first
+// click closed. So once a left press reached an enabled button, each further left press within
+// the desktop's double-click interval of the one before and its double-click distance of the
+// first, in whichever window of ours, is dropped with its release before any widget sees it: a
+// double or triple click acts once. Anything else goes through as before: a double click in a
+// text field, a second click later or elsewhere, the keyboard. One for the application, alive
+// as long as it runs.
 class DoubleClickGuard final : public QObject {
     Q_OBJECT
 
@@ -36,7 +37,7 @@ private:
         quint64 timestamp;
         QPointF global;
     };
-    // The last press of a burst that began on a button.
+    // The burst that began on a button: where it began, and when its last press came.
     std::optional<Press> burst_;
     bool dropRelease_ = false;
 };

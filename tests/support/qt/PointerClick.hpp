@@ -55,6 +55,7 @@ inline void clickInTurn(QWidget& window, const std::vector<QPoint>& points, int 
     QTest::lastMouseTimestamp += interval;
 }
 
+// A person's double click at the point of the shown window: two clicks 120 ms apart.
 inline void doubleClick(QWidget& window, QPoint at) {
     clickInTurn(window, {at, at});
 }
