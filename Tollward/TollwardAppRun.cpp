@@ -10,6 +10,7 @@
 #include "Tollward/TollwardApp.hpp"
 #include "TollwardCore/Platform/TerminationTollward.hpp"
 #include "TollwardCore/Storage/Persistence.hpp"
+#include "TollwardUI/Kit/DoubleClickGuard.hpp"
 
 namespace tollward {
 
@@ -57,6 +58,7 @@ int TollwardApp::run(int argc, char** argv) {
     preferX11();
     QApplication application(argc, argv);
     AppIdentity::apply();
+    const DoubleClickGuard doubleClicks;
     // The program lives in the tray; closing its last window does not end it.
     QApplication::setQuitOnLastWindowClosed(false);
     TollwardApp program;

@@ -32,6 +32,11 @@
 #              its tabs is left as a screenshot
 #   apps-click twelve apps blocked: right after the second is set to follow the global rules by
 #              a key, one click on the fourth's Remove button removes that app and changes no other
+#   double-clicks  twelve apps blocked, three plan profiles of four rules: a double click (two
+#              clicks 120 ms apart) on the fourth app's Remove removes that app alone; one on a
+#              button of the Add app picker sets that app alone, with a row of the settings
+#              beneath; one on a rule's Delete deletes that rule alone; one on Delete this
+#              profile deletes the active profile alone
 # Screenshots go to <pictures>. Exit status 77 means skipped, with the reason on stderr.
 set -u
 
@@ -385,19 +390,19 @@ apps_keys_session() {
     check_other_apps never 01
 }
 
-# The settings window as $work/$1.png.
-settings_picture() { import -window "$settings_window" "$work/$1.png"; }
+# The window $shown_window (the settings window unless set) as $work/$1.png.
+window_picture() { import -window "${shown_window:-$settings_window}" "$work/$1.png"; }
 same_pictures() { compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>/dev/null; }
 # Takes pictures of the settings window until two in a row are the same and differ from
 # $work/$2.png, and keeps the last as $work/$1.png: the window shows what the keys sent since
 # the picture $2 did.
 picture_when_settled() {
-    settings_picture previous
+    window_picture previous
     wait_for 30 settled_since "$2" || fail "the settings window did not change after $2"
     mv "$work/now.png" "$work/$1.png"
 }
 settled_since() {
-    settings_picture now || return 1
+    window_picture now || return 1
     same_pictures previous now || {
         mv "$work/now.png" "$work/previous.png"
         return 1
@@ -413,7 +418,7 @@ differing_box() {
 
 apps_click_session() {
     open_apps_tab always
-    settings_picture start
+    window_picture start
     # Where app04's Remove button is, from where its focus frame shows: in the row of app04's
     # policy, above app05's Remove. Tab goes to the list, then to the details, policy and
     # Remove of each app.
@@ -438,6 +443,183 @@ apps_click_session() {
     wait_for 30 policy_gone app04 || fail "one click on app04's Remove did not remove it"
     screenshot apps-click-remove
     check_other_apps always 02 04
+}
+
+# --- Double clicks ---
+
+upper_uuid() { tr a-f A-F </proc/sys/kernel/random/uuid; }
+
+# Settings of three plan profiles, Home, Work (active) and Travel, each with rules over 1 minute,
+# 5, 15 and an hour, and the twelve apps app01 … app12 blocked; a ledger in which alpha, bravo
+# and charlie used data a minute ago.
+write_double_click_state() {
+    rules="$(rule_json 104857600 60 notify true), $(rule_json 104857600 300 notify true),
+        $(rule_json 104857600 900 notify true), $(rule_json 104857600 3600 notify true)"
+    home=$(upper_uuid) work_id=$(upper_uuid) travel=$(upper_uuid)
+    profiles=""
+    for profile in "$home Home" "$work_id Work" "$travel Travel"; do
+        profiles="$profiles${profiles:+, }{\"id\": \"${profile% *}\", \"name\": \"${profile#* }\",
+            \"rules\": [$rules]}"
+    done
+    apps="01 02 03 04 05 06 07 08 09 10 11 12"
+    policies=""
+    for app in $apps; do
+        policies="$policies${policies:+, }\"app$app\": \"always\""
+    done
+    write_settings_with "$state" "" 5 "\"profiles\": [$profiles], \"activeProfileID\": \"$work_id\",
+ \"appPolicies\": {$policies}"
+    at=$(($(date +%s) - 978307200 - 60))
+    printf '{"buckets": [{"at": %s, "pids": {},
+        "usage": {"alpha": 9000000, "bravo": 8000000, "charlie": 7000000}}]}\n' \
+        "$at" >"$state/ledger.json"
+}
+
+# The focus frame went from the control shown in the window's picture $1 to the one on its
+# right in picture $2: sets click_x and click_y, on the screen, 10 pixels inside the right
+# control's right edge and halfway down, or with $3 = left, inside the left control's left edge;
+# and box_left and box_right to where the two controls begin and end.
+place_from_focus() {
+    set -- $(differing_box "$1" "$2") "${3:-right}"
+    eval "$(xdotool getwindowgeometry --shell "$shown_window")"
+    box_left=$((X + $3)) box_right=$((X + $3 + $1))
+    [ "$5" = left ] && click_x=$((box_left + 10)) || click_x=$((box_right - 10))
+    click_y=$((Y + $4 + $2 / 2))
+}
+# Moves the focus with the keys $2 …, and keeps the window's picture once it shows that as
+# $work/$1.png (the picture before being the last one taken, in $pictured).
+focus_with() {
+    name=$1
+    shift
+    xdotool key "$@"
+    picture_when_settled "$name" "$pictured"
+    pictured=$name
+}
+# A person's double click at click_x, click_y: two clicks 120 ms apart.
+double_click() {
+    xdotool mousemove --sync "$click_x" "$click_y" click --repeat 2 --delay 120 1
+}
+
+# settings.json on one line as $work/settings.txt; prints the id of the active profile.
+active_profile_id() {
+    tr -d '\n' <"$state/settings.json" >"$work/settings.txt"
+    grep -o '"activeProfileID": *"[^"]*"' "$work/settings.txt" | cut -d'"' -f4
+}
+# The names of the stored profiles, and of the active one after a colon.
+stored_profiles() {
+    active=$(active_profile_id)
+    names=$(grep -o '"name": *"[^"]*"' "$work/settings.txt" | cut -d'"' -f4 | tr '\n' ' ')
+    echo "${names% }: $(grep -o "\"id\": *\"$active\", *\"name\": *\"[^\"]*\"" \
+        "$work/settings.txt" | cut -d'"' -f8)"
+}
+profiles_are() { [ "$(stored_profiles)" = "$1" ]; }
+# The windows of the active profile's rules in seconds, in order.
+active_rule_windows() {
+    active=$(active_profile_id)
+    grep -o "{\"id\": *\"$active\"[^]]*]" "$work/settings.txt" |
+        grep -o '"windowSeconds": *[0-9.e+]*' | cut -d: -f2 |
+        awk '{ printf "%s%d", sep, $1; sep = " " }'
+}
+rules_are() { [ "$(active_rule_windows)" = "$1" ]; }
+# No window of the program shows but the settings (and the tray icon).
+only_settings_shown() { [ "$(program_windows | awk '$4 > 48' | wc -l)" -eq 1 ]; }
+
+double_clicks_session() {
+    start_display
+    start_tray_host
+    start_notification_server
+    state="$work/state"
+    write_double_click_state
+    start_program "$state" program
+    open_settings
+    shown_window=$settings_window
+    # Where the buttons are, from where their focus frames show, from the tab bar of each tab:
+    # on the Plan tab, Add profile… then Delete this profile.
+    window_picture plan
+    pictured=plan
+    focus_with on-add-profile Tab Tab Tab Tab
+    focus_with on-delete-profile Tab
+    place_from_focus on-add-profile on-delete-profile
+    profile_x=$click_x profile_y=$click_y
+    # On the Rules tab, the 5 minute rule's action, then its Delete.
+    focus_with rules shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab ctrl+Tab
+    focus_with on-level-5min Tab Tab Tab Tab Tab Tab Tab Tab
+    focus_with on-delete-5min Tab
+    place_from_focus on-level-5min on-delete-5min
+    rule_x=$click_x rule_y=$click_y
+    # On the Apps tab, app04's policy, then its Remove; from the tab bar backwards, Add common
+    # dev tools, then Add app….
+    focus_with apps shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab \
+        shift+Tab shift+Tab ctrl+Tab
+    focus_with on-policy-04 Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+    focus_with on-remove-04 Tab
+    place_from_focus on-policy-04 on-remove-04
+    remove_x=$click_x remove_y=$click_y column_left=$box_left column_right=$box_right
+    focus_with on-dev-tools shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab \
+        shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+    focus_with on-add-app shift+Tab
+    place_from_focus on-add-app on-dev-tools left
+
+    # After each double click the window goes to the next tab and back: once it shows them, the
+    # program has handled both clicks.
+    add_x=$click_x add_y=$click_y
+    click_x=$remove_x click_y=$remove_y
+    double_click
+    wait_for 30 policy_gone app04 || fail "a double click on app04's Remove did not remove it"
+    away_and_back removed-04
+    screenshot double-click-remove
+    check_other_apps always 04
+
+    # In the picker, alpha's Never limit, over a row of the settings.
+    xdotool mousemove --sync "$add_x" "$add_y" click 1
+    wait_for 30 window_titled "Add app" >/dev/null || fail "Add app… opened no picker"
+    shown_window=$(window_titled "Add app" | head -n 1)
+    xdotool windowfocus --sync "$shown_window" || fail "the picker cannot take the keyboard"
+    window_picture picker
+    pictured=picker
+    focus_with on-block-alpha Tab Tab Tab
+    focus_with on-never-alpha Tab
+    place_from_focus on-block-alpha on-never-alpha
+    eval "$(xdotool getwindowgeometry --shell "$settings_window")"
+    [ "$click_x" -ge "$column_left" ] && [ "$click_x" -le "$column_right" ] &&
+        [ "$click_y" -gt $((Y + 40)) ] && [ "$click_y" -lt $((add_y - 20)) ] ||
+        fail "no app's policy or Remove lies under Never limit alpha at $click_x,$click_y"
+    double_click
+    wait_for 30 policy_is alpha never || fail "a double click on Never limit alpha did not set it"
+    wait_for 30 only_settings_shown || fail "the picker stayed open or another window opened"
+    shown_window=$settings_window
+    window_picture picked
+    pictured=picked
+    away_and_back picked-alpha
+    only_settings_shown || fail "the double click in the picker opened a window under it"
+    screenshot double-click-picker
+    check_other_apps always 04
+
+    focus_with rules ctrl+shift+Tab
+    click_x=$rule_x click_y=$rule_y
+    double_click
+    wait_for 30 rules_are "60 900 3600" ||
+        fail "a double click on the 5 minute rule's Delete left the rules $(active_rule_windows)"
+    away_and_back deleted-5min
+    rules_are "60 900 3600" ||
+        fail "a double click on the 5 minute rule's Delete left the rules $(active_rule_windows)"
+    screenshot double-click-rule
+
+    focus_with plan ctrl+shift+Tab
+    click_x=$profile_x click_y=$profile_y
+    double_click
+    wait_for 30 profiles_are "Home Travel: Home" ||
+        fail "a double click on Delete this profile left $(stored_profiles)"
+    away_and_back deleted-work
+    profiles_are "Home Travel: Home" ||
+        fail "a double click on Delete this profile left $(stored_profiles)"
+    screenshot double-click-profile
+    policy_is alpha never && check_other_apps always 04 ||
+        fail "the policies changed: $(grep -o '"appPolicies":{[^}]*}' "$state/settings.json")"
+}
+# The settings window shows the next tab, then this one again, as $work/$1.png.
+away_and_back() {
+    focus_with "$1-away" ctrl+Tab
+    focus_with "$1" ctrl+shift+Tab
 }
 
 large_font_session() {
@@ -499,7 +681,7 @@ make_work() {
 }
 
 case "$test_name" in
-desktop | no-tray | late-tray | hostile-state | apps-keys | apps-click | large-font)
+desktop | no-tray | late-tray | hostile-state | apps-keys | apps-click | double-clicks | large-font)
     require_programs Xvfb flock trayer xdotool xprop import compare identify dbus-run-session \
         dbus-send timeout
     [ "$test_name" != large-font ] || require_programs qt6ct
@@ -532,6 +714,7 @@ main-road)
     apps-keys-session) apps_keys_session ;;
     large-font-session) large_font_session ;;
     apps-click-session) apps_click_session ;;
+    double-clicks-session) double_clicks_session ;;
     main-road-namespace) main_road_namespace ;;
     esac
     ;;

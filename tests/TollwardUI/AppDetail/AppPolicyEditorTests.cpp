@@ -69,6 +69,22 @@ protected:
         return apps;
     }
     Json::Value storedPolicies() { return testing::storedSettings(harness)["appPolicies"]; }
+    // App001 to App012, blocked.
+    static std::map<std::string, AppPolicy> twelveBlocked() {
+        std::map<std::string, AppPolicy> apps;
+        for (int app = 1; app <= 12; ++app) {
+            apps[QString("App%1").arg(app, 3, 10, QChar('0')).toStdString()] = AppPolicy::always;
+        }
+        return apps;
+    }
+    // The apps as settings.json stores them, all blocked.
+    static Json::Value storedAlways(const std::map<std::string, AppPolicy>& apps) {
+        Json::Value stored = Json::Value::object();
+        for (const auto& [app, policy] : apps) {
+            stored[app] = "always";
+        }
+        return stored;
+    }
     static void choose(QComboBox* box, const QString& text) {
         ASSERT_NE(box, nullptr);
         const int index = box->findText(text);
@@ -323,13 +339,8 @@ TEST_F(AppPolicyEditorTest, AClickActsOnTheRowItWasPressedOnAfterARowWentGlobal)
         {"keys, Details", false, "Details for App004"},
         {"popup, Details", true, "Details for App004"},
     };
-    std::map<std::string, AppPolicy> twelve;
-    Json::Value stored = Json::Value::object();
-    for (int app = 1; app <= 12; ++app) {
-        const std::string name = QString("App%1").arg(app, 3, 10, QChar('0')).toStdString();
-        twelve[name] = AppPolicy::always;
-        stored[name] = "always";
-    }
+    const std::map<std::string, AppPolicy> twelve = twelveBlocked();
+    Json::Value stored = storedAlways(twelve);
     stored.erase("App002");
     SettingsNavigation::shared().setTab(SettingsTab::apps);
     for (const Case& c : cases) {
@@ -630,6 +641,34 @@ TEST_F(AppPolicyEditorTest, PickerRowsKeepTheirPlacesWhileAButtonIsHeldOnThem) {
     const std::vector<std::string> before = offered();
     pass(before.back());
     EXPECT_EQ(offered(), std::vector<std::string>(before.rbegin(), before.rend()));
+}
+
+// A double click on a button acts once, on the button pressed first: never on the row that
+// moved up under the pointer, nor on the row beneath the picker that the first click closed.
+TEST_F(AppPolicyEditorTest, ADoubleClickActsOnceOnTheButtonPressedFirst) {
+    open(twelveBlocked());
+    // Short enough that the list scrolls with one app fewer too, as in the settings window.
+    editor->resize(520, 360);
+    Json::Value stored = storedAlways(twelveBlocked());
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    testing::doubleClick(*editor,
+                         testing::centreIn(*editor, *named<QToolButton>(*editor, "Remove App004")));
+    stored.erase("App004");
+    EXPECT_EQ(storedPolicies(), stored);
+
+    see({{"zoom.us", 2'000'000, {}}});
+    AppPicker& picker = openPicker();
+    const QPushButton* never = named<QPushButton>(picker, "Never limit zoom.us");
+    const QToolButton* remove = named<QToolButton>(*editor, "Remove App006");
+    const QPoint beneath = remove->mapToGlobal(remove->rect().center());
+    picker.move(picker.pos() + beneath - never->mapToGlobal(never->rect().center()));
+    testing::settle();
+    ASSERT_EQ(never->mapToGlobal(never->rect().center()), beneath);
+    testing::doubleClick(picker, testing::centreIn(picker, *never));
+    EXPECT_FALSE(picker.isVisible());
+    stored["zoom.us"] = "never";
+    EXPECT_EQ(storedPolicies(), stored);
 }
 
 TEST_F(AppPolicyEditorTest, AddingTheFirstAppReplacesTheEmptyState) {

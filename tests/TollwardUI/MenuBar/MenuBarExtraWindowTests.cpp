@@ -378,9 +378,10 @@ TEST_F(MenuBarExtraWindowTests, AClickThatCollapsesARowKeepsTheHoverOnTheRowUnde
         {"a click collapsing the top row", 0, true, false, false,
          "menu-panel-collapsed-under-pointer"},
         {"a click collapsing the last row", 2, true, false, false, {}},
-        {"a double click on an expanded row", 1, true, true, true,
+        // A double click is one click.
+        {"a double click on an expanded row", 1, true, true, false,
          "menu-panel-double-click-under-pointer"},
-        {"a double click on a collapsed row", 1, false, true, false, {}},
+        {"a double click on a collapsed row", 1, false, true, true, {}},
     };
     QWindow* handle = window->windowHandle();
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 
 #include "TollwardUI/Settings/ProfileEdits.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
+#include "tests/support/qt/PointerClick.hpp"
 
 namespace tollward {
 namespace {
@@ -96,6 +97,18 @@ TEST_F(ProfileSectionTest, AddRenameSelectDelete) {
     EXPECT_EQ(storedNames(), (std::vector<std::string>{"Travel"}));
     EXPECT_FALSE(named<QComboBox>(section, "Active plan profile")->isVisibleTo(&section));
     EXPECT_FALSE(testing::showsText(section, footer));
+}
+
+// A double click on Delete deletes the active profile alone, not the one that becomes active.
+TEST_F(ProfileSectionTest, ADoubleClickDeletesOneProfile) {
+    press("Add a plan profile");
+    press("Add a plan profile");
+    section.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&section));
+    testing::doubleClick(
+        section,
+        testing::centreIn(section, *named<QPushButton>(section, "Delete the active profile")));
+    EXPECT_EQ(storedNames(), (std::vector<std::string>{"My plan", "New profile"}));
 }
 
 TEST_F(ProfileSectionTest, AClearedNameIsStoredEmpty) {

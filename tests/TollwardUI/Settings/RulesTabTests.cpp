@@ -15,6 +15,7 @@
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
+#include "tests/support/qt/PointerClick.hpp"
 #include "tests/support/qt/TabKey.hpp"
 
 namespace tollward {
@@ -55,6 +56,16 @@ protected:
         box->setCurrentIndex(index);
         Q_EMIT box->activated(index);
         testing::settle();
+    }
+    // Rules over 1 minute, 5, 15 and an hour.
+    static TollwardSettings fourRules() {
+        TollwardSettings settings;
+        std::vector<TollwardRule> rules;
+        for (const double window : {60.0, 300.0, 900.0, 3600.0}) {
+            rules.push_back({Uuid::generate(), window, 100 * MB, ActionLevel::notify, true});
+        }
+        settings.setRules(rules);
+        return settings;
     }
     Json::Value storedRules() { return testing::storedActiveProfile(harness)["rules"]; }
     bool showsForceQuitWarning() { return testing::showsText(*tab, forceQuitText); }
@@ -186,17 +197,26 @@ TEST_F(RulesTabTest, DeletingRows) {
     EXPECT_TRUE(named<QToolButton>(*tab, "Add rule")->isEnabled());
 }
 
+// A double click on a rule's Delete deletes that rule alone, not the one that moves up under the
+// pointer.
+TEST_F(RulesTabTest, ADoubleClickDeletesOneRule) {
+    open(fourRules());
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
+    testing::doubleClick(*tab,
+                         testing::centreIn(*tab, *named<QToolButton>(*tab, "Delete 5min rule")));
+    std::vector<double> windows;
+    for (const auto& rule : storedRules()) {
+        windows.push_back(rule["windowSeconds"].get<double>());
+    }
+    EXPECT_EQ(windows, (std::vector<double>{60.0, 900.0, 3600.0}));
+}
+
 // With the keyboard alone, rules deleted one after another: the focus goes to the same button of
 // the rule that takes the deleted one's place, of the one before when it was the last, to "Add
 // rule" when none is left, and Tab goes on from there.
 TEST_F(RulesTabTest, TheKeyboardStaysInTheListAsRulesAreDeleted) {
-    TollwardSettings settings;
-    std::vector<TollwardRule> rules;
-    for (const double window : {60.0, 300.0, 900.0, 3600.0}) {
-        rules.push_back({Uuid::generate(), window, 100 * MB, ActionLevel::notify, true});
-    }
-    settings.setRules(rules);
-    open(settings);
+    open(fourRules());
     // Its drop-down looked at first: the list it opens is no control of the row.
     auto* level = named<QComboBox>(*tab, "Action for 5min rule");
     testing::tabTo(*tab, level);
