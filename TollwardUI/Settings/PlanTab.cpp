@@ -107,8 +107,8 @@ QWidget* PlanTab::cycleSection() {
     rows->addRow("Used", used_);
     left_ = Labels::plain({}, Style::TextStyle::body);
     rows->addRow("Left", left_);
-    QLabel* measured = Labels::wrapping(qtText(PlanPresentation::measuredNote()),
-                                        Style::TextStyle::caption);
+    QLabel* measured =
+        Labels::wrapping(qtText(PlanPresentation::measuredNote()), Style::TextStyle::caption);
     Labels::setTextColour(*measured,
                           Labels::tone(Style::Hierarchy::secondary, measured->palette()));
     rows->addRow(measured);

@@ -270,8 +270,8 @@ TEST_F(PlanTabTest, CycleFiguresAndTheGapNote) {
     EXPECT_TRUE(testing::showsText(*tab, "18.00 GB · 16 days"));
     EXPECT_TRUE(named<QLabel>(*tab,
                               "1 period(s) this cycle couldn't be measured (the hotspot interface "
-                              "was reconnected). Actual usage is higher than shown — calibrate "
-                              "below."));
+                              "was reconnected, or the tollward wasn't running). Actual usage is "
+                              "higher than shown — calibrate below."));
 }
 
 }  // namespace
