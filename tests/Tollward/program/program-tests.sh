@@ -51,24 +51,6 @@ work=${5:-}
 bus_config="$here/../session-bus.conf"
 sender_title="TrafficSender is using a lot of data"
 
-# The program's last log lines, for a failure's reader.
-show_logs() {
-    for log in "$work"/*.log; do
-        [ -f "$log" ] || continue
-        say "--- $(basename "$log")"
-        tail -n 20 "$log" >&2
-    done
-}
-
-# After a session: what failed is shown, then everything started is ended.
-after_session() {
-    if [ "$1" -ne 0 ] && [ "$1" -ne 77 ]; then
-        [ -z "${DISPLAY:-}" ] || screenshot "failed-$test_name"
-        show_logs
-    fi
-    end_started
-}
-
 panel_closed() { ! panel_window; }
 context_menu() { program_windows | awk '$4 > 48 && $4 < 340 { found = 1 } END { exit !found }'; }
 panel_height() { panel_window | awk 'NR == 1 { print $5 }'; }
@@ -623,10 +605,7 @@ away_and_back() {
 }
 
 large_font_session() {
-    # The desktop's own choice of font, which qt6ct hands every Qt program.
-    mkdir -p "$work/config/qt6ct" || fail "no configuration directory"
-    printf '[Fonts]\ngeneral="DejaVu Sans,14,-1,5,50,0,0,0,0,0"\n' >"$work/config/qt6ct/qt6ct.conf"
-    export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct
+    choose_font_size 14
     start_display
     start_tray_host
     start_notification_server

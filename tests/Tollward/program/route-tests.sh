@@ -440,15 +440,21 @@ flagged_network() {
     start_network_manager 3
 }
 
-flag_no_answer() {
-    flagged_network
-    count_passes
-    log_flag_probes
-    write_settings_with "$state" "" 2
+# Starts the program with the rules $1 on the flagged network and, once it counts tw0, the app
+# at 300 kB/s; sets before to what tw0 had moved until then.
+send_on_the_flagged_network() {
+    write_settings_with "$state" "$1" 2
     start_session
     wait_for 60 reads_interface budget.json tw0 || fail "the budget does not count tw0's flagged network"
     before=$(tw0_bytes)
     start_sender 307200
+}
+
+flag_no_answer() {
+    flagged_network
+    count_passes
+    log_flag_probes
+    send_on_the_flagged_network ""
     began=$(date +%s)
 
     sending_until $((began + 15))
@@ -486,11 +492,7 @@ flag_no_answer() {
 
 flag_pause() {
     flagged_network
-    write_settings_with "$state" "$(rule_json 5242880 60 enforce true)" 2
-    start_session
-    wait_for 60 reads_interface budget.json tw0 || fail "the budget does not count tw0's flagged network"
-    before=$(tw0_bytes)
-    start_sender 307200
+    send_on_the_flagged_network "$(rule_json 5242880 60 enforce true)"
     wait_for 60 tw0_moved_at_least "$before" 3670016 || fail "the app did not send 3.5 MiB"
     network_manager AnswerNextLate uint32:1500 >/dev/null || fail "cannot make NetworkManager late"
     wait_for 30 answered_late || fail "no pass asked NetworkManager"

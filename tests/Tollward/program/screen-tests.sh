@@ -28,30 +28,6 @@ work=${5:-}
 
 bus_config="$here/../session-bus.conf"
 
-show_logs() {
-    for log in "$work"/*.log; do
-        [ -f "$log" ] || continue
-        say "--- $(basename "$log")"
-        tail -n 20 "$log" >&2
-    done
-}
-
-after_session() {
-    if [ "$1" -ne 0 ] && [ "$1" -ne 77 ]; then
-        [ -z "${DISPLAY:-}" ] || screenshot "failed-$test_name"
-        show_logs
-    fi
-    end_started
-}
-
-# The desktop's own choice of font at $1 points, which qt6ct hands every Qt program.
-choose_font_size() {
-    mkdir -p "$work/config/qt6ct" || fail "no configuration directory"
-    printf '[Fonts]\ngeneral="DejaVu Sans,%s,-1,5,50,0,0,0,0,0"\n' "$1" \
-        >"$work/config/qt6ct/qt6ct.conf"
-    export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct
-}
-
 # A taskbar along the bottom edge, 30 pixels high, that keeps its room free of windows; returns
 # once the window manager has taken its room from the free area.
 start_taskbar() {

@@ -211,6 +211,32 @@ invoke_notification_action() {
         "uint32:$1" "string:$2" >/dev/null
 }
 
+# The program's last log lines, for a failure's reader.
+show_logs() {
+    for log in "$work"/*.log; do
+        [ -f "$log" ] || continue
+        say "--- $(basename "$log")"
+        tail -n 20 "$log" >&2
+    done
+}
+
+# After a session: what failed is shown, then everything started is ended.
+after_session() {
+    if [ "$1" -ne 0 ] && [ "$1" -ne 77 ]; then
+        [ -z "${DISPLAY:-}" ] || screenshot "failed-$test_name"
+        show_logs
+    fi
+    end_started
+}
+
+# The desktop's own choice of font at $1 points, which qt6ct hands every Qt program.
+choose_font_size() {
+    mkdir -p "$work/config/qt6ct" || fail "no configuration directory"
+    printf '[Fonts]\ngeneral="DejaVu Sans,%s,-1,5,50,0,0,0,0,0"\n' "$1" \
+        >"$work/config/qt6ct/qt6ct.conf"
+    export XDG_CONFIG_HOME="$work/config" QT_QPA_PLATFORMTHEME=qt6ct
+}
+
 # --- The program ---
 
 # One rule of settings.json: $1 bytes within $2 seconds at the level $3, enabled when $4 is true.
