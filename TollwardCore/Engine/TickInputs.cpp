@@ -7,11 +7,13 @@
 namespace tollward {
 
 TickInputs TickInputs::collect(const Probes& probes, bool meteredOnly, bool canSample,
+                               const std::optional<MeteredStatus>& previous,
                                const std::optional<MeteredStatus>& lastRoute,
                                const std::string& heldInterface) {
     const auto& prefixes = MeteredNetwork::defaultHotspotGateways();
     TickInputs inputs;
-    inputs.status = MeteredNetwork::current(probes.commands, prefixes, probes.tools, lastRoute);
+    inputs.status =
+        MeteredNetwork::current(probes.commands, prefixes, probes.tools, previous, lastRoute);
     const bool holding =
         !inputs.status.isMetered && inputs.status.interface.empty() && !heldInterface.empty();
     if (inputs.status.isMetered || holding) {

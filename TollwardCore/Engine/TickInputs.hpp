@@ -44,11 +44,13 @@ struct TickInputs {
     // counters, else the idle-tether scan; then, unless the route is not watched, the traffic
     // snapshot and the process table (only where traffic can be sampled); and last the runner's
     // time-outs, so that a time-out of this very pass is reported with it. A failed route
-    // lookup, or a flag probe that fails on the route of the previous pass, goes on with
-    // `lastRoute`, that pass's verdict, where there is one. With no route at all and baselines
-    // held for `heldInterface`, its counters, the traffic snapshot and the process table are
-    // read all the same, so that the baselines can follow it.
+    // lookup goes on with `previous`, the previous pass's verdict, where there is one; a flag
+    // probe that fails on the route `lastRoute` was judged for, the verdict of the last pass
+    // that found a route, keeps that. With no route at all and baselines held for
+    // `heldInterface`, its counters, the traffic snapshot and the process table are read all
+    // the same, so that the baselines can follow it.
     [[nodiscard]] static TickInputs collect(const Probes& probes, bool meteredOnly, bool canSample,
+                                            const std::optional<MeteredStatus>& previous = {},
                                             const std::optional<MeteredStatus>& lastRoute = {},
                                             const std::string& heldInterface = {});
 };

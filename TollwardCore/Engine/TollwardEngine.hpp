@@ -637,6 +637,9 @@ private:
 
     // The state, in declaration order. Fields without an EngineField never notify.
     MeteredStatus status_ = MeteredStatus::notCheckedYet();
+    // The verdict of the last pass that found a default route: a flag probe that does not
+    // answer when that route is back keeps it.
+    std::optional<MeteredStatus> lastRoute_;
     std::optional<std::string> idleTetherInterface_;
     InterfaceNames::Table interfaceNames_;
     std::vector<AppUsage> usage_;

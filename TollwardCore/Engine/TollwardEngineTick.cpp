@@ -40,6 +40,9 @@ void TollwardEngine::apply(const TickInputs& inputs) {
     const MeteredStatus previousRoute = status_;
     assign(status_, inputs.status, EngineField::status);
     const bool noRoute = status_.interface.empty();
+    if (!noRoute) {
+        lastRoute_ = status_;
+    }
     // The first pass with no route after a hotspot: what moved up to the drop crossed it.
     const bool leftHotspot = noRoute && previousRoute.isMetered && !previousRoute.interface.empty();
     assign(idleTetherInterface_, inputs.idleTether, EngineField::idleTetherInterface);

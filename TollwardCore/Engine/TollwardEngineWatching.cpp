@@ -150,15 +150,15 @@ void TollwardEngine::tick() {
     const Date startedAt = now();
     // A lookup or flag probe that fails says nothing about the route: the pass keeps the last
     // verdict rather than take the failure for a change of network.
-    std::optional<MeteredStatus> lastRoute;
+    std::optional<MeteredStatus> previous;
     if (status_ != MeteredStatus::notCheckedYet()) {
-        lastRoute = status_;
+        previous = status_;
     }
     work_.offMain(
         [probes = probes(), meteredOnly = settings_.meteredOnly,
-         canSample = capabilities_.canSampleTraffic, lastRoute = std::move(lastRoute),
-         held = heldInterface()] {
-            return TickInputs::collect(probes, meteredOnly, canSample, lastRoute, held);
+         canSample = capabilities_.canSampleTraffic, previous = std::move(previous),
+         lastRoute = lastRoute_, held = heldInterface()] {
+            return TickInputs::collect(probes, meteredOnly, canSample, previous, lastRoute, held);
         },
         [this, startedAt](const TickInputs& inputs) { finishTick(startedAt, inputs); });
 }

@@ -48,7 +48,7 @@ const std::vector<std::string>& defaultHotspotGateways() {
 MeteredStatus evaluate(std::string_view routeOutput,
                        const std::function<std::string()>& ifconfigOutput,
                        const std::vector<std::string>& hotspotGateways,
-                       const std::optional<MeteredStatus>& lastKnown) {
+                       const std::optional<MeteredStatus>& lastRoute) {
     const Route route = parseRoute(routeOutput);
     if (route.interface.empty()) {
         return {false, "", "", "No default route — offline"};
@@ -66,9 +66,9 @@ MeteredStatus evaluate(std::string_view routeOutput,
                     route.interface + " · flagged " + std::string(word)};
         }
     }
-    if (!judges(description) && lastKnown && lastKnown->interface == route.interface &&
-        lastKnown->gateway == route.gateway) {
-        return *lastKnown;
+    if (!judges(description) && lastRoute && lastRoute->interface == route.interface &&
+        lastRoute->gateway == route.gateway) {
+        return *lastRoute;
     }
     const std::string gateway = route.gateway.empty() ? "?" : route.gateway;
     return {false, route.interface, route.gateway,
@@ -76,7 +76,8 @@ MeteredStatus evaluate(std::string_view routeOutput,
 }
 
 MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hotspotGateways,
-                      const SystemToolPaths& tools, const std::optional<MeteredStatus>& lastKnown) {
+                      const SystemToolPaths& tools, const std::optional<MeteredStatus>& lastKnown,
+                      const std::optional<MeteredStatus>& lastRoute) {
     const auto routeOutput = runner.run(tools.route, {"-n", "get", "default"}, toolTimeout);
     if (!routeOutput) {
         return lastKnown.value_or(
@@ -89,7 +90,7 @@ MeteredStatus current(CommandRunner& runner, const std::vector<std::string>& hot
         }
         return runner.run(tools.ifconfig, {interface}, toolTimeout).value_or("");
     };
-    return evaluate(*routeOutput, describeInterface, hotspotGateways, lastKnown);
+    return evaluate(*routeOutput, describeInterface, hotspotGateways, lastRoute);
 }
 
 }  // namespace tollward::MeteredNetwork

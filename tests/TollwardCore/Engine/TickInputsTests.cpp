@@ -38,7 +38,7 @@ struct Pass {
 
     TickInputs collect(bool meteredOnly, bool canSample, const std::string& held = "") {
         return TickInputs::collect({harness.commands, tools, [this] { return addresses; }},
-                                   meteredOnly, canSample, std::nullopt, held);
+                                   meteredOnly, canSample, std::nullopt, std::nullopt, held);
     }
 };
 

@@ -545,6 +545,37 @@ TEST(TollwardEngineWatchingTests, AFlagProbeWithoutAnAnswerKeepsTheRouteMetered)
     }
 }
 
+TEST(TollwardEngineWatchingTests, AFlaggedRouteBackFromADropKeepsItsVerdictWithoutAnAnswer) {
+    Laptop laptop;
+    ScriptedCommandRunner& commands = laptop.harness.commands;
+    commands.answer(tools.ifconfig, {"en0"}, fixture("network/ifconfig-en0-expensive.txt"));
+    laptop.machine.home();
+    laptop.move(1'000);
+    laptop.harness.advance(5.0);
+    const MeteredStatus verdict = laptop.engine->status();
+    ASSERT_TRUE(verdict.isMetered);
+
+    laptop.machine.offline();
+    laptop.harness.advance(5.0);
+    ASSERT_TRUE(laptop.engine->status().interface.empty());
+
+    // Back on the same interface and gateway, the flag's probe times out.
+    commands.timeOut(tools.ifconfig);
+    laptop.machine.home();
+    laptop.harness.advance(30.0);
+    EXPECT_EQ(laptop.engine->status(), verdict);
+    EXPECT_THAT(laptop.harness.executor.repeatingIntervals(), ElementsAre(5.0));
+    const std::uint64_t plan = laptop.plan();
+    laptop.move(1'000);
+    laptop.harness.advance(5.0);
+    EXPECT_EQ(laptop.plan(), plan + 1'000);
+
+    // Another gateway on it is judged afresh: a failing probe flags nothing there.
+    laptop.machine.routeVia("10.1.1.1", "en0");
+    laptop.harness.advance(5.0);
+    EXPECT_FALSE(laptop.engine->status().isMetered);
+}
+
 TEST(TollwardEngineWatchingTests, FiringsDuringAPassAreSkippedAndStoppingLeavesNoTimer) {
     EngineHarness harness;
     ScriptedMachine machine(harness);

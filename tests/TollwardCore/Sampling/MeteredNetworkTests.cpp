@@ -141,8 +141,8 @@ TEST(MeteredNetworkTests, FailedToolsGiveTheSafeVerdicts) {
         EXPECT_EQ(runner.calls().size(), 1u);
     }
     {
-        // The interface description fails: not flagged, unless the previous pass judged the
-        // same route, whose verdict stays.
+        // The interface description fails: not flagged, unless the last pass that found a route
+        // judged the same one, whose verdict stays.
         ScriptedCommandRunner runner;
         runner.answer(tools.route, {"-n", "get", "default"}, networkFixture("route-home.txt"));
         EXPECT_EQ(MeteredNetwork::current(runner, hotspot()),
@@ -150,7 +150,8 @@ TEST(MeteredNetworkTests, FailedToolsGiveTheSafeVerdicts) {
                                  "en0 · gateway 192.168.1.1 · not metered"}));
         EXPECT_EQ(runner.calls().size(), 2u);
         const MeteredStatus flagged{true, "en0", "192.168.1.1", "en0 · flagged expensive"};
-        EXPECT_EQ(MeteredNetwork::current(runner, hotspot(), tools, flagged), flagged);
+        EXPECT_EQ(MeteredNetwork::current(runner, hotspot(), tools, std::nullopt, flagged),
+                  flagged);
     }
     {
         ScriptedCommandRunner runner;  // offline: ifconfig is never run
