@@ -525,8 +525,12 @@ private:
     // step-in of the app succeeds or the reason changes.
     void tellPauseFailure(const std::string& app, const PauseFailure& failure,
                           std::optional<std::uint64_t> breachBytes, Date now);
-    // A step-in of the app succeeded: a later failure is told again.
-    void forgetPauseFailure(const std::string& app) { pauseFailuresTold_.erase(app); }
+    // A step-in of the app succeeded: a later failure, or a later pause left to others, is told
+    // again.
+    void forgetPauseFailure(const std::string& app) {
+        pauseFailuresTold_.erase(app);
+        leftToOthersTold_.erase(app);
+    }
     void sendEnforcementPlan(const RuleBreach& breach, EnforcementAction action, bool loopBreaker,
                              Date now);
     // The trigger count and the menu-bar alert of a handled breach or ask.
@@ -696,6 +700,8 @@ private:
     std::uint64_t pauseSerial_ = 0;
     // The pause failure each app was last told of.
     std::map<std::string, PauseFailure> pauseFailuresTold_;
+    // Apps a rule left to whoever stopped them, told so until a step-in succeeds.
+    std::set<std::string> leftToOthersTold_;
     // How often watching was stopped or shut down, so that work begun before can tell.
     std::uint64_t stops_ = 0;
     // The clock's last reading that `followClockSetBack` saw.

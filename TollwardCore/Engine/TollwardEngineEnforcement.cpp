@@ -149,7 +149,9 @@ void TollwardEngine::pauseOnRequest(const std::string& app,
     beginPause(
         std::move(entry), std::move(unpaused), false,
         [this, app](const Enforcer::Signalled& stopped, bool leftToOthers, Date pausedAt) {
-            if (stopped.pids.empty() && leftToOthers) {
+            // An app whose other processes the program paused before is paused, whoever
+            // stopped the rest.
+            if (stopped.pids.empty() && leftToOthers && pausedPids(app).empty()) {
                 appendLeftToOthers(app);
                 if (settings_.notify && notifier_) {
                     notifier_(NotificationComposer::leftToOthersPlan(app));

@@ -165,7 +165,11 @@ void TollwardEngine::pauseOnBreach(const RuleBreach& breach,
         [this, breach, loopBreaker](const Enforcer::Signalled& stopped, bool leftToOthers,
                                     Date at) {
             if (stopped.pids.empty() && leftToOthers) {
-                appendLeftToOthers(baseText(breach));
+                // Told once: while the app stays stopped, the rule finds it over its limit at
+                // the end of each cool-down.
+                if (leftToOthersTold_.insert(breach.app).second) {
+                    appendLeftToOthers(baseText(breach));
+                }
                 return;
             }
             if (stopped.pids.empty()) {

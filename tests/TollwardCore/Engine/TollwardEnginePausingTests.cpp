@@ -776,5 +776,38 @@ TEST(TollwardEnginePausingTests, APauseThatFindsOnlyProcessesStoppedBySomeoneEls
     }
 }
 
+TEST(TollwardEnginePausingTests, ARuleTellsOnceThatItLeftAnAppToWhoeverStoppedIt) {
+    EngineHarness harness;
+    const auto engine = pausingEngine(harness);
+    runSync(harness, {601});
+    harness.processes.stopFromOutside(601);
+    breach(harness, *engine, {601});
+    // Past the cool-down, the rule finds Sync over it again.
+    harness.advance(11);
+    breach(harness, *engine, {601});
+
+    EXPECT_EQ(eventMessages(*engine),
+              Strings{"Sync used 2.0 MB in 1min → left alone (already stopped by someone else)"});
+    EXPECT_TRUE(engine->suspended().empty());
+    EXPECT_TRUE(harness.processes.isStopped(601));
+}
+
+TEST(TollwardEnginePausingTests, ThePauseOfAnAppPausedBeforeIsNoWordOfAnotherStoppedProcess) {
+    EngineHarness harness;
+    const auto engine = pausingEngine(harness);
+    request(harness, *engine, {601});
+    ASSERT_TRUE(listed(harness, 601));
+    const Strings before = eventMessages(*engine);
+    runSync(harness, {601, 602});
+    harness.processes.stopFromOutside(602);
+    request(harness, *engine, {601, 602});
+
+    EXPECT_EQ(eventMessages(*engine), before);
+    EXPECT_TRUE(harness.notifier.plans().empty());
+    EXPECT_TRUE(listed(harness, 601));
+    EXPECT_FALSE(listed(harness, 602));
+    EXPECT_TRUE(harness.processes.isStopped(602));
+}
+
 }  // namespace
 }  // namespace tollward::pausing_tests
