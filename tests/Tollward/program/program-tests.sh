@@ -51,8 +51,6 @@ work=${5:-}
 bus_config="$here/../session-bus.conf"
 sender_title="TrafficSender is using a lot of data"
 
-panel_closed() { ! panel_window; }
-context_menu() { program_windows | awk '$4 > 48 && $4 < 340 { found = 1 } END { exit !found }'; }
 panel_height() { panel_window | awk 'NR == 1 { print $5 }'; }
 panel_taller_than() { [ "$(panel_height)" -gt "$1" ]; }
 
@@ -649,14 +647,6 @@ main_road_namespace() {
         skip "the test user cannot run $program and $helpers/TrafficSender"
     as_test_user dbus-run-session --config-file="$bus_config" -- \
         sh "$0" main-road-session "$program" "$helpers" "$pictures" "$work"
-}
-
-# A fresh scratch directory, removed at the end after its pictures are copied out.
-make_work() {
-    work=$(mktemp -d) || fail "no scratch directory"
-    mkdir -p "$work/pictures" "$pictures" || fail "no directory for the pictures"
-    trap 'status=$?; end_started; cp "$work"/pictures/*.png "$pictures/" 2>/dev/null; rm -rf "$work"
-        exit $status' EXIT
 }
 
 case "$test_name" in

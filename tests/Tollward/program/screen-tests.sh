@@ -103,7 +103,6 @@ open_settings() {
     wait_for 30 window_titled "Tollward Settings" >/dev/null || fail "Settings… opened no window"
     settings_window=$(window_titled "Tollward Settings" | head -n 1)
 }
-context_menu() { program_windows | awk '$4 > 48 && $4 < 340 { found = 1 } END { exit !found }'; }
 
 # --- Docking: the laptop's screen on the left, the external one on the right ---
 
@@ -167,7 +166,6 @@ open_and_close_panel() {
     xdotool key Escape
     wait_for 30 panel_closed || fail "Escape did not close the panel $1"
 }
-panel_closed() { ! panel_window; }
 
 undock_session() {
     set_up_screens
@@ -231,14 +229,6 @@ undock_namespace() {
         skip "the test user cannot run $program and $helpers/TrafficSender"
     as_test_user dbus-run-session --config-file="$bus_config" -- \
         sh "$0" undock-session "$program" "$helpers" "$pictures" "$work"
-}
-
-# A fresh scratch directory, removed at the end after its pictures are copied out.
-make_work() {
-    work=$(mktemp -d) || fail "no scratch directory"
-    mkdir -p "$work/pictures" "$pictures" || fail "no directory for the pictures"
-    trap 'status=$?; end_started; cp "$work"/pictures/*.png "$pictures/" 2>/dev/null; rm -rf "$work"
-        exit $status' EXIT
 }
 
 case "$test_name" in

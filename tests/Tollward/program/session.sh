@@ -303,6 +303,9 @@ tray_icon() { program_windows | awk '$4 <= 48 && $5 <= 48 { print; found = 1 } E
 # pixels wide, with an edge around it. A toast is exactly 340 wide.
 panel_window() { program_windows | awk '$4 > 340 && $4 <= 360 { print; found = 1 } END { exit !found }'; }
 toast_window() { program_windows | awk '$4 == 340 { print; found = 1 } END { exit !found }'; }
+panel_closed() { ! panel_window; }
+# A context menu: wider than an icon, narrower than the panel.
+context_menu() { program_windows | awk '$4 > 48 && $4 < 340 { found = 1 } END { exit !found }'; }
 
 window_titled() {
     program_windows | awk -v title="$1" '
@@ -439,4 +442,12 @@ as_test_user() {
     setpriv --reuid="$test_uid" --regid="$test_uid" --clear-groups \
         env -i PATH="$PATH" HOME="$work/home" USER=tollward-test LANG=C.UTF-8 \
         XDG_RUNTIME_DIR="$work/home" ${DISPLAY:+DISPLAY="$DISPLAY"} "$@"
+}
+
+# A fresh scratch directory, removed at the end after its pictures are copied out.
+make_work() {
+    work=$(mktemp -d) || fail "no scratch directory"
+    mkdir -p "$work/pictures" "$pictures" || fail "no directory for the pictures"
+    trap 'status=$?; end_started; cp "$work"/pictures/*.png "$pictures/" 2>/dev/null; rm -rf "$work"
+        exit $status' EXIT
 }
