@@ -134,6 +134,10 @@ bool MenuBarExtraWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+bool MenuBarExtraWindow::stays() const {
+    return isVisible() && windowType() != Qt::Popup;
+}
+
 void MenuBarExtraWindow::fit() {
     QRect anchor = anchor_.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor_;
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
@@ -160,8 +164,18 @@ void MenuBarExtraWindow::fit() {
     const int barWidth = scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
     const QSize size(contentWidth + edge.left() + edge.right() + barWidth,
                      std::min(contentHeight + chrome, area.height()));
-    if (size != this->size()) {
+    const bool resized = size != this->size();
+    if (resized) {
         setFixedSize(size);
+    }
+    if (stays()) {
+        // Where the person put it; grown, it is kept within the screens.
+        if (resized) {
+            move(
+                ScreenPlacement::kept(QRect(pos(), size.grownBy(frame)), ScreenChanges::freeAreas())
+                    .topLeft());
+        }
+        return;
     }
     const QPoint at = placement(anchor, size, area) - QPoint(frame.left(), frame.top());
     if (at != pos()) {

@@ -15,7 +15,8 @@ namespace tollward {
 
 // The menu panel's window: a frameless pop-up holding the panel's content, placed under the
 // tray icon (or the cursor) and kept on screen, as tall as its content or the screen allows,
-// also when the screens change under it.
+// also when the screens change under it. Shown as an ordinary window, it is placed so once and
+// then moves only as the person moves it, or to stay on screen as it grows.
 // Its class name carries the panel marker, so MenuBarPanel::dismiss finds it as a pop-up and
 // as an ordinary window alike. Every appearance marks the last alert as seen and brings the
 // content up to date. Main thread only.
@@ -56,6 +57,8 @@ protected:
 private:
     // Sizes the window to its content within the screen and places it.
     void fit();
+    // Shown as an ordinary window, the panel stays where the person put it.
+    [[nodiscard]] bool stays() const;
 
     TollwardEngine& engine_;
     MenuContent* content_;

@@ -10,6 +10,7 @@
 #include "TollwardUI/Kit/Labels.hpp"
 #include "TollwardUI/Kit/LocaleNumbers.hpp"
 #include "TollwardUI/Kit/QtText.hpp"
+#include "TollwardUI/Kit/ScreenKeeper.hpp"
 #include "TollwardUI/Settings/PlanFields.hpp"
 #include "TollwardUI/Settings/PlanPresentation.hpp"
 #include "TollwardUI/Settings/PlanTab.hpp"
@@ -81,6 +82,8 @@ void PlanTab::askToReplace() {
     box->setEscapeButton(keep);
     connect(box, &QMessageBox::finished, this,
             [this, box, replace] { answerReplace(box->clickedButton() == replace); });
+    // Kept on the screens as they change: window-modal, a box left off them holds Settings.
+    new ScreenKeeper(*box);
     confirmation_ = box;
     box->open();
 }

@@ -101,6 +101,19 @@ TEST_F(MenuBarItemTests, WithoutATrayThePanelIsTheProgramsWindow) {
     EXPECT_EQ(recorded.quits, 1);
 }
 
+TEST_F(MenuBarItemTests, WithoutATrayTheWindowStaysWhereThePersonMovedIt) {
+    item.show();
+    const QPoint placed = item.panel().pos();
+    const QPoint moved = placed + QPoint(-30, 20);
+    item.panel().move(moved);
+
+    // As at every pass of the sampling.
+    item.panel().content().rebuild();
+    testing::settle();
+    EXPECT_EQ(item.panel().pos(), moved);
+    item.hide();
+}
+
 TEST_F(MenuBarItemTests, ATrayHostThatStartedLaterTakesThePanelsWindowOver) {
     item.show();
     ASSERT_TRUE(item.isWindowed());

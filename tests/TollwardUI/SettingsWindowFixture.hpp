@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <filesystem>
@@ -56,6 +57,14 @@ inline void settle() {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
+}
+
+// Tells the program that the screens changed, as the window system does when a screen is
+// unplugged or a panel comes, and runs what that queued.
+inline void screensChanged() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
+    settle();
 }
 
 // Replaces the field's text by typing, then presses Return (or the given key, Tab to move on).

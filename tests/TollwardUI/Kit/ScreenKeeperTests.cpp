@@ -20,14 +20,6 @@ bool onScreen(const QWidget& window) {
     return freeArea().contains(WindowFrame::outline(window));
 }
 
-// Tells the program that the screens changed, as the window system does when a screen is
-// unplugged or a panel comes.
-void screensChanged() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
-    testing::settle();
-}
-
 class ScreenKeeperTest : public ::testing::Test {
 protected:
     // A framed window of 300 x 200, shown.
@@ -51,7 +43,7 @@ TEST_F(ScreenKeeperTest, WhenTheScreensChangeAWindowLeftOffThemComesOnAndOneOnTh
     testing::settle();
     ASSERT_FALSE(onScreen(left));
 
-    screensChanged();
+    testing::screensChanged();
     EXPECT_TRUE(onScreen(left));
     EXPECT_EQ(left.size(), QSize(300, 200));
     // Moved as little as it takes: its right and bottom edges come to the screen's.

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 #include "TollwardCore/Storage/RuleDerivation.hpp"
+#include "TollwardUI/Kit/WindowFrame.hpp"
 #include "tests/TollwardUI/SettingsWindowFixture.hpp"
 #include "tests/support/ByteUnits.hpp"
 #include "tests/support/EngineBuilder.hpp"
@@ -30,6 +32,15 @@ protected:
         tab = std::make_unique<PlanTab>(*engine);
         tab->show();
         testing::settle();
+    }
+    // Opens on the default rules and one of the user's own, which re-deriving would remove.
+    void openWithOwnRule() {
+        TollwardSettings settings;
+        auto rules = settings.rules();
+        rules.push_back(
+            {"0D4C6C2B-6A0E-4A3B-9E52-1D1E4B1C9F01", 300, 40 * MB, ActionLevel::notify, true});
+        settings.setRules(rules);
+        open(settings);
     }
     QLineEdit* field(const QString& name) { return named<QLineEdit>(*tab, name); }
     QPushButton* button(const QString& name) { return named<QPushButton>(*tab, name); }
@@ -208,12 +219,7 @@ TEST_F(PlanTabTest, RederivingIdenticalOrNoRulesReplacesThemAtOnce) {
 }
 
 TEST_F(PlanTabTest, RederivingAsksBeforeRemovingAndKeepMineKeeps) {
-    TollwardSettings settings;
-    auto rules = settings.rules();
-    rules.push_back(
-        {"0D4C6C2B-6A0E-4A3B-9E52-1D1E4B1C9F01", 300, 40 * MB, ActionLevel::notify, true});
-    settings.setRules(rules);
-    open(settings);
+    openWithOwnRule();
     const auto before = testing::storedActiveProfile(harness)["rules"];
 
     button("Re-derive limits from plan")->click();
@@ -233,6 +239,22 @@ TEST_F(PlanTabTest, RederivingAsksBeforeRemovingAndKeepMineKeeps) {
     EXPECT_EQ(after[0]["windowSeconds"], 60.0);
     EXPECT_EQ(after[1]["windowSeconds"], 3600.0);
     EXPECT_TRUE(tab->pendingRederive().empty());
+}
+
+TEST_F(PlanTabTest, TheConfirmationLeftOffTheScreensComesBackOntoThem) {
+    openWithOwnRule();
+    button("Re-derive limits from plan")->click();
+    testing::settle();
+    QMessageBox* box = tab->confirmation();
+    ASSERT_NE(box, nullptr);
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    // Where an unplugged screen was.
+    box->move(free.right() - 20, free.top() + 40);
+    testing::settle();
+
+    testing::screensChanged();
+    EXPECT_TRUE(free.contains(WindowFrame::outline(*box)));
+    answer("Keep mine");
 }
 
 TEST_F(PlanTabTest, ReplaceAsksAgainWhenThePendingChangesMovedMeanwhile) {

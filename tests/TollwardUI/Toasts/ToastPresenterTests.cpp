@@ -133,21 +133,16 @@ TEST_F(ToastPresenterTests, WhenTheScreensChangeCardsLeftOffThemStackAgainAndCar
     const std::vector<ToastView*> shown = cards();
     ASSERT_EQ(shown.size(), 2U);
     const std::vector<QPoint> stacked{shown[0]->pos(), shown[1]->pos()};
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const auto screensChanged = [screen] {
-        Q_EMIT screen->availableGeometryChanged(screen->availableGeometry());
-        testing::settle();
-    };
 
     // Moved by hand, still on the screen: nothing moves.
     shown[1]->move(stacked[1] - QPoint(100, 0));
-    screensChanged();
+    testing::screensChanged();
     EXPECT_EQ(shown[0]->pos(), stacked[0]);
     EXPECT_EQ(shown[1]->pos(), stacked[1] - QPoint(100, 0));
 
     // Left where an unplugged screen was: both stack where a new card would go.
     shown[0]->move(freeArea().right() + 200, stacked[0].y());
-    screensChanged();
+    testing::screensChanged();
     EXPECT_EQ(shown[0]->pos(), stacked[0]);
     EXPECT_EQ(shown[1]->pos(), stacked[1]);
 }
