@@ -164,13 +164,13 @@ void MenuBarExtraWindow::fit() {
     const int barWidth = scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
     const QSize size(contentWidth + edge.left() + edge.right() + barWidth,
                      std::min(contentHeight + chrome, area.height()));
-    const bool resized = size != this->size();
-    if (resized) {
+    const bool grown = size.width() > width() || size.height() > height();
+    if (size != this->size()) {
         setFixedSize(size);
     }
     if (stays()) {
         // Where the person put it; grown, it is kept within the screens.
-        if (resized) {
+        if (grown) {
             move(
                 ScreenPlacement::kept(QRect(pos(), size.grownBy(frame)), ScreenChanges::freeAreas())
                     .topLeft());
