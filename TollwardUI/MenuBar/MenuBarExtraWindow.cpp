@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <vector>
 
 #include "TollwardUI/Kit/ScreenChanges.hpp"
 #include "TollwardUI/Kit/ScreenPlacement.hpp"
@@ -138,6 +139,22 @@ bool MenuBarExtraWindow::stays() const {
     return isVisible() && windowType() != Qt::Popup;
 }
 
+void MenuBarExtraWindow::resizeInPlace(QSize size, QMargins frame) {
+    const std::vector<QRect> areas = ScreenChanges::freeAreas();
+    // Put partly off the screens by the person, it is theirs to move.
+    const bool within =
+        ScreenPlacement::liesWithin(QRect(pos(), this->size().grownBy(frame)), areas);
+    if (size != this->size()) {
+        setFixedSize(size);
+    }
+    if (within) {
+        const QPoint at = ScreenPlacement::kept(QRect(pos(), size.grownBy(frame)), areas).topLeft();
+        if (at != pos()) {
+            move(at);
+        }
+    }
+}
+
 void MenuBarExtraWindow::fit() {
     QRect anchor = anchor_.isEmpty() ? QRect(QCursor::pos(), QSize(1, 1)) : anchor_;
     const QScreen* screen = QGuiApplication::screenAt(anchor.center());
@@ -164,18 +181,12 @@ void MenuBarExtraWindow::fit() {
     const int barWidth = scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0;
     const QSize size(contentWidth + edge.left() + edge.right() + barWidth,
                      std::min(contentHeight + chrome, area.height()));
-    const bool grown = size.width() > width() || size.height() > height();
+    if (stays()) {
+        resizeInPlace(size, frame);
+        return;
+    }
     if (size != this->size()) {
         setFixedSize(size);
-    }
-    if (stays()) {
-        // Where the person put it; grown, it is kept within the screens.
-        if (grown) {
-            move(
-                ScreenPlacement::kept(QRect(pos(), size.grownBy(frame)), ScreenChanges::freeAreas())
-                    .topLeft());
-        }
-        return;
     }
     const QPoint at = placement(anchor, size, area) - QPoint(frame.left(), frame.top());
     if (at != pos()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -16,7 +17,7 @@ namespace tollward {
 // The menu panel's window: a frameless pop-up holding the panel's content, placed under the
 // tray icon (or the cursor) and kept on screen, as tall as its content or the screen allows,
 // also when the screens change under it. Shown as an ordinary window, it is placed so once and
-// then moves only as the person moves it, or to stay on screen as it grows.
+// then moves only as the person moves it, or to stay on the screens as it grows.
 // Its class name carries the panel marker, so MenuBarPanel::dismiss finds it as a pop-up and
 // as an ordinary window alike. Every appearance marks the last alert as seen and brings the
 // content up to date. Main thread only.
@@ -59,6 +60,8 @@ private:
     void fit();
     // Shown as an ordinary window, the panel stays where the person put it.
     [[nodiscard]] bool stays() const;
+    // Takes `size` where it stands; lying within the screens, it stays within them as it grows.
+    void resizeInPlace(QSize size, QMargins frame);
 
     TollwardEngine& engine_;
     MenuContent* content_;
